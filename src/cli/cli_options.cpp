@@ -1,0 +1,120 @@
+#include "cli_options.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace sprite {
+namespace {
+
+constexpr int kUsageError = 2;
+
+std::optional<int> positive_int(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= 1 ? std::optional(value) : std::nullopt;
+}
+
+std::optional<QSize> size_of(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+)[xX](\\d+)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const std::optional<int> w = positive_int(m.captured(1));
+    const std::optional<int> h = positive_int(m.captured(2));
+    if (!w || !h)
+        return std::nullopt;
+    return QSize(*w, *h);
+}
+
+std::optional<Rgb> colour_of(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^#?([0-9a-fA-F]{6})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const uint v = m.captured(1).toUInt(nullptr, 16);
+    return Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+CliExit usage_error(const QString& message)
+{
+    return {QStringLiteral("sprite-strip: %1\nTry 'sprite-strip --help'.\n").arg(message), kUsageError};
+}
+
+} // namespace
+
+CliRequest parse_cli(const QStringList& arguments, int default_jobs)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Cuts sprite sheets (grids of equally sized frames) into one-row strips saved as PNG."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption rows({"r", "rows"}, "Grid rows (default 4).", "N", "4");
+    const QCommandLineOption cols({"c", "cols"}, "Grid columns (default 4).", "N", "4");
+    const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
+    const QCommandLineOption resize({"s", "resize"}, "Resize every frame to W x H pixels.", "WxH");
+    const QCommandLineOption mode(
+        {"m", "transparency"}, "none | color | darkness | brightness (default none).", "M", "none");
+    const QCommandLineOption key(
+        {"k", "key-color"}, "Key colour of color mode (default #000000).", "#rrggbb", "#000000");
+    const QCommandLineOption output(
+        {"o", "output"}, "Output file (one SHEET only); default: beside the sheet, named NAME_strip.png.", "PATH");
+    const QCommandLineOption jobs({"j", "jobs"}, "Sheets converted at once (default: number of cores).", "N");
+    const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
+    parser.addOptions({rows, cols, trim, resize, mode, key, output, jobs, quiet});
+    parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
+
+    if (!parser.parse(arguments))
+        return usage_error(parser.errorText());
+    if (parser.isSet(help))
+        return CliExit{parser.helpText(), 0};
+    if (parser.isSet(version))
+        return CliExit{QStringLiteral("sprite-strip %1\n").arg(QStringLiteral(SPRITE_TOOL_VERSION)), 0};
+
+    CliOptions options;
+    options.sheets = parser.positionalArguments();
+    if (options.sheets.isEmpty())
+        return usage_error(QStringLiteral("no SHEET given"));
+
+    const std::optional<int> r = positive_int(parser.value(rows));
+    const std::optional<int> c = positive_int(parser.value(cols));
+    if (!r || !c)
+        return usage_error(QStringLiteral("rows and columns must be whole numbers of 1 or more"));
+    options.rows = *r;
+    options.cols = *c;
+    options.trim = parser.isSet(trim);
+
+    if (parser.isSet(resize)) {
+        options.resize = size_of(parser.value(resize));
+        if (!options.resize)
+            return usage_error(QStringLiteral("--resize takes WxH with whole numbers of 1 or more, e.g. 64x64"));
+    }
+
+    const QString mode_text = parser.value(mode);
+    static const QStringList modes{"none", "color", "darkness", "brightness"};
+    if (!modes.contains(mode_text))
+        return usage_error(QStringLiteral("unknown transparency mode '%1'").arg(mode_text));
+    options.transparency.mode = mode_text.toStdString();
+    options.transparency.color = colour_of(parser.value(key));
+    if (!options.transparency.color)
+        return usage_error(QStringLiteral("--key-color takes #rrggbb"));
+
+    options.output = parser.value(output);
+    if (!options.output.isEmpty() && options.sheets.size() > 1)
+        return usage_error(QStringLiteral("--output takes one SHEET only"));
+
+    options.jobs = default_jobs;
+    if (parser.isSet(jobs)) {
+        const std::optional<int> j = positive_int(parser.value(jobs));
+        if (!j)
+            return usage_error(QStringLiteral("--jobs must be a whole number of 1 or more"));
+        options.jobs = *j;
+    }
+    options.quiet = parser.isSet(quiet);
+    return options;
+}
+
+} // namespace sprite

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "conversion/sprite_logic.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace sprite {
+
+struct CliOptions {
+    QStringList sheets;
+    int rows = 4;
+    int cols = 4;
+    bool trim = false;
+    std::optional<QSize> resize;
+    TransparencySettings transparency;
+    QString output; // empty: beside each sheet
+    int jobs = 1;
+    bool quiet = false;
+};
+
+// What the command line asks for: a run, or text to print and an exit code
+// (help, version, usage errors).
+struct CliExit {
+    QString text;
+    int code = 0;
+};
+
+using CliRequest = std::variant<CliOptions, CliExit>;
+
+// `arguments` includes the program name, as QCoreApplication gives it.
+CliRequest parse_cli(const QStringList& arguments, int default_jobs);
+
+} // namespace sprite

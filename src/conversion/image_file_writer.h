@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace sprite {
+
+// Writes `image` to `path` in the format its extension names (PNG when the
+// extension names none we can write). The file appears whole or not at all:
+// a failed write leaves whatever stood at `path` untouched.
+// Throws ConversionError naming the path and the reason.
+void write_image_atomically(const QImage& image, const QString& path);
+
+} // namespace sprite

@@ -1,0 +1,27 @@
+#include "sheet_reader.h"
+
+#include "conversion_errors.h"
+
+#include <QImageReader>
+
+namespace sprite {
+namespace {
+
+// Qt refuses images over 256 MB by default; a 16384 x 16384 RGBA sheet
+// needs 1 GiB.
+constexpr int kDecodeLimitMegabytes = 4096;
+
+} // namespace
+
+QImage read_sheet(const QString& path)
+{
+    static const bool limit_raised = (QImageReader::setAllocationLimit(kDecodeLimitMegabytes), true);
+    Q_UNUSED(limit_raised);
+    QImageReader reader(path);
+    QImage sheet;
+    if (!reader.read(&sheet))
+        throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
+    return sheet;
+}
+
+} // namespace sprite

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace sprite {
+
+// Decodes the first image of the file at `path`, in the pixel format the file
+// has (palette, greyscale, 16-bit, with or without alpha). Sheets of
+// 16384 x 16384 RGBA and more decode; a header declaring an absurd size fails
+// before anything is allocated. Throws ConversionError with the path and the
+// decoder's reason.
+QImage read_sheet(const QString& path);
+
+} // namespace sprite

@@ -1,0 +1,141 @@
+#include "sprite_logic.h"
+
+#include "content_box.h"
+#include "conversion_errors.h"
+#include "lanczos_resampler.h"
+#include "sheet_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace sprite {
+namespace {
+
+FrameList cut_frames(const QImage& sheet, int rows, int cols)
+{
+    const int fw = sheet.width() / cols;
+    const int fh = sheet.height() / rows;
+    if (fw == 0 || fh == 0)
+        throw InputError("行数・列数が画像のサイズを超えています。");
+    FrameList frames;
+    frames.reserve(static_cast<size_t>(rows) * cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            QImage frame = sheet.copy(c * fw, r * fh, fw, fh);
+            if (frame.isNull())
+                throw ConversionError("not enough memory to cut the frames");
+            frames.push_back(std::move(frame));
+        }
+    return frames;
+}
+
+// ITU-R 601-2 luma, rounded to the nearest, in 16-bit fixed point.
+int luma(QRgb p)
+{
+    return (19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16;
+}
+
+template <typename PixelOp> QImage map_pixels(const QImage& frame, PixelOp op)
+{
+    QImage rgba = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < rgba.height(); ++y) {
+        auto* px = reinterpret_cast<QRgb*>(rgba.scanLine(y));
+        for (int x = 0; x < rgba.width(); ++x)
+            px[x] = op(px[x]);
+    }
+    return rgba;
+}
+
+QImage assemble_strip(const FrameList& frames)
+{
+    const int fw = frames.front().width();
+    const int fh = frames.front().height();
+    const qint64 width = static_cast<qint64>(fw) * static_cast<qint64>(frames.size());
+    QImage strip;
+    if (width <= std::numeric_limits<int>::max())
+        strip = QImage(static_cast<int>(width), fh, QImage::Format_ARGB32);
+    if (strip.isNull())
+        throw ConversionError(
+            QStringLiteral("the strip of %1 x %2 pixels is too large").arg(width).arg(fh).toStdString());
+    const size_t row_bytes = static_cast<size_t>(fw) * 4;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QImage rgba = frames[i].convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < fh; ++y)
+            std::memcpy(strip.scanLine(y) + i * row_bytes, rgba.constScanLine(y), row_bytes);
+    }
+    return strip;
+}
+
+} // namespace
+
+ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int cols,
+    std::optional<QSize> resize_target, bool trim_padding,
+    const std::optional<TransparencySettings>& transparency_settings)
+{
+    if (rows < 1 || cols < 1)
+        throw InputError("行数と列数は1以上の整数である必要があります。");
+    if (resize_target && (resize_target->width() < 1 || resize_target->height() < 1))
+        throw InputError("リサイズサイズは1以上の整数である必要があります。");
+
+    FrameList frames = cut_frames(read_sheet(file_path), rows, cols);
+    if (transparency_settings)
+        frames = apply_transparency(frames, *transparency_settings);
+    if (trim_padding)
+        frames = trim_frames_unified(frames);
+    if (resize_target && !frames.empty()) {
+        const LanczosResampler resampler(frames.front().size(), *resize_target);
+        for (QImage& frame : frames)
+            frame = resampler.resize(frame);
+    }
+    if (frames.empty())
+        throw InputError("フレームの切り出しに失敗しました。");
+
+    ProcessResult result;
+    result.strip_img = assemble_strip(frames);
+    result.count = static_cast<int>(frames.size());
+    result.frames = std::move(frames);
+    return result;
+}
+
+FrameList SpriteLogic::apply_transparency(const FrameList& frames, const TransparencySettings& settings)
+{
+    const std::string mode = settings.mode.value_or("none");
+    if (mode == "none")
+        return frames;
+    const Rgb key = settings.color.value_or(Rgb{});
+    const QRgb key_rgb = qRgb(key.red, key.green, key.blue) & RGB_MASK;
+
+    FrameList result;
+    result.reserve(frames.size());
+    for (const QImage& frame : frames) {
+        if (mode == "color")
+            result.push_back(map_pixels(
+                frame, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; }));
+        else if (mode == "darkness")
+            result.push_back(map_pixels(frame, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; }));
+        else if (mode == "brightness")
+            result.push_back(map_pixels(frame, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; }));
+        else
+            result.push_back(frame.convertToFormat(QImage::Format_ARGB32));
+    }
+    return result;
+}
+
+FrameList SpriteLogic::trim_frames_unified(const FrameList& frames)
+{
+    std::optional<QRect> box;
+    for (const QImage& frame : frames)
+        if (const std::optional<QRect> own = content_box(frame))
+            box = box ? box->united(*own) : *own;
+    if (!box)
+        return frames;
+
+    FrameList result;
+    result.reserve(frames.size());
+    for (const QImage& frame : frames)
+        result.push_back(frame.copy(*box));
+    return result;
+}
+
+} // namespace sprite

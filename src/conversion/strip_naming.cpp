@@ -1,0 +1,31 @@
+#include "strip_naming.h"
+
+namespace sprite {
+namespace {
+
+qsizetype name_start(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return slash + 1;
+}
+
+} // namespace
+
+QString default_strip_name(const QString& source_path)
+{
+    QString name = source_path.mid(name_start(source_path));
+    qsizetype first_non_dot = 0;
+    while (first_non_dot < name.size() && name[first_non_dot] == u'.')
+        ++first_non_dot;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > first_non_dot)
+        name.truncate(dot);
+    return name + QStringLiteral("_strip.png");
+}
+
+QString default_strip_path(const QString& source_path)
+{
+    return source_path.left(name_start(source_path)) + default_strip_name(source_path);
+}
+
+} // namespace sprite

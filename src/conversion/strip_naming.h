@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace sprite {
+
+// Where a strip goes by default: the source's folder, its file name without
+// the last extension, then "_strip.png". Leading dots of the name are not an
+// extension: "walk.sheet.png" -> "walk.sheet_strip.png", ".hidden" ->
+// ".hidden_strip.png".
+QString default_strip_path(const QString& source_path);
+
+// The file name part of default_strip_path.
+QString default_strip_name(const QString& source_path);
+
+} // namespace sprite
