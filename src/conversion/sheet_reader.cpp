@@ -1,6 +1,7 @@
 #include "sheet_reader.h"
 
 #include "conversion_errors.h"
+#include "image_allocation.h"
 
 #include <QImageReader>
 
@@ -18,7 +19,12 @@ QImage read_sheet(const QString& path)
     static const bool limit_raised = (QImageReader::setAllocationLimit(kDecodeLimitMegabytes), true);
     Q_UNUSED(limit_raised);
     QImageReader reader(path);
+    // Decoding into a buffer of ours lets a large sheet sit on huge pages;
+    // the reader replaces it if the size or format turns out otherwise.
     QImage sheet;
+    const QSize size = reader.size();
+    if (size.isValid() && qsizetype{size.width()} * size.height() <= qsizetype{kDecodeLimitMegabytes} << 18)
+        sheet = allocate_image(size, reader.imageFormat());
     if (!reader.read(&sheet))
         throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
     return sheet;

@@ -2,6 +2,8 @@
 
 #include "content_box.h"
 #include "conversion_errors.h"
+#include "image_allocation.h"
+#include "image_view.h"
 #include "lanczos_resampler.h"
 #include "sheet_reader.h"
 
@@ -22,7 +24,7 @@ FrameList cut_frames(const QImage& sheet, int rows, int cols)
     frames.reserve(static_cast<size_t>(rows) * cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            QImage frame = sheet.copy(c * fw, r * fh, fw, fh);
+            QImage frame = view_of(sheet, QRect(c * fw, r * fh, fw, fh));
             if (frame.isNull())
                 throw ConversionError("not enough memory to cut the frames");
             frames.push_back(std::move(frame));
@@ -36,25 +38,37 @@ int luma(QRgb p)
     return (19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16;
 }
 
-template <typename PixelOp> QImage map_pixels(const QImage& frame, PixelOp op)
+// 8-bit RGBA copies of the frames with `op` applied to every pixel, in one
+// pass, in one block of memory.
+template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelOp op)
 {
-    QImage rgba = frame.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < rgba.height(); ++y) {
-        auto* px = reinterpret_cast<QRgb*>(rgba.scanLine(y));
-        for (int x = 0; x < rgba.width(); ++x)
-            px[x] = op(px[x]);
+    if (frames.empty())
+        return {};
+    FrameList out = allocate_frames(static_cast<int>(frames.size()), frames.front().size(), QImage::Format_ARGB32);
+    if (out.size() != frames.size())
+        throw ConversionError("not enough memory for the transparency step");
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QImage in = frames[i].convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < in.height(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+            auto* dst = reinterpret_cast<QRgb*>(out[i].scanLine(y));
+            for (int x = 0; x < in.width(); ++x)
+                dst[x] = op(src[x]);
+        }
     }
-    return rgba;
+    return out;
 }
 
-QImage assemble_strip(const FrameList& frames)
+// Copies the frames side by side into a new strip. Frames already in the
+// strip's format become views of it, so their own pixels can be released.
+QImage assemble_strip(FrameList& frames)
 {
     const int fw = frames.front().width();
     const int fh = frames.front().height();
     const qint64 width = static_cast<qint64>(fw) * static_cast<qint64>(frames.size());
     QImage strip;
     if (width <= std::numeric_limits<int>::max())
-        strip = QImage(static_cast<int>(width), fh, QImage::Format_ARGB32);
+        strip = allocate_image(QSize(static_cast<int>(width), fh), QImage::Format_ARGB32);
     if (strip.isNull())
         throw ConversionError(
             QStringLiteral("the strip of %1 x %2 pixels is too large").arg(width).arg(fh).toStdString());
@@ -64,6 +78,9 @@ QImage assemble_strip(const FrameList& frames)
         for (int y = 0; y < fh; ++y)
             std::memcpy(strip.scanLine(y) + i * row_bytes, rgba.constScanLine(y), row_bytes);
     }
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].format() == QImage::Format_ARGB32)
+            frames[i] = view_of(strip, QRect(static_cast<int>(i) * fw, 0, fw, fh));
     return strip;
 }
 
@@ -106,20 +123,14 @@ FrameList SpriteLogic::apply_transparency(const FrameList& frames, const Transpa
     const Rgb key = settings.color.value_or(Rgb{});
     const QRgb key_rgb = qRgb(key.red, key.green, key.blue) & RGB_MASK;
 
-    FrameList result;
-    result.reserve(frames.size());
-    for (const QImage& frame : frames) {
-        if (mode == "color")
-            result.push_back(map_pixels(
-                frame, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; }));
-        else if (mode == "darkness")
-            result.push_back(map_pixels(frame, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; }));
-        else if (mode == "brightness")
-            result.push_back(map_pixels(frame, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; }));
-        else
-            result.push_back(frame.convertToFormat(QImage::Format_ARGB32));
-    }
-    return result;
+    if (mode == "color")
+        return map_pixels(
+            frames, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; });
+    if (mode == "darkness")
+        return map_pixels(frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; });
+    if (mode == "brightness")
+        return map_pixels(frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; });
+    return map_pixels(frames, [](QRgb p) { return p; });
 }
 
 FrameList SpriteLogic::trim_frames_unified(const FrameList& frames)
@@ -134,7 +145,7 @@ FrameList SpriteLogic::trim_frames_unified(const FrameList& frames)
     FrameList result;
     result.reserve(frames.size());
     for (const QImage& frame : frames)
-        result.push_back(frame.copy(*box));
+        result.push_back(view_of(frame, *box));
     return result;
 }
 

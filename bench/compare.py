@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Times whole processes side by side: sprite-strip, the reference
+implementation, ImageMagick, and a decode + encode only pass over the same
+sheet. Rounds are interleaved so that load on a shared machine hits every
+command alike. Prints medians, ratios, peak memory and output sizes.
+
+usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+GRIDS = {"S": (512, 4), "M": (2048, 8), "L": (8192, 16)}
+
+# name, sheet suffix, sprite-strip/reference options, ImageMagick operators
+# applied per frame between the crop and the append (the nearest it offers).
+CASES = [
+    ("plain", "", [], []),
+    ("trim_resize64", "", ["-t", "-s", "64x64"], ["-filter", "Lanczos", "-resize", "64x64!"]),
+    ("darkness_trim", "", ["-m", "darkness", "-t"],
+     ["(", "+clone", "-colorspace", "Gray", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite"]),
+    ("colorkey_rgb", "_rgb", ["-m", "color", "-k", "#ff00ff"], ["-transparent", "#ff00ff"]),
+]
+
+
+def run(cmd, env=None):
+    """Wall seconds and peak resident memory (MiB) of one process."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"failed: {' '.join(map(str, cmd))}\n{err}")
+    return wall, usage.ru_maxrss / 1024
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("build_dir", type=Path)
+    ap.add_argument("--reference", type=Path,
+                    default=Path(__file__).resolve().parents[2] / "shared" / "reference")
+    ap.add_argument("--sizes", default="M,L")
+    ap.add_argument("--rounds", type=int, default=3)
+    a = ap.parse_args()
+
+    ours = a.build_dir / "src" / "cli" / "sprite-strip"
+    roundtrip = a.build_dir / "bench" / "png_roundtrip"
+    reference = a.reference / "strip_reference.py"
+    im_env = dict(os.environ, MAGICK_CONFIGURE_PATH=str(a.reference / "imagemagick"))
+    have_ref = reference.exists() and Path("/usr/bin/python3").exists()
+    have_im = Path("/usr/bin/convert").exists()
+    print(f"cores: {os.cpu_count()}, rounds: {a.rounds}, reference: {have_ref}, imagemagick: {have_im}")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = Path(tmp)
+        subprocess.run([a.build_dir / "bench" / "make_sheets", tmp], check=True, stdout=subprocess.DEVNULL)
+        header = (f"{'case':<14}{'sheet':<6}{'ours s':>8}{'ref s':>8}{'IM s':>8}{'d+e s':>8}"
+                  f"{'ref/ours':>9}{'IM/ours':>8}{'ours/d+e':>9}{'ours MiB':>9}{'x sheet':>8}{'size/ref':>9}")
+        print(header)
+        for size_name in a.sizes.split(","):
+            size, grid = GRIDS[size_name]
+            for case, suffix, opts, im_ops in CASES:
+                sheet = tmp / f"{size_name}{suffix}.png"
+                grid_opts = ["-r", str(grid), "-c", str(grid)]
+                cmds = {"ours": ([ours, sheet, *grid_opts, *opts, "-q", "-o", tmp / "ours.png"], None)}
+                if have_ref:
+                    cmds["ref"] = (["/usr/bin/python3", reference, sheet, *grid_opts, *opts,
+                                    "-o", tmp / "ref.png"], None)
+                if have_im:
+                    cmds["im"] = (["/usr/bin/convert", sheet, "-crop", f"{grid}x{grid}@", "+repage", *im_ops,
+                                   "+append", tmp / "im.png"], im_env)
+                if case == "plain":
+                    cmds["rt"] = ([roundtrip, sheet, tmp / "rt.png"], None)
+                times = {k: [] for k in cmds}
+                peak = {k: 0.0 for k in cmds}
+                for _ in range(a.rounds):
+                    for k, (cmd, env) in cmds.items():
+                        wall, rss = run(cmd, env)
+                        times[k].append(wall)
+                        peak[k] = max(peak[k], rss)
+                med = {k: statistics.median(v) for k, v in times.items()}
+
+                def cell(k, width=8):
+                    return f"{med[k]:>{width}.2f}" if k in med else f"{'-':>{width}}"
+
+                def ratio(k, over, width):
+                    return f"{med[k] / med[over]:>{width}.2f}" if k in med and over in med else f"{'-':>{width}}"
+
+                sheet_mib = size * size * 4 / 2**20
+                size_ratio = (f"{(tmp / 'ours.png').stat().st_size / (tmp / 'ref.png').stat().st_size:>9.3f}"
+                              if have_ref else f"{'-':>9}")
+                print(f"{case:<14}{size_name:<6}{cell('ours')}{cell('ref')}{cell('im')}{cell('rt')}"
+                      f"{ratio('ref', 'ours', 9)}{ratio('im', 'ours', 8)}{ratio('ours', 'rt', 9)}"
+                      f"{peak['ours']:>9.0f}{peak['ours'] / sheet_mib:>8.2f}{size_ratio}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

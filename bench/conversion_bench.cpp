@@ -1,0 +1,79 @@
+// The conversion pipeline on generated sheets, decoding included:
+// S 512 x 512 (4 x 4), M 2048 x 2048 (8 x 8), L 8192 x 8192 (16 x 16).
+
+#include "sheet_generator.h"
+
+#include "conversion/image_file_writer.h"
+#include "conversion/sprite_logic.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+struct SheetSpec {
+    const char* name;
+    int size;
+    int grid;
+};
+constexpr SheetSpec kSheets[] = {{"S", 512, 4}, {"M", 2048, 8}, {"L", 8192, 16}};
+
+// Sheets are written once per process, on first use.
+QString sheet_path(const SheetSpec& spec, bool opaque_key)
+{
+    static QTemporaryDir dir;
+    static std::map<QString, QString> written;
+    const QString name = QStringLiteral("%1%2.png").arg(QLatin1String(spec.name), opaque_key ? "_rgb" : "");
+    auto [it, fresh] = written.try_emplace(name, dir.filePath(name));
+    if (fresh)
+        sprite::write_image_atomically(sprite::bench::make_sheet(spec.size, spec.grid, opaque_key), it->second);
+    return it->second;
+}
+
+struct Case {
+    const char* name;
+    bool opaque_key;
+    bool trim;
+    std::optional<QSize> resize;
+    std::optional<sprite::TransparencySettings> transparency;
+};
+
+void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
+{
+    const QString path = sheet_path(spec, c.opaque_key);
+    for (auto _ : state) {
+        sprite::ProcessResult result
+            = sprite::SpriteLogic::process_image(path, spec.grid, spec.grid, c.resize, c.trim, c.transparency);
+        benchmark::DoNotOptimize(result.strip_img.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spec.size) * spec.size * 4);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Case cases[] = {
+        {"plain", false, false, std::nullopt, std::nullopt},
+        {"trim_resize64", false, true, QSize(64, 64), std::nullopt},
+        {"darkness_trim", false, true, std::nullopt, sprite::TransparencySettings{"darkness", std::nullopt}},
+        {"colorkey_rgb", true, false, std::nullopt, sprite::TransparencySettings{"color", sprite::Rgb{255, 0, 255}}},
+    };
+    for (const Case& c : cases)
+        for (const SheetSpec& spec : kSheets) {
+            auto* b = benchmark::RegisterBenchmark((std::string(c.name) + "/" + spec.name).c_str(),
+                [&spec, c](benchmark::State& s) { run_case(s, spec, c); });
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (spec.size >= 8192)
+                b->Iterations(3);
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
