@@ -1,0 +1,78 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+CliRequest parse(QStringList args)
+{
+    args.prepend(QStringLiteral("sprite-strip"));
+    return parse_cli(args, 3);
+}
+
+TEST(ParseCli, DefaultsAndEveryOption)
+{
+    const CliRequest plain = parse({"a.png", "b.png"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(plain));
+    const auto& d = std::get<CliOptions>(plain);
+    EXPECT_EQ(d.sheets, QStringList({"a.png", "b.png"}));
+    EXPECT_EQ(d.rows, 4);
+    EXPECT_EQ(d.cols, 4);
+    EXPECT_FALSE(d.trim);
+    EXPECT_FALSE(d.resize);
+    EXPECT_EQ(d.transparency.mode, "none");
+    EXPECT_EQ(d.jobs, 3);
+    EXPECT_TRUE(d.output.isEmpty());
+
+    const CliRequest full = parse({"-r", "2", "--cols", "8", "-t", "-s", "64x32", "-m", "color", "-k", "#FF00aa", "-o",
+                                   "out.png", "-j", "1", "-q", "sheet.png"});
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(full));
+    const auto& o = std::get<CliOptions>(full);
+    EXPECT_EQ(o.rows, 2);
+    EXPECT_EQ(o.cols, 8);
+    EXPECT_TRUE(o.trim);
+    EXPECT_EQ(o.resize, QSize(64, 32));
+    EXPECT_EQ(o.transparency.mode, "color");
+    EXPECT_EQ(o.transparency.color, (Rgb{255, 0, 170}));
+    EXPECT_EQ(o.output, "out.png");
+    EXPECT_EQ(o.jobs, 1);
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(ParseCli, UsageErrorsExitWithTwo)
+{
+    const QStringList cases[] = {
+        {},
+        {"--bogus", "a.png"},
+        {"-r", "0", "a.png"},
+        {"-r", "two", "a.png"},
+        {"-c", "1.5", "a.png"},
+        {"-s", "64", "a.png"},
+        {"-s", "0x5", "a.png"},
+        {"-s", "64x-1", "a.png"},
+        {"-m", "Color", "a.png"},
+        {"-k", "#12345", "a.png"},
+        {"-o", "x.png", "a.png", "b.png"},
+        {"-j", "0", "a.png"},
+    };
+    for (const QStringList& args : cases) {
+        const CliRequest request = parse(args);
+        ASSERT_TRUE(std::holds_alternative<CliExit>(request)) << args.join(' ').toStdString();
+        EXPECT_EQ(std::get<CliExit>(request).code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(std::get<CliExit>(request).text.contains("sprite-strip")) << args.join(' ').toStdString();
+    }
+}
+
+TEST(ParseCli, HelpAndVersionExitWithZero)
+{
+    for (const char* flag : {"-h", "--help", "-v", "--version"}) {
+        const CliRequest request = parse({flag});
+        ASSERT_TRUE(std::holds_alternative<CliExit>(request)) << flag;
+        EXPECT_EQ(std::get<CliExit>(request).code, 0) << flag;
+    }
+    EXPECT_TRUE(std::get<CliExit>(parse({"--help"})).text.contains("--transparency"));
+}
+
+} // namespace
+} // namespace sprite

@@ -1,0 +1,112 @@
+#include "conversion/conversion_errors.h"
+#include "conversion/image_file_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+struct ProcessOutput {
+    int code;
+    QString out;
+    QString err;
+};
+
+ProcessOutput sprite_strip(const QStringList& args, const QString& cwd)
+{
+    QProcess process;
+    process.setWorkingDirectory(cwd);
+    process.start(QStringLiteral(SPRITE_STRIP_PATH), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QImage sheet(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0, 0));
+    image.setPixel(size.width() / 2, size.height() / 2, qRgb(255, 0, 0));
+    return image;
+}
+
+class SpriteStrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("art"));
+        ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("art/walk.sheet.png")));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SpriteStrip, ConvertsBesideTheSheetAndReportsIt)
+{
+    const ProcessOutput run = sprite_strip({"-r", "2", "-c", "4", "art/walk.sheet.png"}, dir.path());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed(), "art/walk.sheet.png: 8 frames, 128x16 px -> art/walk.sheet_strip.png");
+    const QImage strip(dir.filePath("art/walk.sheet_strip.png"));
+    EXPECT_EQ(strip.size(), QSize(128, 16));
+}
+
+TEST_F(SpriteStrip, OneFailureDoesNotStopTheOthers)
+{
+    QFile bad(dir.filePath("art/bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("nope");
+    bad.close();
+
+    const ProcessOutput run = sprite_strip({"-q", "-j", "2", "art/bad.png", "art/walk.sheet.png", "art/none.png"}, dir.path());
+
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << "quiet prints failures only";
+    EXPECT_TRUE(run.err.contains("art/bad.png")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("art/none.png")) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("art/walk.sheet_strip.png")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("art/bad_strip.png")));
+}
+
+TEST_F(SpriteStrip, NeverOverwritesItsInput)
+{
+    const QString input = dir.filePath("art/walk.sheet.png");
+    const QByteArray before = [&] {
+        QFile f(input);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const ProcessOutput run = sprite_strip({"-o", "art/../art/walk.sheet.png", "art/walk.sheet.png"}, dir.path());
+    EXPECT_EQ(run.code, 1);
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(SpriteStrip, UsageErrorsExitWithTwo)
+{
+    EXPECT_EQ(sprite_strip({"--rows", "x", "art/walk.sheet.png"}, dir.path()).code, 2);
+    EXPECT_EQ(sprite_strip({"-o", "a.png", "art/walk.sheet.png", "art/walk.sheet.png"}, dir.path()).code, 2);
+}
+
+TEST(WriteImageAtomically, AFailedWriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("strip.png");
+    QImage good(4, 4, QImage::Format_ARGB32);
+    good.fill(Qt::green);
+    write_image_atomically(good, path);
+
+    EXPECT_THROW(write_image_atomically(QImage(), path), ConversionError);
+    EXPECT_EQ(QImage(path), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"strip.png"}) << "no temporary file left";
+
+    EXPECT_THROW(write_image_atomically(good, dir.filePath("missing/strip.png")), ConversionError);
+}
+
+} // namespace
+} // namespace sprite

@@ -1,0 +1,79 @@
+#include "test_images.h"
+
+#include "conversion/conversion_errors.h"
+#include "conversion/sheet_reader.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace sprite {
+namespace {
+
+// A PNG whose header declares `width` x `height` RGBA pixels, followed by a
+// little image data that cannot fill it.
+QByteArray png_declaring(quint32 width, quint32 height)
+{
+    auto chunk = [](const char* kind, const QByteArray& data) {
+        QByteArray body = QByteArray(kind, 4) + data;
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(static_cast<quint32>(data.size()), out.data());
+        out += body;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                                                           static_cast<uInt>(body.size()))),
+                              crc.data());
+        return out + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 6; // RGBA
+    const QByteArray idat = QByteArray::fromHex("789c636000000001000100"); // one zero byte, deflated
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", {});
+}
+
+TEST(ReadSheet, AbsurdDeclaredSizesFailCleanly)
+{
+    test::SheetFolder folder;
+    for (const auto& [w, h] : {std::pair{100000u, 100000u}, std::pair{2000000000u, 1u}, std::pair{60000u, 60000u}}) {
+        QFile file(folder.path("absurd.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png_declaring(w, h));
+        file.close();
+        EXPECT_THROW(read_sheet(file.fileName()), ConversionError) << w << " x " << h;
+    }
+}
+
+// Qt's default limit refuses anything over 256 MB; real sheets go past it.
+TEST(ReadSheet, DecodesSheetsBeyondQtsDefaultLimit)
+{
+    test::SheetFolder folder;
+    QImage big(16384, 16500, QImage::Format_Grayscale8);
+    big.fill(0);
+    big.scanLine(16499)[16383] = 200;
+    const QString path = folder.write("big.png", big);
+    big = QImage();
+
+    const QImage sheet = read_sheet(path);
+    ASSERT_EQ(sheet.size(), QSize(16384, 16500));
+    EXPECT_EQ(sheet.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(sheet.constScanLine(16499)[16383], 200);
+}
+
+TEST(ReadSheet, ReadsTheFirstImageInTheFilesOwnFormat)
+{
+    test::SheetFolder folder;
+    const QImage palette = test::indexed({3, 2}, {qRgb(1, 2, 3), qRgba(4, 5, 6, 0)}, {0, 1, 1, 0, 1, 0});
+    const QImage read = read_sheet(folder.write("p.png", palette));
+    EXPECT_EQ(read.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(read.pixelIndex(1, 0), 1);
+    EXPECT_EQ(read.color(1), qRgba(4, 5, 6, 0));
+}
+
+} // namespace
+} // namespace sprite

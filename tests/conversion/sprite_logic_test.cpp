@@ -1,0 +1,259 @@
+#include "test_images.h"
+
+#include "conversion/conversion_errors.h"
+#include "conversion/sprite_logic.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+using test::filled;
+using test::SheetFolder;
+
+struct GridCase {
+    QSize sheet;
+    int rows;
+    int cols;
+    QSize frame;
+};
+
+class GridArithmetic : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(GridArithmetic, CutsEqualFramesAndDropsTheRemainder)
+{
+    const GridCase& c = GetParam();
+    SheetFolder folder;
+    const QString path = folder.write("sheet.png", filled(c.sheet, QColor(10, 20, 30, 255)));
+
+    const ProcessResult result = SpriteLogic::process_image(path, c.rows, c.cols);
+
+    ASSERT_EQ(result.count, c.rows * c.cols);
+    ASSERT_EQ(result.frames.size(), static_cast<size_t>(c.rows * c.cols));
+    for (const QImage& frame : result.frames)
+        EXPECT_EQ(frame.size(), c.frame);
+    EXPECT_EQ(result.strip_img.size(), QSize(c.frame.width() * result.count, c.frame.height()));
+    EXPECT_EQ(result.strip_img.format(), QImage::Format_ARGB32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, GridArithmetic,
+                         ::testing::Values(GridCase{{192, 192}, 4, 4, {48, 48}}, GridCase{{100, 50}, 3, 3, {33, 16}},
+                                           GridCase{{10, 7}, 1, 1, {10, 7}}, GridCase{{5, 5}, 1, 5, {1, 5}},
+                                           GridCase{{64, 30}, 2, 8, {8, 15}}),
+                         [](const auto& info) {
+                             const GridCase& c = info.param;
+                             return QStringLiteral("sheet%1x%2_grid%3x%4")
+                                 .arg(c.sheet.width())
+                                 .arg(c.sheet.height())
+                                 .arg(c.rows)
+                                 .arg(c.cols)
+                                 .toStdString();
+                         });
+
+// A 7 x 5 sheet of 2 rows and 3 columns of 2 x 2 cells, each in its own
+// colour; the last column and row belong to no cell and are magenta.
+TEST(ProcessImage, FramesFollowReadingOrderAndLeaveTheRemainderOut)
+{
+    const QColor cells[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::white};
+    QImage sheet = filled({7, 5}, QColor(255, 0, 255));
+    QPainter p(&sheet);
+    for (int k = 0; k < 6; ++k)
+        p.fillRect((k % 3) * 2, (k / 3) * 2, 2, 2, cells[k]);
+    p.end();
+    SheetFolder folder;
+
+    const ProcessResult result = SpriteLogic::process_image(folder.write("sheet.png", sheet), 2, 3);
+
+    ASSERT_EQ(result.count, 6);
+    for (int k = 0; k < 6; ++k)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                EXPECT_EQ(result.frames[k].pixel(x, y), cells[k].rgba()) << "frame " << k;
+                EXPECT_EQ(result.strip_img.pixel(k * 2 + x, y), cells[k].rgba()) << "strip at frame " << k;
+            }
+}
+
+TEST(ProcessImage, SingleCellGivesTheWholeSheetAsAnOpaqueStrip)
+{
+    QImage sheet = filled({5, 3}, QColor(0, 0, 0), QImage::Format_RGB32);
+    sheet.setPixel(2, 1, qRgb(200, 100, 50));
+    SheetFolder folder;
+
+    const ProcessResult result = SpriteLogic::process_image(folder.write("rgb.png", sheet), 1, 1);
+
+    EXPECT_EQ(result.frames.front().format(), QImage::Format_RGB32);
+    EXPECT_EQ(result.strip_img, sheet.convertToFormat(QImage::Format_ARGB32));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(qAlpha(result.strip_img.pixel(x, y)), 255);
+}
+
+// Sheets in the formats decoders produce, each with empty margins and a
+// coloured 3 x 2 block per frame. Trim and resize must keep the format.
+struct FormatCase {
+    const char* name;
+    QImage sheet;
+};
+
+QImage block_sheet(QImage::Format format)
+{
+    QImage argb = filled({12, 6}, QColor(0, 0, 0, 0));
+    QPainter p(&argb);
+    p.fillRect(1, 2, 3, 2, QColor(250, 120, 30));
+    p.fillRect(7, 1, 3, 2, QColor(40, 200, 90));
+    p.end();
+    return argb.convertToFormat(format);
+}
+
+std::vector<FormatCase> format_cases()
+{
+    const QList<QRgb> opaque = {qRgb(0, 0, 0), qRgb(250, 120, 30), qRgb(40, 200, 90)};
+    const QList<QRgb> with_alpha = {qRgba(9, 9, 9, 0), qRgb(250, 120, 30), qRgb(40, 200, 90)};
+    auto palette = [](const QList<QRgb>& table) {
+        QImage image = test::indexed({12, 6}, table);
+        for (int x = 1; x < 4; ++x)
+            image.setPixel(x, 2, 1);
+        for (int x = 7; x < 10; ++x)
+            image.setPixel(x, 1, 2);
+        return image;
+    };
+    QImage mono(12, 6, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(0);
+    mono.setPixel(2, 2, 1);
+    mono.setPixel(8, 1, 1);
+    return {
+        {"argb32", block_sheet(QImage::Format_ARGB32)},
+        {"rgb32", block_sheet(QImage::Format_RGB32)},
+        {"grayscale8", block_sheet(QImage::Format_Grayscale8)},
+        {"grayscale16", block_sheet(QImage::Format_Grayscale16)},
+        {"rgba64", block_sheet(QImage::Format_RGBA64)},
+        {"palette", palette(opaque)},
+        {"palette_with_alpha", palette(with_alpha)},
+        {"mono", mono},
+    };
+}
+
+TEST(ProcessImage, FramesKeepTheDecodedFormatThroughTrimAndResize)
+{
+    SheetFolder folder;
+    for (const FormatCase& c : format_cases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.write(QString::fromLatin1(c.name) + ".png", c.sheet);
+        const QImage decoded = QImageReader(path).read();
+        ASSERT_FALSE(decoded.isNull());
+
+        for (const std::optional<QSize>& target : {std::optional<QSize>(), std::optional(QSize(5, 7))}) {
+            const ProcessResult result = SpriteLogic::process_image(path, 1, 2, target, true);
+            ASSERT_EQ(result.count, 2);
+            for (size_t i = 0; i < result.frames.size(); ++i) {
+                const QImage& frame = result.frames[i];
+                EXPECT_EQ(frame.format(), decoded.format());
+                EXPECT_EQ(frame.colorTable(), decoded.colorTable());
+                const QImage rgba = frame.convertToFormat(QImage::Format_ARGB32);
+                EXPECT_EQ(result.strip_img.copy(static_cast<int>(i) * frame.width(), 0, frame.width(), frame.height()),
+                          rgba);
+            }
+            if (!target)
+                EXPECT_LT(result.frames.front().width(), 6) << "the empty margins were not trimmed";
+        }
+    }
+}
+
+TEST(ProcessImage, FramesAndStripAreIndependentValues)
+{
+    SheetFolder folder;
+    const QString path = folder.write("sheet.png", filled({4, 2}, QColor(10, 20, 30, 200)));
+    ProcessResult result = SpriteLogic::process_image(path, 1, 2);
+    const QImage strip_before = result.strip_img.copy();
+
+    result.frames[0].setPixel(0, 0, qRgba(1, 2, 3, 4));
+    EXPECT_EQ(result.strip_img, strip_before);
+    EXPECT_EQ(result.frames[1].pixel(0, 0), qRgba(10, 20, 30, 200));
+
+    result.strip_img.setPixel(3, 1, qRgba(9, 9, 9, 9));
+    EXPECT_EQ(result.frames[1].pixel(1, 1), qRgba(10, 20, 30, 200));
+}
+
+TEST(ProcessImage, EveryCallReadsTheFileAfresh)
+{
+    SheetFolder folder;
+    const QString path = folder.write("sheet.png", filled({4, 4}, Qt::red));
+    const ProcessResult first = SpriteLogic::process_image(path, 2, 2);
+    const ProcessResult again = SpriteLogic::process_image(path, 2, 2);
+    EXPECT_EQ(first.strip_img, again.strip_img);
+
+    folder.write("sheet.png", filled({4, 4}, Qt::blue));
+    const ProcessResult replaced = SpriteLogic::process_image(path, 2, 2);
+    EXPECT_EQ(replaced.strip_img.pixel(0, 0), QColor(Qt::blue).rgba());
+}
+
+TEST(ProcessImage, ResizeAppliesToTheTrimmedBox)
+{
+    QImage sheet = filled({100, 100}, QColor(0, 0, 0, 0));
+    QPainter(&sheet).fillRect(10, 20, 20, 30, Qt::green);
+    SheetFolder folder;
+    const QString path = folder.write("sheet.png", sheet);
+
+    const ProcessResult result = SpriteLogic::process_image(path, 2, 2, QSize(64, 64), true);
+
+    EXPECT_EQ(result.strip_img.size(), QSize(64 * 4, 64));
+    // The box was the green block alone, so it fills the resized frame.
+    EXPECT_EQ(result.frames[0].pixel(32, 32), QColor(Qt::green).rgba());
+    EXPECT_EQ(qAlpha(result.frames[0].pixel(0, 0)), 255);
+}
+
+TEST(ProcessImage, InputErrorsCarryTheUsersMessage)
+{
+    SheetFolder folder;
+    const QString path = folder.write("sheet.png", filled({8, 8}, Qt::red));
+    struct Case {
+        int rows;
+        int cols;
+        std::optional<QSize> resize;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 4, {}, "行数と列数は1以上の整数である必要があります。"},
+        {4, -1, {}, "行数と列数は1以上の整数である必要があります。"},
+        {9, 1, {}, "行数・列数が画像のサイズを超えています。"},
+        {1, 9, {}, "行数・列数が画像のサイズを超えています。"},
+        {2, 2, QSize(0, 5), "リサイズサイズは1以上の整数である必要があります。"},
+    };
+    for (const Case& c : cases) {
+        try {
+            SpriteLogic::process_image(path, c.rows, c.cols, c.resize);
+            ADD_FAILURE() << "no error for " << c.rows << " x " << c.cols;
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(ProcessImage, UnreadableSourcesFailWithThePathAndReason)
+{
+    SheetFolder folder;
+    QFile text(folder.path("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image at all");
+    text.close();
+    const QString truncated = folder.write("cut.png", filled({64, 64}, Qt::red));
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.resize(60));
+
+    for (const QString& path : {folder.path("missing.png"), folder.path("notes.png"), folder.path(""), truncated}) {
+        try {
+            SpriteLogic::process_image(path, 1, 1);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const ConversionError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace sprite

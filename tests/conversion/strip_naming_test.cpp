@@ -1,0 +1,27 @@
+#include "conversion/strip_naming.h"
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+TEST(DefaultStripPath, SplitsTheNameAtItsLastDot)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"walk.png", "walk_strip.png"},
+        {"walk.sheet.png", "walk.sheet_strip.png"},
+        {"walk", "walk_strip.png"},
+        {"C:/art/walk.png", "C:/art/walk_strip.png"},
+        {"/home/a.b/walk", "/home/a.b/walk_strip.png"},
+        {"art\\walk cycle.bmp", "art\\walk cycle_strip.png"},
+        {".hidden", ".hidden_strip.png"},
+        {"dir/..png", "dir/..png_strip.png"},
+        {"walk.", "walk_strip.png"},
+    };
+    for (const auto& [source, expected] : cases)
+        EXPECT_EQ(default_strip_path(QString::fromUtf8(source)).toStdString(), expected) << source;
+    EXPECT_EQ(default_strip_name(QStringLiteral("C:/art/walk.png")).toStdString(), "walk_strip.png");
+}
+
+} // namespace
+} // namespace sprite
