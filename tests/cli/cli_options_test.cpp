@@ -26,7 +26,7 @@ TEST(ParseCli, DefaultsAndEveryOption)
     EXPECT_TRUE(d.output.isEmpty());
 
     const CliRequest full = parse({"-r", "2", "--cols", "8", "-t", "-s", "64x32", "-m", "color", "-k", "#FF00aa", "-o",
-                                   "out.png", "-j", "1", "-q", "sheet.png"});
+        "out.png", "-j", "1", "-q", "sheet.png"});
     ASSERT_TRUE(std::holds_alternative<CliOptions>(full));
     const auto& o = std::get<CliOptions>(full);
     EXPECT_EQ(o.rows, 2);

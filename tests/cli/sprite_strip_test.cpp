@@ -25,7 +25,7 @@ ProcessOutput sprite_strip(const QStringList& args, const QString& cwd)
     process.start(QStringLiteral(SPRITE_STRIP_PATH), args);
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+        QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 QImage sheet(QSize size)
@@ -63,7 +63,8 @@ TEST_F(SpriteStrip, OneFailureDoesNotStopTheOthers)
     bad.write("nope");
     bad.close();
 
-    const ProcessOutput run = sprite_strip({"-q", "-j", "2", "art/bad.png", "art/walk.sheet.png", "art/none.png"}, dir.path());
+    const ProcessOutput run
+        = sprite_strip({"-q", "-j", "2", "art/bad.png", "art/walk.sheet.png", "art/none.png"}, dir.path());
 
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.isEmpty()) << "quiet prints failures only";

@@ -43,7 +43,7 @@ TEST(ContentBox, DependsOnTheFormat)
         // Without alpha, any non-zero channel counts; only pure black is empty.
         {"rgb32", two_pixels(QImage::Format_RGB32, qRgb(0, 0, 0), qRgb(0, 0, 1)), two},
         {"rgb32 white background", two_pixels(QImage::Format_RGB32, qRgb(255, 255, 255), qRgb(0, 0, 0)),
-         QRect(0, 0, 6, 5)},
+            QRect(0, 0, 6, 5)},
         {"rgb888", two_pixels(QImage::Format_RGB888, qRgb(0, 0, 0), qRgb(1, 0, 0)), two},
         {"grayscale8", two_pixels(QImage::Format_Grayscale8, qRgb(0, 0, 0), qRgb(60, 60, 60)), two},
         {"grayscale16", two_pixels(QImage::Format_Grayscale16, qRgb(0, 0, 0), qRgb(60, 60, 60)), two},
@@ -54,19 +54,21 @@ TEST(ContentBox, DependsOnTheFormat)
         {"palette with alpha", test::indexed({6, 5}, alpha_table, {2, 2, 1, 2, 2, 2, 2, 2, 0, 1}), QRect(2, 0, 2, 2)},
         {"mono", mono, two},
         {"nothing", two_pixels(QImage::Format_ARGB32, qRgba(255, 255, 255, 0), qRgba(0, 0, 0, 0)), std::nullopt},
-        {"corners", [] {
-             QImage image = test::filled({6, 5}, QColor(0, 0, 0, 0));
-             image.setPixel(0, 0, qRgb(1, 1, 1));
-             image.setPixel(5, 4, qRgb(1, 1, 1));
-             return image;
-         }(),
-         QRect(0, 0, 6, 5)},
+        {"corners",
+            [] {
+                QImage image = test::filled({6, 5}, QColor(0, 0, 0, 0));
+                image.setPixel(0, 0, qRgb(1, 1, 1));
+                image.setPixel(5, 4, qRgb(1, 1, 1));
+                return image;
+            }(),
+            QRect(0, 0, 6, 5)},
     };
     for (const BoxCase& c : cases) {
         const std::optional<QRect> box = content_box(c.image);
         EXPECT_EQ(box.has_value(), c.box.has_value()) << c.name;
-        if (box && c.box)
+        if (box && c.box) {
             EXPECT_EQ(*box, *c.box) << c.name;
+        }
     }
 }
 

@@ -33,7 +33,7 @@ void expect_near(const QImage& image, const Expected& e)
     const QRgb got = image.pixel(e.x, e.y);
     const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
     EXPECT_TRUE(near(qRed(got), qRed(e.rgba)) && near(qGreen(got), qGreen(e.rgba)) && near(qBlue(got), qBlue(e.rgba))
-                && near(qAlpha(got), qAlpha(e.rgba)))
+        && near(qAlpha(got), qAlpha(e.rgba)))
         << "at (" << e.x << ", " << e.y << "): got " << std::hex << got << ", expected " << e.rgba;
 }
 
@@ -44,9 +44,18 @@ TEST(LanczosResampler, MatchesTheReferenceOnRgba)
     ASSERT_EQ(down.size(), QSize(4, 3));
     ASSERT_EQ(down.format(), QImage::Format_ARGB32);
     const QRgb reference_down[] = {
-        qRgba(15, 22, 7, 34),    qRgba(95, 61, 39, 104),    qRgba(140, 76, 66, 100),  qRgba(255, 123, 24, 31),
-        qRgba(35, 99, 31, 64),   qRgba(110, 135, 132, 139), qRgba(159, 162, 168, 85), qRgba(250, 210, 141, 63),
-        qRgba(65, 179, 100, 101), qRgba(109, 194, 196, 135), qRgba(239, 249, 170, 48), qRgba(107, 55, 160, 111),
+        qRgba(15, 22, 7, 34),
+        qRgba(95, 61, 39, 104),
+        qRgba(140, 76, 66, 100),
+        qRgba(255, 123, 24, 31),
+        qRgba(35, 99, 31, 64),
+        qRgba(110, 135, 132, 139),
+        qRgba(159, 162, 168, 85),
+        qRgba(250, 210, 141, 63),
+        qRgba(65, 179, 100, 101),
+        qRgba(109, 194, 196, 135),
+        qRgba(239, 249, 170, 48),
+        qRgba(107, 55, 160, 111),
     };
     for (int i = 0; i < 12; ++i)
         expect_near(down, {i % 4, i / 4, reference_down[i]});
@@ -55,9 +64,9 @@ TEST(LanczosResampler, MatchesTheReferenceOnRgba)
     const QImage up = LanczosResampler(source.size(), {13, 11}).resize(source);
     ASSERT_EQ(up.size(), QSize(13, 11));
     for (const Expected& e : {Expected{0, 0, qRgba(0, 0, 0, 0)}, Expected{7, 0, qRgba(145, 66, 2, 255)},
-                              Expected{10, 0, qRgba(255, 127, 0, 6)}, Expected{8, 2, qRgba(178, 178, 255, 10)},
-                              Expected{12, 2, qRgba(255, 255, 0, 3)}, Expected{6, 6, qRgba(168, 196, 94, 255)},
-                              Expected{11, 10, qRgba(136, 32, 123, 209)}})
+             Expected{10, 0, qRgba(255, 127, 0, 6)}, Expected{8, 2, qRgba(178, 178, 255, 10)},
+             Expected{12, 2, qRgba(255, 255, 0, 3)}, Expected{6, 6, qRgba(168, 196, 94, 255)},
+             Expected{11, 10, qRgba(136, 32, 123, 209)}})
         expect_near(up, e);
 }
 
@@ -67,7 +76,7 @@ TEST(LanczosResampler, MatchesTheReferenceOnRgbAndGreyscale)
     const QImage out = LanczosResampler(rgb.size(), {5, 4}).resize(rgb);
     EXPECT_EQ(out.format(), QImage::Format_RGB32);
     for (const Expected& e : {Expected{0, 0, qRgb(15, 17, 3)}, Expected{3, 1, qRgb(182, 137, 175)},
-                              Expected{4, 3, qRgb(113, 56, 120)}, Expected{2, 2, qRgb(141, 171, 132)}})
+             Expected{4, 3, qRgb(113, 56, 120)}, Expected{2, 2, qRgb(141, 171, 132)}})
         expect_near(out, e);
 
     // Greyscale from the reference library's own luma of the RGB pattern.
@@ -75,11 +84,13 @@ TEST(LanczosResampler, MatchesTheReferenceOnRgbAndGreyscale)
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x) {
             const QRgb p = rgb.pixel(x, y);
-            grey.scanLine(y)[x] = static_cast<uchar>((19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16);
+            grey.scanLine(y)[x]
+                = static_cast<uchar>((19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16);
         }
     const QImage grey_out = LanczosResampler(grey.size(), {5, 4}).resize(grey);
     EXPECT_EQ(grey_out.format(), QImage::Format_Grayscale8);
-    const int reference_grey[] = {15, 45, 75, 109, 137, 51, 86, 125, 154, 185, 88, 133, 157, 204, 179, 126, 167, 199, 185, 81};
+    const int reference_grey[]
+        = {15, 45, 75, 109, 137, 51, 86, 125, 154, 185, 88, 133, 157, 204, 179, 126, 167, 199, 185, 81};
     for (int i = 0; i < 20; ++i)
         EXPECT_NEAR(grey_out.constScanLine(i / 5)[i % 5], reference_grey[i], 1) << i;
 }
@@ -94,8 +105,9 @@ TEST(LanczosResampler, TransparentColoursDoNotBleedIntoEdges)
     for (const QSize to : {QSize(5, 4), QSize(37, 9)}) {
         const QImage out = LanczosResampler(image.size(), to).resize(image);
         for (int x = 0; x < out.width(); ++x)
-            if (qAlpha(out.pixel(x, 0)) > 0)
+            if (qAlpha(out.pixel(x, 0)) > 0) {
                 EXPECT_EQ(qRed(out.pixel(x, 0)), 0) << "x " << x << " of " << to.width();
+            }
     }
 }
 
@@ -103,9 +115,9 @@ TEST(LanczosResampler, KeepsEveryFormat)
 {
     const QImage rgba = pattern();
     for (const QImage::Format format :
-         {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888,
-          QImage::Format_RGB888, QImage::Format_Grayscale8, QImage::Format_Grayscale16, QImage::Format_RGBA64,
-          QImage::Format_RGBX64, QImage::Format_RGB16, QImage::Format_A2RGB30_Premultiplied}) {
+        {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888,
+            QImage::Format_RGB888, QImage::Format_Grayscale8, QImage::Format_Grayscale16, QImage::Format_RGBA64,
+            QImage::Format_RGBX64, QImage::Format_RGB16, QImage::Format_A2RGB30_Premultiplied}) {
         const QImage out = LanczosResampler({9, 7}, {4, 11}).resize(rgba.convertToFormat(format));
         EXPECT_EQ(out.format(), format) << format;
         EXPECT_EQ(out.size(), QSize(4, 11)) << format;

@@ -23,9 +23,9 @@ QByteArray png_declaring(quint32 width, quint32 height)
         qToBigEndian<quint32>(static_cast<quint32>(data.size()), out.data());
         out += body;
         QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
-                                                           static_cast<uInt>(body.size()))),
-                              crc.data());
+        qToBigEndian<quint32>(static_cast<quint32>(crc32(
+                                  0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))),
+            crc.data());
         return out + crc;
     };
     QByteArray header(13, '\0');

@@ -22,7 +22,7 @@ struct GridCase {
     QSize frame;
 };
 
-class GridArithmetic : public ::testing::TestWithParam<GridCase> {};
+class GridArithmetic : public ::testing::TestWithParam<GridCase> { };
 
 TEST_P(GridArithmetic, CutsEqualFramesAndDropsTheRemainder)
 {
@@ -41,18 +41,17 @@ TEST_P(GridArithmetic, CutsEqualFramesAndDropsTheRemainder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, GridArithmetic,
-                         ::testing::Values(GridCase{{192, 192}, 4, 4, {48, 48}}, GridCase{{100, 50}, 3, 3, {33, 16}},
-                                           GridCase{{10, 7}, 1, 1, {10, 7}}, GridCase{{5, 5}, 1, 5, {1, 5}},
-                                           GridCase{{64, 30}, 2, 8, {8, 15}}),
-                         [](const auto& info) {
-                             const GridCase& c = info.param;
-                             return QStringLiteral("sheet%1x%2_grid%3x%4")
-                                 .arg(c.sheet.width())
-                                 .arg(c.sheet.height())
-                                 .arg(c.rows)
-                                 .arg(c.cols)
-                                 .toStdString();
-                         });
+    ::testing::Values(GridCase{{192, 192}, 4, 4, {48, 48}}, GridCase{{100, 50}, 3, 3, {33, 16}},
+        GridCase{{10, 7}, 1, 1, {10, 7}}, GridCase{{5, 5}, 1, 5, {1, 5}}, GridCase{{64, 30}, 2, 8, {8, 15}}),
+    [](const auto& info) {
+        const GridCase& c = info.param;
+        return QStringLiteral("sheet%1x%2_grid%3x%4")
+            .arg(c.sheet.width())
+            .arg(c.sheet.height())
+            .arg(c.rows)
+            .arg(c.cols)
+            .toStdString();
+    });
 
 // A 7 x 5 sheet of 2 rows and 3 columns of 2 x 2 cells, each in its own
 // colour; the last column and row belong to no cell and are magenta.
@@ -155,11 +154,12 @@ TEST(ProcessImage, FramesKeepTheDecodedFormatThroughTrimAndResize)
                 EXPECT_EQ(frame.format(), decoded.format());
                 EXPECT_EQ(frame.colorTable(), decoded.colorTable());
                 const QImage rgba = frame.convertToFormat(QImage::Format_ARGB32);
-                EXPECT_EQ(result.strip_img.copy(static_cast<int>(i) * frame.width(), 0, frame.width(), frame.height()),
-                          rgba);
+                EXPECT_EQ(
+                    result.strip_img.copy(static_cast<int>(i) * frame.width(), 0, frame.width(), frame.height()), rgba);
             }
-            if (!target)
+            if (!target) {
                 EXPECT_LT(result.frames.front().width(), 6) << "the empty margins were not trimmed";
+            }
         }
     }
 }

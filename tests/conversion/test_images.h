@@ -21,7 +21,6 @@ private:
 
 QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_ARGB32);
 
-
 // An 8-bit palette image whose pixels are the given indices, row by row.
 QImage indexed(QSize size, const QList<QRgb>& table, std::initializer_list<int> indices = {});
 

@@ -60,8 +60,8 @@ TEST(ApplyTransparency, WorkedValues)
 
 TEST(ApplyTransparency, NoneHandsBackTheSameFramesUnconverted)
 {
-    const FrameList frames{test::filled({2, 2}, Qt::red, QImage::Format_RGB32),
-                           test::filled({2, 2}, Qt::blue, QImage::Format_RGB32)};
+    const FrameList frames{
+        test::filled({2, 2}, Qt::red, QImage::Format_RGB32), test::filled({2, 2}, Qt::blue, QImage::Format_RGB32)};
     for (const TransparencySettings& settings : {TransparencySettings{}, TransparencySettings{"none", Rgb{1, 2, 3}}}) {
         const FrameList out = SpriteLogic::apply_transparency(frames, settings);
         ASSERT_EQ(out.size(), 2u);

@@ -1,0 +1,102 @@
+#include "conversion_request.h"
+
+#include "conversion/conversion_errors.h"
+#include "platform/dialogs.h"
+#include "platform/error_log.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#include <memory>
+#endif
+
+namespace sprite {
+namespace {
+
+QString type_name(const std::type_info& type)
+{
+#if defined(__GNUG__)
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    if (status == 0 && name)
+        return QString::fromUtf8(name.get());
+#endif
+    return QString::fromUtf8(type.name());
+}
+
+} // namespace
+
+ConversionRequest::ConversionRequest(MainInputs inputs, Dialogs& dialogs, QWidget* parent, OpenPreview open_preview)
+    : inputs_(std::move(inputs)), dialogs_(dialogs), parent_(parent), open_preview_(std::move(open_preview))
+{ }
+
+int ConversionRequest::read_integer(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const qlonglong whole = trimmed.toLongLong(&ok);
+    if (ok && whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())
+        return static_cast<int>(whole);
+    const double number = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || std::abs(number) >= 2147483648.0)
+        throw IntegerReadError(QStringLiteral("expected an integer but got \"%1\"").arg(text).toStdString());
+    return static_cast<int>(std::trunc(number));
+}
+
+QString ConversionRequest::system_error_text(const QString& description)
+{
+    return QStringLiteral("処理中にエラーが発生しました:\n%1\n\n詳細は error.log を確認してください。")
+        .arg(description);
+}
+
+void ConversionRequest::run()
+{
+    const QString path = inputs_.file_path();
+    if (path.isEmpty()) {
+        dialogs_.show_warning(parent_, QStringLiteral("警告"), QStringLiteral("ファイルを選択してください。"));
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        dialogs_.show_error(parent_, QStringLiteral("エラー"), QStringLiteral("ファイルが見つかりません。"));
+        return;
+    }
+    try {
+        const int rows = read_integer(inputs_.rows_var());
+        const int cols = read_integer(inputs_.cols_var());
+        if (rows <= 0 || cols <= 0)
+            throw InputError("行数と列数は1以上の整数である必要があります。");
+        std::optional<QSize> resize_target;
+        if (inputs_.enable_resize()) {
+            const int w = read_integer(inputs_.resize_w());
+            const int h = read_integer(inputs_.resize_h());
+            if (w <= 0 || h <= 0)
+                throw InputError("リサイズサイズは1以上の整数である必要があります。");
+            resize_target = QSize(w, h);
+        }
+        const bool trim_padding = inputs_.trim_padding();
+        const ProcessResult result = SpriteLogic::process_image(path, rows, cols, resize_target, trim_padding);
+        open_preview_(result, path, rows, cols, resize_target);
+    } catch (const InputError& e) {
+        dialogs_.show_error(parent_, QStringLiteral("入力エラー"), QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        report_unexpected(type_name(typeid(e)), QString::fromUtf8(e.what()));
+    } catch (...) {
+        report_unexpected(QStringLiteral("unknown"), QStringLiteral("an unknown failure"));
+    }
+}
+
+void ConversionRequest::report_unexpected(const QString& kind, const QString& description)
+{
+    // On disk before the box appears.
+    ErrorLog::record(
+        QStringLiteral("変換処理中に予期せぬエラーが発生しました。"), QStringLiteral("%1: %2").arg(kind, description));
+    dialogs_.show_error(parent_, QStringLiteral("システムエラー"), system_error_text(description));
+}
+
+} // namespace sprite

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "conversion/sprite_logic.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class QWidget;
+
+namespace sprite {
+
+class Dialogs;
+
+// Text in a number entry that is no number: a failure, but not one of the
+// user-facing input errors.
+class IntegerReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The main window's inputs, each read at the moment the request needs it.
+struct MainInputs {
+    std::function<QString()> file_path;
+    std::function<QString()> rows_var;
+    std::function<QString()> cols_var;
+    std::function<bool()> enable_resize;
+    std::function<QString()> resize_w;
+    std::function<QString()> resize_h;
+    std::function<bool()> trim_padding;
+};
+
+using OpenPreview = std::function<void(
+    const ProcessResult& result, const QString& original_path, int rows, int cols, std::optional<QSize> resize_target)>;
+
+// One press of the main button: validates the inputs, converts without
+// transparency and opens a preview. Input errors are shown as they are;
+// every other failure is logged first, then shown as a system error.
+class ConversionRequest {
+public:
+    ConversionRequest(MainInputs inputs, Dialogs& dialogs, QWidget* parent, OpenPreview open_preview);
+
+    void run();
+
+    // A whole number at its value; a fraction is cut toward zero ("2.9" -> 2,
+    // "-0.7" -> 0); blanks around it are allowed. Anything else throws
+    // IntegerReadError quoting the text.
+    static int read_integer(const QString& text);
+
+    // The four lines of the system error box.
+    static QString system_error_text(const QString& description);
+
+private:
+    void report_unexpected(const QString& kind, const QString& description);
+
+    MainInputs inputs_;
+    Dialogs& dialogs_;
+    QWidget* parent_;
+    OpenPreview open_preview_;
+};
+
+} // namespace sprite

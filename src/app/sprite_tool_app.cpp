@@ -1,0 +1,271 @@
+#include "sprite_tool_app.h"
+
+#include "app_fonts.h"
+#include "conversion_request.h"
+#include "platform/dialogs.h"
+#include "preview/preview_window.h"
+#include "root_window.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace sprite {
+namespace {
+
+const QString kTitle = QStringLiteral("ORBEK Sprite Sheet Converter");
+const QString kIconFile = QStringLiteral("icon.ico");
+
+// Widths are counted in characters of the widget's font, as the layout says.
+int chars_wide(const QFont& font, int chars)
+{
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
+}
+
+QPushButton* flat_button(const QString& text, const QFont& font, const char* name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(font);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A number entry: `chars` wide, text centred, `inner` pixels above and below the text.
+QLineEdit* number_entry(const QString& text, const char* name, int inner)
+{
+    auto* entry = new QLineEdit(text);
+    entry->setObjectName(QLatin1String(name));
+    entry->setFont(FONT_MAIN());
+    entry->setAlignment(Qt::AlignCenter);
+    entry->setTextMargins(0, inner, 0, inner);
+    entry->setFixedWidth(chars_wide(entry->font(), 6) + 12);
+    entry->setAcceptDrops(false); // drops belong to the whole window
+    return entry;
+}
+
+QLabel* text_label(const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    return label;
+}
+
+// A labelled group whose title is in the title font and whose children keep their own.
+QGroupBox* group(const QString& title, const char* name)
+{
+    auto* box = new QGroupBox(title);
+    box->setObjectName(QLatin1String(name));
+    box->setFont(FONT_TITLE());
+    return box;
+}
+
+QCheckBox* check_box(const QString& text, const char* name)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QLatin1String(name));
+    box->setFont(FONT_MAIN());
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
+}
+
+// A box layout on `owner` with `padding` pixels inside its edges; spacing
+// between widgets comes only from the outer padding given to pack().
+template <typename Layout> Layout* stacked(QWidget* owner, int padding)
+{
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// Adds `widget` with `before` and `after` pixels of outer padding along the layout.
+void pack(
+    QBoxLayout* layout, QWidget* widget, int before = 0, int after = 0, int stretch = 0, Qt::Alignment alignment = {})
+{
+    layout->addSpacing(before);
+    layout->addWidget(widget, stretch, alignment);
+    layout->addSpacing(after);
+}
+
+// Qt reads "&" in button and group titles as a shortcut marker.
+QString literal_ampersands(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd_available)
+    : root(root_window), dialogs_(dialogs), dnd_available_(dnd_available)
+{
+    root->setWindowTitle(kTitle);
+    if (QFileInfo::exists(kIconFile) && QImageReader(kIconFile).canRead())
+        root->setWindowIcon(QIcon(kIconFile));
+    create_widgets();
+    if (dnd_available_)
+        root->enable_file_drops([this](const QString& data) { drop_file(data); });
+    root->resize(700, 750);
+    root->set_close_action([] { QApplication::quit(); });
+}
+
+void SpriteToolApp::create_widgets()
+{
+    auto* outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* main_frame = new QWidget;
+    main_frame->setObjectName(QStringLiteral("main_frame"));
+    outer->addWidget(main_frame);
+    auto* main = stacked<QVBoxLayout>(main_frame, 20);
+
+    // Header: "🌗 Theme" at the right edge, "ℹ️ Info" to its left.
+    auto* header = stacked<QHBoxLayout>(nullptr, 0);
+    header->addStretch();
+    pack(header, flat_button(QStringLiteral("ℹ️ Info"), FONT_SMALL(), "btn_info"), 10, 10);
+    pack(header, flat_button(QStringLiteral("🌗 Theme"), FONT_SMALL(), "btn_theme"));
+    main->addLayout(header);
+    main->addSpacing(5);
+
+    // 1. File choice.
+    QGroupBox* file_frame = group(literal_ampersands(QStringLiteral("1. ファイル選択 (Drag & Drop)")), "file_frame");
+    auto* file = stacked<QVBoxLayout>(file_frame, 15);
+    auto* entry_frame = stacked<QHBoxLayout>(nullptr, 0);
+    entry_path_ = new QLineEdit;
+    entry_path_->setObjectName(QStringLiteral("entry_path"));
+    entry_path_->setFont(FONT_MAIN());
+    entry_path_->setTextMargins(0, 4, 0, 4);
+    entry_path_->setAcceptDrops(false);
+    pack(entry_frame, entry_path_, 0, 10, 1);
+    QPushButton* btn_browse = flat_button(QStringLiteral("参照"), FONT_MAIN(), "btn_browse");
+    btn_browse->setFixedWidth(chars_wide(btn_browse->font(), 8) + 8);
+    QObject::connect(btn_browse, &QPushButton::clicked, root, [this] { select_file(); });
+    pack(entry_frame, btn_browse);
+    file->addLayout(entry_frame);
+    QLabel* lbl_dnd = text_label(QStringLiteral("📂 ここに画像をドラッグ & ドロップ"), FONT_MAIN());
+    lbl_dnd->setObjectName(QStringLiteral("lbl_dnd"));
+    lbl_dnd->setAlignment(Qt::AlignCenter);
+    lbl_dnd->setFrameShape(QFrame::Box);
+    lbl_dnd->setLineWidth(1);
+    // 20 pixels of own padding above and below the text, inside the border.
+    lbl_dnd->setMinimumHeight(QFontMetrics(lbl_dnd->font()).height() + 2 * 20 + 2 * lbl_dnd->frameWidth());
+    lbl_dnd->setCursor(Qt::PointingHandCursor);
+    lbl_dnd->setProperty("is_dnd_area", true);
+    pack(file, lbl_dnd, 15, 0);
+    if (!dnd_available_) {
+        QLabel* notice = text_label(QStringLiteral("※DnD機能無効 (ドラッグ&ドロップ未インストール)"), FONT_SMALL());
+        notice->setObjectName(QStringLiteral("lbl_dnd_notice"));
+        QPalette grey = notice->palette();
+        grey.setColor(QPalette::WindowText, QColor(190, 190, 190));
+        notice->setPalette(grey);
+        pack(file, notice, 5, 0, 0, Qt::AlignLeft);
+    }
+    pack(main, file_frame, 5, 15);
+
+    // 2. Grid.
+    QGroupBox* setting_frame = group(QStringLiteral("2. 分割設定"), "setting_frame");
+    auto* setting = stacked<QHBoxLayout>(setting_frame, 15);
+    pack(setting, text_label(QStringLiteral("行数 (Rows):"), FONT_MAIN()));
+    entry_rows_ = number_entry(QStringLiteral("4"), "entry_rows", 2);
+    pack(setting, entry_rows_, 10, 10);
+    pack(setting, text_label(QStringLiteral("列数 (Columns):"), FONT_MAIN()), 30, 0);
+    entry_cols_ = number_entry(QStringLiteral("4"), "entry_cols", 2);
+    pack(setting, entry_cols_, 10, 10);
+    setting->addStretch();
+    pack(main, setting_frame, 10, 10);
+
+    // 3. Processing options.
+    QGroupBox* process_frame = group(QStringLiteral("3. 加工オプション"), "process_frame");
+    auto* process = stacked<QVBoxLayout>(process_frame, 15);
+    chk_trim_ = check_box(QStringLiteral("余白を自動削除 (Trim Padding)"), "chk_trim");
+    pack(process, chk_trim_, 0, 0, 0, Qt::AlignLeft);
+    auto* resize_box = stacked<QHBoxLayout>(nullptr, 0);
+    chk_resize_ = check_box(QStringLiteral("リサイズ:"), "chk_resize");
+    QObject::connect(chk_resize_, &QCheckBox::toggled, root, [this] { toggle_resize(); });
+    pack(resize_box, chk_resize_);
+    entry_w = number_entry(QStringLiteral("32"), "entry_w", 2);
+    entry_w->setEnabled(false);
+    pack(resize_box, entry_w, 10, 10);
+    pack(resize_box, text_label(QStringLiteral("x"), FONT_MAIN()));
+    entry_h = number_entry(QStringLiteral("32"), "entry_h", 2);
+    entry_h->setEnabled(false);
+    pack(resize_box, entry_h, 10, 10);
+    pack(resize_box, text_label(QStringLiteral("px"), FONT_MAIN()));
+    resize_box->addStretch();
+    process->addSpacing(5);
+    process->addLayout(resize_box);
+    process->addSpacing(5);
+    pack(main, process_frame, 10, 10);
+
+    // The main button, two lines high; spare height stays below it.
+    QPushButton* btn_preview = flat_button(
+        literal_ampersands(QStringLiteral("プレビュー & 保存 (Preview & Save)")), FONT_BOLD(), "btn_preview");
+    btn_preview->setMinimumHeight(QFontMetrics(btn_preview->font()).lineSpacing() * 2 + 8);
+    btn_preview->setProperty("is_accent", true);
+    QObject::connect(btn_preview, &QPushButton::clicked, root, [this] { show_preview(); });
+    pack(main, btn_preview, 20, 0);
+    main->addStretch();
+}
+
+void SpriteToolApp::toggle_resize()
+{
+    const bool enabled = chk_resize_->isChecked();
+    entry_w->setEnabled(enabled);
+    entry_h->setEnabled(enabled);
+}
+
+void SpriteToolApp::select_file()
+{
+    const QString chosen = dialogs_.open_image_file(root);
+    if (!chosen.isEmpty())
+        entry_path_->setText(chosen);
+}
+
+void SpriteToolApp::drop_file(const QString& data)
+{
+    QString path = data;
+    if (path.startsWith(u'{') && path.endsWith(u'}'))
+        path = path.mid(1, path.size() - 2);
+    entry_path_->setText(path);
+}
+
+QString SpriteToolApp::file_path() const
+{
+    return entry_path_->text();
+}
+
+void SpriteToolApp::show_preview()
+{
+    MainInputs inputs{
+        [this] { return entry_path_->text(); },
+        [this] { return entry_rows_->text(); },
+        [this] { return entry_cols_->text(); },
+        [this] { return chk_resize_->isChecked(); },
+        [this] { return entry_w->text(); },
+        [this] { return entry_h->text(); },
+        [this] { return chk_trim_->isChecked(); },
+    };
+    ConversionRequest request(std::move(inputs), dialogs_, root,
+        [this](
+            const ProcessResult& result, const QString& path, int rows, int cols, std::optional<QSize> resize_target) {
+            open_preview_window(result.strip_img, result.count, path, result.frames, rows, cols, resize_target);
+        });
+    request.run();
+}
+
+void SpriteToolApp::open_preview_window(const QImage& initial_img, int count,
+    [[maybe_unused]] const QString& original_path, [[maybe_unused]] const FrameList& initial_frames,
+    [[maybe_unused]] int rows, [[maybe_unused]] int cols, [[maybe_unused]] std::optional<QSize> resize_target)
+{
+    auto* window = new PreviewWindow(root, initial_img, count);
+    window->show();
+}
+
+} // namespace sprite

@@ -1,0 +1,305 @@
+#include "fake_dialogs.h"
+
+#include "app/conversion_request.h"
+#include "platform/error_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace sprite {
+
+class ConversionRequestTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void failures_and_successes_data();
+    void failures_and_successes();
+    void empty_path_reads_nothing_else();
+    void read_integer_data();
+    void read_integer();
+
+private:
+    struct Opened {
+        int count;
+        QSize strip;
+        QString path;
+        int rows;
+        int cols;
+        std::optional<QSize> resize;
+    };
+
+    void run(const QString& path, const QString& rows, const QString& cols, bool resize, const QString& w,
+        const QString& h, bool trim = false);
+    QString log_text() const;
+
+    QTemporaryDir dir_;
+    QString sheet_;
+    QString log_path_;
+    test::FakeDialogs dialogs_;
+    std::vector<Opened> opened_;
+};
+
+void ConversionRequestTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QImage sheet(192, 192, QImage::Format_ARGB32);
+    sheet.fill(QColor(30, 60, 90, 255));
+    sheet_ = dir_.filePath("walk cycle.png");
+    QVERIFY(sheet.save(sheet_));
+    QFile text(dir_.filePath("notes.png"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not an image");
+    QVERIFY(QDir(dir_.path()).mkdir("folder"));
+}
+
+void ConversionRequestTest::init()
+{
+    log_path_ = dir_.filePath(QStringLiteral("error-%1.log").arg(QTest::currentDataTag()));
+    QFile::remove(log_path_);
+    ErrorLog::install(log_path_);
+    dialogs_ = test::FakeDialogs();
+    dialogs_.log_path = log_path_;
+    opened_.clear();
+}
+
+void ConversionRequestTest::run(const QString& path, const QString& rows, const QString& cols, bool resize,
+    const QString& w, const QString& h, bool trim)
+{
+    MainInputs inputs{
+        [=] { return path; },
+        [=] { return rows; },
+        [=] { return cols; },
+        [=] { return resize; },
+        [=] { return w; },
+        [=] { return h; },
+        [=] { return trim; },
+    };
+    ConversionRequest(std::move(inputs), dialogs_, nullptr,
+        [this](const ProcessResult& r, const QString& p, int rows_read, int cols_read, std::optional<QSize> target) {
+            opened_.push_back({r.count, r.strip_img.size(), p, rows_read, cols_read, target});
+        })
+        .run();
+}
+
+QString ConversionRequestTest::log_text() const
+{
+    QFile file(log_path_);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void ConversionRequestTest::failures_and_successes_data()
+{
+    QTest::addColumn<QString>("path"); // "sheet", "missing", "folder", "notes" or ""
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("cols");
+    QTest::addColumn<bool>("resize");
+    QTest::addColumn<QString>("w");
+    QTest::addColumn<QString>("h");
+    QTest::addColumn<QString>("title"); // of the one box shown; empty: a preview opened
+    QTest::addColumn<QString>("text"); // the box's text, or its description line for system errors
+    QTest::addColumn<int>("frames");
+
+    const QString rows_cols = QStringLiteral("行数と列数は1以上の整数である必要があります。");
+    const QString resize_size = QStringLiteral("リサイズサイズは1以上の整数である必要があります。");
+    const QString system = QStringLiteral("システムエラー");
+    const QString input = QStringLiteral("入力エラー");
+
+    QTest::newRow("empty path") << ""
+                                << "abc"
+                                << "4" << false << "32"
+                                << "32"
+                                << "警告"
+                                << "ファイルを選択してください。" << 0;
+    QTest::newRow("missing file") << "missing"
+                                  << "4"
+                                  << "4" << false << "32"
+                                  << "32"
+                                  << "エラー"
+                                  << "ファイルが見つかりません。" << 0;
+    QTest::newRow("folder") << "folder"
+                            << "4"
+                            << "4" << false << "32"
+                            << "32" << system << "folder" << 0;
+    QTest::newRow("not an image") << "notes"
+                                  << "4"
+                                  << "4" << false << "32"
+                                  << "32" << system << "notes.png" << 0;
+    QTest::newRow("rows 0") << "sheet"
+                            << "0"
+                            << "4" << false << "32"
+                            << "32" << input << rows_cols << 0;
+    QTest::newRow("cols negative") << "sheet"
+                                   << "4"
+                                   << "-3" << false << "32"
+                                   << "32" << input << rows_cols << 0;
+    QTest::newRow("rows -0.7") << "sheet"
+                               << "-0.7"
+                               << "4" << false << "32"
+                               << "32" << input << rows_cols << 0;
+    QTest::newRow("rows letters") << "sheet"
+                                  << "abc"
+                                  << "4" << false << "32"
+                                  << "32" << system << "\"abc\"" << 0;
+    QTest::newRow("rows empty") << "sheet"
+                                << ""
+                                << "4" << false << "32"
+                                << "32" << system << "\"\"" << 0;
+    QTest::newRow("rows 0, cols letters") << "sheet"
+                                          << "0"
+                                          << "x" << false << "32"
+                                          << "32" << system << "\"x\"" << 0;
+    QTest::newRow("grid finer than sheet") << "sheet"
+                                           << "200"
+                                           << "4" << false << "32"
+                                           << "32" << input << "行数・列数が画像のサイズを超えています。" << 0;
+    QTest::newRow("resize width 0") << "sheet"
+                                    << "4"
+                                    << "4" << true << "0"
+                                    << "32" << input << resize_size << 0;
+    QTest::newRow("resize height -1") << "sheet"
+                                      << "4"
+                                      << "4" << true << "32"
+                                      << "-1" << input << resize_size << 0;
+    QTest::newRow("resize width letters") << "sheet"
+                                          << "4"
+                                          << "4" << true << "w"
+                                          << "32" << system << "\"w\"" << 0;
+    QTest::newRow("resize off ignores its entries") << "sheet"
+                                                    << "4"
+                                                    << "4" << false << "w"
+                                                    << ""
+                                                    << ""
+                                                    << "" << 16;
+    QTest::newRow("rows 2.9") << "sheet"
+                              << "2.9"
+                              << "4" << false << "32"
+                              << "32"
+                              << ""
+                              << "" << 8;
+    QTest::newRow("plain 4 x 4") << "sheet"
+                                 << " 4"
+                                 << "+4" << false << "32"
+                                 << "32"
+                                 << ""
+                                 << "" << 16;
+    QTest::newRow("resized") << "sheet"
+                             << "4"
+                             << "4" << true << "20"
+                             << "10"
+                             << ""
+                             << "" << 16;
+}
+
+void ConversionRequestTest::failures_and_successes()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, rows);
+    QFETCH(QString, cols);
+    QFETCH(bool, resize);
+    QFETCH(QString, w);
+    QFETCH(QString, h);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, frames);
+
+    const QString full_path = path == "sheet" ? sheet_
+        : path == "notes"                     ? dir_.filePath("notes.png")
+        : path.isEmpty()                      ? QString()
+                                              : dir_.filePath(path);
+    run(full_path, rows, cols, resize, w, h);
+
+    if (title.isEmpty()) {
+        QCOMPARE(dialogs_.boxes.size(), size_t(0));
+        QCOMPARE(opened_.size(), size_t(1));
+        const Opened& o = opened_.front();
+        QCOMPARE(o.count, frames);
+        QCOMPARE(o.path, full_path);
+        QCOMPARE(o.resize.has_value(), resize);
+        const QSize frame = resize ? QSize(w.toInt(), h.toInt()) : QSize(192 / 4, 192 / o.rows);
+        QCOMPARE(o.strip, QSize(frame.width() * frames, frame.height()));
+        QVERIFY(log_text().isEmpty());
+        return;
+    }
+
+    QCOMPARE(opened_.size(), size_t(0));
+    QCOMPARE(dialogs_.boxes.size(), size_t(1));
+    const test::FakeDialogs::Box& box = dialogs_.boxes.front();
+    QCOMPARE(box.kind, title == "警告" ? QStringLiteral("warning") : QStringLiteral("error"));
+    QCOMPARE(box.title, title);
+    if (title != "システムエラー") {
+        QCOMPARE(box.text, text);
+        QVERIFY2(log_text().isEmpty(), "only unexpected failures are logged");
+        return;
+    }
+    const QStringList lines = box.text.split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("処理中にエラーが発生しました:"));
+    QVERIFY2(lines[1].contains(text), qPrintable(lines[1]));
+    QCOMPARE(lines[2], QString());
+    QCOMPARE(lines[3], QStringLiteral("詳細は error.log を確認してください。"));
+
+    const QRegularExpression record(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - ERROR - "
+                                                   "変換処理中に予期せぬエラーが発生しました。\n(.+)\n$"));
+    const QRegularExpressionMatch m = record.match(box.log_when_shown);
+    QVERIFY2(m.hasMatch(), qPrintable("record on disk before the box: " + box.log_when_shown));
+    QVERIFY2(m.captured(1).contains(lines[1]), "the details hold the description");
+    QVERIFY2(m.captured(1).contains(u':'), "the details name the kind");
+}
+
+void ConversionRequestTest::empty_path_reads_nothing_else()
+{
+    bool other_input_read = false;
+    auto read = [&] {
+        other_input_read = true;
+        return QString("4");
+    };
+    MainInputs inputs{[] { return QString(); }, read, read, [&] { return other_input_read = true; }, read, read,
+        [&] { return other_input_read = true; }};
+    ConversionRequest(std::move(inputs), dialogs_, nullptr, [](auto&&...) {}).run();
+    QVERIFY(!other_input_read);
+    QCOMPARE(dialogs_.boxes.size(), size_t(1));
+}
+
+void ConversionRequestTest::read_integer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("whole") << "12" << true << 12;
+    QTest::newRow("negative") << "-3" << true << -3;
+    QTest::newRow("blanks and plus") << " +7 " << true << 7;
+    QTest::newRow("fraction") << "2.9" << true << 2;
+    QTest::newRow("negative fraction") << "-0.7" << true << 0;
+    QTest::newRow("exponent") << "1e2" << true << 100;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("letters") << "four" << false << 0;
+    QTest::newRow("mixed") << "4px" << false << 0;
+    QTest::newRow("too large") << "99999999999" << false << 0;
+    QTest::newRow("not finite") << "inf" << false << 0;
+}
+
+void ConversionRequestTest::read_integer()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    try {
+        const int read = ConversionRequest::read_integer(text);
+        QVERIFY2(ok, qPrintable(QStringLiteral("read %1 from \"%2\"").arg(read).arg(text)));
+        QCOMPARE(read, value);
+    } catch (const IntegerReadError& e) {
+        QVERIFY2(!ok, e.what());
+        QVERIFY(QString::fromUtf8(e.what()).contains(u'"' + text + u'"'));
+    }
+}
+
+} // namespace sprite
+
+QTEST_GUILESS_MAIN(sprite::ConversionRequestTest)
+#include "conversion_request_test.moc"

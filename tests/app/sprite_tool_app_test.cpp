@@ -1,0 +1,267 @@
+#include "fake_dialogs.h"
+
+#include "app/root_window.h"
+#include "app/sprite_tool_app.h"
+#include "platform/error_log.h"
+#include "preview/preview_window.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace sprite {
+
+class SpriteToolAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void start_state();
+    void notice_only_without_drop_support();
+    void rows_follow_the_layout();
+    void resize_entries_follow_their_check_box();
+    void select_file_keeps_the_path_when_cancelled();
+    void drop_text_rule_data();
+    void drop_text_rule();
+    void drop_data_text_data();
+    void drop_data_text();
+    void files_dropped_on_the_window_fill_the_path();
+    void converting_opens_a_preview_per_press();
+
+private:
+    void build(bool dnd_available);
+    template <typename T> T* widget(const char* name) const
+    {
+        T* found = root_->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+    QList<PreviewWindow*> previews() const { return root_->findChildren<PreviewWindow*>(); }
+
+    QTemporaryDir dir_;
+    test::FakeDialogs dialogs_;
+    std::unique_ptr<RootWindow> root_;
+    std::unique_ptr<SpriteToolApp> app_;
+};
+
+void SpriteToolAppTest::init()
+{
+    dialogs_ = test::FakeDialogs();
+    ErrorLog::install(dir_.filePath("error.log"));
+    build(true);
+}
+
+void SpriteToolAppTest::cleanup()
+{
+    app_.reset();
+    root_.reset();
+}
+
+void SpriteToolAppTest::build(bool dnd_available)
+{
+    app_.reset();
+    root_ = std::make_unique<RootWindow>();
+    app_ = std::make_unique<SpriteToolApp>(root_.get(), dialogs_, dnd_available);
+}
+
+void SpriteToolAppTest::start_state()
+{
+    QCOMPARE(root_->windowTitle(), QStringLiteral("ORBEK Sprite Sheet Converter"));
+    QCOMPARE(root_->size(), QSize(700, 750));
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QString());
+    QCOMPARE(widget<QLineEdit>("entry_rows")->text(), QStringLiteral("4"));
+    QCOMPARE(widget<QLineEdit>("entry_cols")->text(), QStringLiteral("4"));
+    for (const char* name : {"entry_w", "entry_h"}) {
+        QCOMPARE(widget<QLineEdit>(name)->text(), QStringLiteral("32"));
+        QVERIFY(!widget<QLineEdit>(name)->isEnabled());
+    }
+    QVERIFY(!widget<QCheckBox>("chk_trim")->isChecked());
+    QVERIFY(!widget<QCheckBox>("chk_resize")->isChecked());
+    QCOMPARE(widget<QCheckBox>("chk_trim")->text(), QStringLiteral("余白を自動削除 (Trim Padding)"));
+    QCOMPARE(widget<QCheckBox>("chk_resize")->text(), QStringLiteral("リサイズ:"));
+    QCOMPARE(widget<QPushButton>("btn_browse")->text(), QStringLiteral("参照"));
+    QCOMPARE(widget<QPushButton>("btn_theme")->text(), QStringLiteral("🌗 Theme"));
+    QCOMPARE(widget<QPushButton>("btn_info")->text(), QStringLiteral("ℹ️ Info"));
+    QCOMPARE(widget<QLabel>("lbl_dnd")->text(), QStringLiteral("📂 ここに画像をドラッグ & ドロップ"));
+    QCOMPARE(widget<QGroupBox>("setting_frame")->title(), QStringLiteral("2. 分割設定"));
+    QCOMPARE(widget<QGroupBox>("process_frame")->title(), QStringLiteral("3. 加工オプション"));
+    // Qt shows "&&" as one "&"; a single one would become a shortcut and vanish.
+    QCOMPARE(widget<QGroupBox>("file_frame")->title(), QStringLiteral("1. ファイル選択 (Drag && Drop)"));
+    QCOMPARE(widget<QPushButton>("btn_preview")->text(), QStringLiteral("プレビュー && 保存 (Preview && Save)"));
+    QVERIFY(widget<QLabel>("lbl_dnd")->property("is_dnd_area").toBool());
+    QVERIFY(widget<QPushButton>("btn_preview")->property("is_accent").toBool());
+    for (const char* name : {"btn_browse", "btn_preview", "btn_theme", "btn_info", "lbl_dnd", "chk_trim"})
+        QCOMPARE(widget<QWidget>(name)->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void SpriteToolAppTest::notice_only_without_drop_support()
+{
+    QVERIFY(!root_->findChild<QLabel*>(QStringLiteral("lbl_dnd_notice")));
+    build(false);
+    const QLabel* notice = widget<QLabel>("lbl_dnd_notice");
+    QCOMPARE(notice->text(), QStringLiteral("※DnD機能無効 (ドラッグ&ドロップ未インストール)"));
+    QCOMPARE(notice->parentWidget(), widget<QWidget>("file_frame"));
+}
+
+void SpriteToolAppTest::rows_follow_the_layout()
+{
+    build(false);
+    root_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+    auto top = [&](const char* name) { return widget<QWidget>(name)->mapTo(root_.get(), QPoint(0, 0)).y(); };
+    auto left = [&](const char* name) { return widget<QWidget>(name)->mapTo(root_.get(), QPoint(0, 0)).x(); };
+
+    QVERIFY(left("btn_theme") > left("btn_info"));
+    QVERIFY(left("btn_theme") + widget<QWidget>("btn_theme")->width() > root_->width() - 40);
+    const char* column[] = {"btn_theme", "file_frame", "entry_path", "lbl_dnd", "lbl_dnd_notice", "setting_frame",
+        "entry_rows", "process_frame", "chk_trim", "chk_resize", "btn_preview"};
+    for (size_t i = 1; i < std::size(column); ++i)
+        QVERIFY2(top(column[i - 1]) < top(column[i]), column[i]);
+    QCOMPARE(top("entry_rows"), top("entry_cols"));
+    QVERIFY(left("entry_rows") < left("entry_cols"));
+    QVERIFY(left("entry_path") < left("btn_browse"));
+    QVERIFY(left("entry_w") < left("entry_h"));
+    // The path entry and the main button stretch across their containers.
+    QVERIFY(widget<QWidget>("entry_path")->width() > 400);
+    QVERIFY(widget<QWidget>("btn_preview")->width() > 600);
+    QVERIFY(widget<QWidget>("lbl_dnd")->height() >= 40);
+}
+
+void SpriteToolAppTest::resize_entries_follow_their_check_box()
+{
+    auto* check = widget<QCheckBox>("chk_resize");
+    auto* w = widget<QLineEdit>("entry_w");
+    auto* h = widget<QLineEdit>("entry_h");
+    check->click();
+    QVERIFY(w->isEnabled() && h->isEnabled());
+    w->setText("64");
+    h->setText("48");
+    check->click();
+    QVERIFY(!w->isEnabled() && !h->isEnabled());
+    QCOMPARE(w->text(), QStringLiteral("64"));
+    QCOMPARE(h->text(), QStringLiteral("48"));
+}
+
+void SpriteToolAppTest::select_file_keeps_the_path_when_cancelled()
+{
+    dialogs_.open_answers = {QStringLiteral("/art/walk.png"), QString()};
+    widget<QPushButton>("btn_browse")->click();
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk.png"));
+    widget<QPushButton>("btn_browse")->click();
+    QCOMPARE(dialogs_.open_calls, 2);
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk.png"));
+}
+
+void SpriteToolAppTest::drop_text_rule_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "D:/art/walk.png"
+                           << "D:/art/walk.png";
+    QTest::newRow("braced") << "{D:/art/walk cycle.png}"
+                            << "D:/art/walk cycle.png";
+    QTest::newRow("opening only") << "{D:/art/walk.png"
+                                  << "{D:/art/walk.png";
+    QTest::newRow("closing only") << "D:/art/walk.png}"
+                                  << "D:/art/walk.png}";
+    QTest::newRow("two braced files") << "{a b.png} {c d.png}"
+                                      << "a b.png} {c d.png";
+    QTest::newRow("two files") << "a.png {c d.png}"
+                               << "a.png {c d.png}";
+    QTest::newRow("empty braces") << "{}"
+                                  << "";
+}
+
+void SpriteToolAppTest::drop_text_rule()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, path);
+    widget<QLineEdit>("entry_path")->setText("earlier");
+    app_->drop_file(data);
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), path);
+}
+
+void SpriteToolAppTest::drop_data_text_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one file") << QList<QUrl>{QUrl::fromLocalFile("/art/walk.png")} << "/art/walk.png";
+    QTest::newRow("with a blank") << QList<QUrl>{QUrl::fromLocalFile("/art/walk cycle.png")} << "{/art/walk cycle.png}";
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile("/a.png"), QUrl::fromLocalFile("/b c.png")}
+                               << "/a.png {/b c.png}";
+    QTest::newRow("not a file") << QList<QUrl>{QUrl("https://example.org/a.png")} << "";
+}
+
+void SpriteToolAppTest::drop_data_text()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, text);
+    QCOMPARE(RootWindow::drop_data_text(urls), text);
+}
+
+void SpriteToolAppTest::files_dropped_on_the_window_fill_the_path()
+{
+    auto drop = [&](QMimeData& data) {
+        const QPoint at = widget<QWidget>("entry_rows")->mapTo(root_.get(), QPoint(2, 2));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(root_.get(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(root_.get(), &dropped);
+        return enter.isAccepted();
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile("/art/walk cycle.png")});
+    QVERIFY(drop(file));
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk cycle.png"));
+
+    QMimeData text;
+    text.setText("/not/a/file.png");
+    QVERIFY(!drop(text));
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk cycle.png"));
+
+    // Entries leave drops to the window, so a file dropped on them lands too.
+    for (const char* name : {"entry_path", "entry_rows", "entry_cols", "entry_w", "entry_h"})
+        QVERIFY2(!widget<QLineEdit>(name)->acceptDrops(), name);
+
+    build(false);
+    QVERIFY(!drop(file));
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QString());
+}
+
+void SpriteToolAppTest::converting_opens_a_preview_per_press()
+{
+    QImage sheet(192, 192, QImage::Format_ARGB32);
+    sheet.fill(QColor(200, 100, 50, 255));
+    const QString path = dir_.filePath("sheet.png");
+    QVERIFY(sheet.save(path));
+    root_->show();
+    widget<QLineEdit>("entry_path")->setText(path);
+
+    widget<QPushButton>("btn_preview")->click();
+    widget<QLineEdit>("entry_rows")->setText("2");
+    widget<QPushButton>("btn_preview")->click();
+
+    QVERIFY2(dialogs_.boxes.empty(), dialogs_.boxes.empty() ? "" : qPrintable(dialogs_.boxes.front().text));
+    QStringList titles;
+    for (const PreviewWindow* preview : previews()) {
+        QVERIFY(preview->isVisible());
+        QVERIFY(preview->isWindow());
+        titles << preview->windowTitle();
+    }
+    titles.sort();
+    QCOMPARE(titles, QStringList({"Preview - 16 Frames", "Preview - 8 Frames"}));
+}
+
+} // namespace sprite
+
+QTEST_MAIN(sprite::SpriteToolAppTest)
+#include "sprite_tool_app_test.moc"
