@@ -30,11 +30,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options)
     result.frames.shrink_to_fit();
     write_image_atomically(result.strip_img, output);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5")
-        .arg(sheet)
-        .arg(result.count)
-        .arg(result.strip_img.width())
-        .arg(result.strip_img.height())
-        .arg(output);
+        .arg(sheet, QString::number(result.count), QString::number(result.strip_img.width()),
+            QString::number(result.strip_img.height()), output);
 }
 
 } // namespace sprite

@@ -55,8 +55,11 @@ FrameList allocate_frames(int count, QSize size, QImage::Format format)
     FrameList frames;
     frames.reserve(static_cast<size_t>(count));
     if (frame_bytes * count < kLargeBlock || size.isEmpty()) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             frames.emplace_back(size, format);
+            if (frames.back().isNull() && !size.isEmpty())
+                return {};
+        }
         return frames;
     }
     uchar* raw = allocate_block(frame_bytes * count);

@@ -1,5 +1,7 @@
 #include "lanczos_resampler.h"
 
+#include "conversion_errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -123,7 +125,7 @@ void vertical_pass(const QImage& src, QImage& dst, const LanczosResampler::AxisW
 // RGBA8888 and RGBA64 keep alpha last everywhere.
 int alpha_index(QImage::Format format)
 {
-    if (format == QImage::Format_ARGB32)
+    if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied)
         return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
     return 3;
 }
@@ -165,30 +167,56 @@ template <typename Sample> void unpremultiply(QImage& image, int alpha)
     }
 }
 
+QImage new_image(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    if (image.isNull())
+        throw ConversionError("not enough memory to resize the frames");
+    return image;
+}
+
 template <typename Sample, int Channels> QImage run_passes(
     const QImage& src, QSize to, const LanczosResampler::AxisWeights& h, const LanczosResampler::AxisWeights& v)
 {
     QImage current = src;
     if (to.width() != src.width()) {
-        QImage next(to.width(), current.height(), current.format());
+        QImage next = new_image({to.width(), current.height()}, current.format());
         horizontal_pass<Sample, Channels>(current, next, h);
         current = std::move(next);
     }
     if (to.height() != src.height()) {
-        QImage next(to.width(), to.height(), current.format());
+        QImage next = new_image(to, current.format());
         vertical_pass<Sample, Channels>(current, next, v);
         current = std::move(next);
     }
     return current;
 }
 
-// Filters in the format itself where its samples are plain 8- or 16-bit
-// channels; the premultiplied flag says whether alpha must be folded in.
-template <typename Sample, int Channels> QImage filter(const QImage& image, QSize to,
-    const LanczosResampler::AxisWeights& h, const LanczosResampler::AxisWeights& v, bool premultiply_alpha)
+// Ringing can leave a colour above its alpha, which a premultiplied pixel
+// cannot hold.
+template <typename Sample> void clamp_to_alpha(QImage& image, int alpha)
 {
-    if (!premultiply_alpha)
-        return run_passes<Sample, Channels>(image, to, h, v);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* px = reinterpret_cast<Sample*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, px += 4)
+            for (int c = 0; c < 4; ++c)
+                px[c] = std::min(px[c], px[alpha]);
+    }
+}
+
+enum class Alpha { none, straight, premultiplied };
+
+// Filters in the format itself where its samples are plain 8- or 16-bit
+// channels. Straight alpha is folded into the colours for the passes.
+template <typename Sample, int Channels> QImage filter(const QImage& image, QSize to,
+    const LanczosResampler::AxisWeights& h, const LanczosResampler::AxisWeights& v, Alpha kind)
+{
+    if (kind != Alpha::straight) {
+        QImage result = run_passes<Sample, Channels>(image, to, h, v);
+        if (kind == Alpha::premultiplied)
+            clamp_to_alpha<Sample>(result, alpha_index(image.format()));
+        return result;
+    }
     const int alpha = alpha_index(image.format());
     QImage work = image.copy();
     premultiply<Sample>(work, alpha);
@@ -221,6 +249,8 @@ LanczosResampler::LanczosResampler(QSize from, QSize to)
 
 QImage LanczosResampler::resize(const QImage& image) const
 {
+    if (image.size() != from_ || image.isNull())
+        throw ConversionError("the frames to resize differ in size");
     if (image.size() == to_)
         return image;
     switch (image.format()) {
@@ -239,22 +269,24 @@ QImage LanczosResampler::resize_filtered(const QImage& image) const
     const auto& v = vertical_;
     switch (image.format()) {
     case QImage::Format_Grayscale8:
-        return filter<std::uint8_t, 1>(image, to_, h, v, false);
+        return filter<std::uint8_t, 1>(image, to_, h, v, Alpha::none);
     case QImage::Format_Grayscale16:
-        return filter<std::uint16_t, 1>(image, to_, h, v, false);
+        return filter<std::uint16_t, 1>(image, to_, h, v, Alpha::none);
     case QImage::Format_RGB32:
     case QImage::Format_RGBX8888:
+        return filter<std::uint8_t, 4>(image, to_, h, v, Alpha::none);
     case QImage::Format_ARGB32_Premultiplied:
     case QImage::Format_RGBA8888_Premultiplied:
-        return filter<std::uint8_t, 4>(image, to_, h, v, false);
+        return filter<std::uint8_t, 4>(image, to_, h, v, Alpha::premultiplied);
     case QImage::Format_ARGB32:
     case QImage::Format_RGBA8888:
-        return filter<std::uint8_t, 4>(image, to_, h, v, true);
+        return filter<std::uint8_t, 4>(image, to_, h, v, Alpha::straight);
     case QImage::Format_RGBX64:
+        return filter<std::uint16_t, 4>(image, to_, h, v, Alpha::none);
     case QImage::Format_RGBA64_Premultiplied:
-        return filter<std::uint16_t, 4>(image, to_, h, v, false);
+        return filter<std::uint16_t, 4>(image, to_, h, v, Alpha::premultiplied);
     case QImage::Format_RGBA64:
-        return filter<std::uint16_t, 4>(image, to_, h, v, true);
+        return filter<std::uint16_t, 4>(image, to_, h, v, Alpha::straight);
     default: {
         // Other layouts go through the nearest working format and back.
         const bool alpha = image.hasAlphaChannel();
@@ -267,7 +299,7 @@ QImage LanczosResampler::resize_filtered(const QImage& image) const
 
 QImage LanczosResampler::resize_nearest(const QImage& image) const
 {
-    QImage out(to_, image.format());
+    QImage out = new_image(to_, image.format());
     out.setColorTable(image.colorTable());
     if (image.format() == QImage::Format_Indexed8) {
         for (int y = 0; y < to_.height(); ++y) {

@@ -23,8 +23,12 @@ QImage read_sheet(const QString& path)
     // the reader replaces it if the size or format turns out otherwise.
     QImage sheet;
     const QSize size = reader.size();
-    if (size.isValid() && qsizetype{size.width()} * size.height() <= qsizetype{kDecodeLimitMegabytes} << 18)
-        sheet = allocate_image(size, reader.imageFormat());
+    const QImage::Format format = reader.imageFormat();
+    if (size.isValid() && format != QImage::Format_Invalid) {
+        const qint64 bytes = qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
+        if (bytes <= qint64{kDecodeLimitMegabytes} << 20)
+            sheet = allocate_image(size, format);
+    }
     if (!reader.read(&sheet))
         throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
     return sheet;

@@ -48,6 +48,8 @@ template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelO
     if (out.size() != frames.size())
         throw ConversionError("not enough memory for the transparency step");
     for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].size() != out[i].size())
+            throw ConversionError("the frames differ in size");
         const QImage in = frames[i].convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < in.height(); ++y) {
             const auto* src = reinterpret_cast<const QRgb*>(in.constScanLine(y));
@@ -57,6 +59,31 @@ template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelO
         }
     }
     return out;
+}
+
+// Frames may still be views of the decoded sheet. Those in the strip's
+// format become views of the strip; the others get pixels of their own, in
+// one block. Either way the sheet is released.
+void release_sheet(FrameList& frames, const QImage& strip)
+{
+    const int fw = frames.front().width();
+    const int fh = frames.front().height();
+    const QImage::Format format = frames.front().format();
+    if (format == QImage::Format_ARGB32) {
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = view_of(strip, QRect(static_cast<int>(i) * fw, 0, fw, fh));
+        return;
+    }
+    if (frames.front().colorCount() > 0)
+        return; // never views: see view_of
+    FrameList own = allocate_frames(static_cast<int>(frames.size()), frames.front().size(), format);
+    if (own.size() != frames.size())
+        throw ConversionError("not enough memory for the frames");
+    const size_t row_bytes = static_cast<size_t>(fw) * frames.front().depth() / 8;
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (int y = 0; y < fh; ++y)
+            std::memcpy(own[i].scanLine(y), frames[i].constScanLine(y), row_bytes);
+    frames = std::move(own);
 }
 
 // Copies the frames side by side into a new strip. Frames already in the
@@ -78,9 +105,7 @@ QImage assemble_strip(FrameList& frames)
         for (int y = 0; y < fh; ++y)
             std::memcpy(strip.scanLine(y) + i * row_bytes, rgba.constScanLine(y), row_bytes);
     }
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].format() == QImage::Format_ARGB32)
-            frames[i] = view_of(strip, QRect(static_cast<int>(i) * fw, 0, fw, fh));
+    release_sheet(frames, strip);
     return strip;
 }
 

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void failures_and_successes_data();
     void failures_and_successes();
     void empty_path_reads_nothing_else();
+    void failure_while_opening_the_preview_is_a_system_error();
     void read_integer_data();
     void read_integer();
 
@@ -264,6 +265,19 @@ void ConversionRequestTest::empty_path_reads_nothing_else()
     ConversionRequest(std::move(inputs), dialogs_, nullptr, [](auto&&...) {}).run();
     QVERIFY(!other_input_read);
     QCOMPARE(dialogs_.boxes.size(), size_t(1));
+}
+
+void ConversionRequestTest::failure_while_opening_the_preview_is_a_system_error()
+{
+    MainInputs inputs{[this] { return sheet_; }, [] { return QString("4"); }, [] { return QString("4"); },
+        [] { return false; }, [] { return QString(); }, [] { return QString(); }, [] { return false; }};
+    ConversionRequest(std::move(inputs), dialogs_, nullptr, [](auto&&...) {
+        throw std::runtime_error("window could not be built");
+    }).run();
+    QCOMPARE(dialogs_.boxes.size(), size_t(1));
+    QCOMPARE(dialogs_.boxes.front().title, QStringLiteral("システムエラー"));
+    QVERIFY(dialogs_.boxes.front().text.contains("window could not be built"));
+    QVERIFY(dialogs_.boxes.front().log_when_shown.contains("std::runtime_error: window could not be built"));
 }
 
 void ConversionRequestTest::read_integer_data()

@@ -210,13 +210,20 @@ void SpriteToolAppTest::drop_data_text()
 
 void SpriteToolAppTest::files_dropped_on_the_window_fill_the_path()
 {
+    // Delivered to the window as the platform does, so Qt picks the widget
+    // under the point: here the rows entry, which must leave it to the window.
     auto drop = [&](QMimeData& data) {
+        root_->show();
+        if (!QTest::qWaitForWindowExposed(root_.get()))
+            return false;
         const QPoint at = widget<QWidget>("entry_rows")->mapTo(root_.get(), QPoint(2, 2));
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(root_.get(), &enter);
+        QCoreApplication::sendEvent(root_->windowHandle(), &enter);
+        if (!enter.isAccepted())
+            return false;
         QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(root_.get(), &dropped);
-        return enter.isAccepted();
+        QCoreApplication::sendEvent(root_->windowHandle(), &dropped);
+        return dropped.isAccepted();
     };
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile("/art/walk cycle.png")});
@@ -227,10 +234,6 @@ void SpriteToolAppTest::files_dropped_on_the_window_fill_the_path()
     text.setText("/not/a/file.png");
     QVERIFY(!drop(text));
     QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk cycle.png"));
-
-    // Entries leave drops to the window, so a file dropped on them lands too.
-    for (const char* name : {"entry_path", "entry_rows", "entry_cols", "entry_w", "entry_h"})
-        QVERIFY2(!widget<QLineEdit>(name)->acceptDrops(), name);
 
     build(false);
     QVERIFY(!drop(file));

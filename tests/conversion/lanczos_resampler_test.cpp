@@ -1,5 +1,6 @@
 #include "test_images.h"
 
+#include "conversion/conversion_errors.h"
 #include "conversion/lanczos_resampler.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,26 @@ TEST(LanczosResampler, TransparentColoursDoNotBleedIntoEdges)
                 EXPECT_EQ(qRed(out.pixel(x, 0)), 0) << "x " << x << " of " << to.width();
             }
     }
+}
+
+TEST(LanczosResampler, PremultipliedResultsStayValid)
+{
+    // A hard edge from transparent to opaque white rings on upscaling.
+    QImage image(6, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 6; ++x)
+        image.setPixel(x, 0, x < 3 ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255));
+    const QImage out = LanczosResampler(image.size(), {23, 1}).resize(image);
+    ASSERT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied);
+    const auto* px = reinterpret_cast<const QRgb*>(out.constScanLine(0));
+    for (int x = 0; x < 23; ++x)
+        EXPECT_LE(qRed(px[x]), qAlpha(px[x])) << x;
+}
+
+TEST(LanczosResampler, RefusesImagesOfAnotherSize)
+{
+    const LanczosResampler resampler({9, 7}, {4, 3});
+    EXPECT_THROW(resampler.resize(QImage(8, 7, QImage::Format_ARGB32)), ConversionError);
+    EXPECT_THROW(resampler.resize(QImage()), ConversionError);
 }
 
 TEST(LanczosResampler, KeepsEveryFormat)

@@ -164,6 +164,72 @@ TEST(ProcessImage, FramesKeepTheDecodedFormatThroughTrimAndResize)
     }
 }
 
+// An RGB sheet of two 4 x 4 frames on white: a 2 x 2 red block in the first,
+// one blue pixel in the second. White is content unless a mode removes it.
+TEST(ProcessImage, TransparencyDecidesWhatTheTrimRemoves)
+{
+    QImage sheet = filled({8, 4}, Qt::white, QImage::Format_RGB32);
+    QPainter p(&sheet);
+    p.fillRect(1, 1, 2, 2, Qt::red);
+    p.fillRect(4 + 2, 2, 1, 1, Qt::blue);
+    p.end();
+    SheetFolder folder;
+    const QString path = folder.write("white.png", sheet);
+    struct Case {
+        std::optional<TransparencySettings> settings;
+        QSize frame;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {std::nullopt, {4, 4}, QImage::Format_RGB32},
+        {TransparencySettings{"none", std::nullopt}, {4, 4}, QImage::Format_RGB32},
+        {TransparencySettings{"brightness", std::nullopt}, {2, 2}, QImage::Format_ARGB32},
+        {TransparencySettings{"color", Rgb{255, 255, 255}}, {2, 2}, QImage::Format_ARGB32},
+        {TransparencySettings{"darkness", std::nullopt}, {4, 4}, QImage::Format_ARGB32},
+    };
+    for (const Case& c : cases) {
+        const std::string mode = c.settings ? c.settings->mode.value_or("") : "no record";
+        const ProcessResult result = SpriteLogic::process_image(path, 1, 2, std::nullopt, true, c.settings);
+        EXPECT_EQ(result.frames[0].size(), c.frame) << mode;
+        EXPECT_EQ(result.frames[0].format(), c.format) << mode;
+        EXPECT_EQ(result.strip_img.width(), c.frame.width() * 2) << mode;
+    }
+    // Keyed pixels are stored as transparent white; the blue pixel keeps its colour.
+    const ProcessResult keyed
+        = SpriteLogic::process_image(path, 1, 2, std::nullopt, true, TransparencySettings{"color", Rgb{255, 255, 255}});
+    EXPECT_EQ(keyed.strip_img.pixel(2, 0), qRgba(255, 255, 255, 0));
+    EXPECT_EQ(keyed.strip_img.pixel(3, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(keyed.strip_img.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST(ProcessImage, FramesOwnTheirPixels)
+{
+    SheetFolder folder;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {
+        const QString path = folder.write("sheet.png", filled({30, 20}, QColor(90, 90, 90), format));
+        for (const bool trim : {false, true}) {
+            const ProcessResult result = SpriteLogic::process_image(path, 2, 3, std::nullopt, trim);
+            ASSERT_EQ(result.frames.front().format(), format);
+            // A frame cut out of the sheet without a copy would keep the sheet's stride.
+            for (const QImage& frame : result.frames)
+                EXPECT_EQ(frame.bytesPerLine(), QImage(frame.size(), format).bytesPerLine()) << format;
+        }
+    }
+}
+
+TEST(ProcessImage, ReadsTheFormatsTheOpenDialogOffers)
+{
+    SheetFolder folder;
+    const QImage sheet = filled({64, 32}, QColor(40, 90, 160), QImage::Format_RGB32);
+    for (const char* name : {"sheet.png", "sheet.jpg", "sheet.jpeg", "sheet.bmp"}) {
+        const ProcessResult result = SpriteLogic::process_image(folder.write(name, sheet), 2, 4);
+        EXPECT_EQ(result.strip_img.size(), QSize(16 * 8, 16)) << name;
+        const QRgb centre = result.strip_img.pixel(40, 8);
+        EXPECT_NEAR(qBlue(centre), 160, 4) << name;
+        EXPECT_EQ(qAlpha(centre), 255) << name;
+    }
+}
+
 TEST(ProcessImage, FramesAndStripAreIndependentValues)
 {
     SheetFolder folder;
@@ -250,7 +316,10 @@ TEST(ProcessImage, UnreadableSourcesFailWithThePathAndReason)
             SpriteLogic::process_image(path, 1, 1);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const ConversionError& e) {
-            EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+            const std::string what = e.what();
+            const std::string prefix = path.toStdString() + ": ";
+            EXPECT_EQ(what.rfind(prefix, 0), 0u) << what;
+            EXPECT_GT(what.size(), prefix.size() + 3) << "the reader's reason follows the path";
         }
     }
 }
