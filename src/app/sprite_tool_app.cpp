@@ -236,11 +236,6 @@ void SpriteToolApp::drop_file(const QString& data)
     entry_path_->setText(path);
 }
 
-QString SpriteToolApp::file_path() const
-{
-    return entry_path_->text();
-}
-
 void SpriteToolApp::show_preview()
 {
     MainInputs inputs{

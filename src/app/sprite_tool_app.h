@@ -32,7 +32,6 @@ public:
     void open_preview_window(const QImage& initial_img, int count, const QString& original_path,
         const FrameList& initial_frames, int rows, int cols, std::optional<QSize> resize_target);
 
-    QString file_path() const;
     RootWindow* root;
 
 private:

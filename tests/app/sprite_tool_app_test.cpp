@@ -6,11 +6,14 @@
 #include "preview/preview_window.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
     void start_state();
     void notice_only_without_drop_support();
+    void window_icon_comes_from_the_working_directory();
     void rows_follow_the_layout();
     void resize_entries_follow_their_check_box();
     void select_file_keeps_the_path_when_cancelled();
@@ -110,6 +114,36 @@ void SpriteToolAppTest::notice_only_without_drop_support()
     const QLabel* notice = widget<QLabel>("lbl_dnd_notice");
     QCOMPARE(notice->text(), QStringLiteral("※DnD機能無効 (ドラッグ&ドロップ未インストール)"));
     QCOMPARE(notice->parentWidget(), widget<QWidget>("file_frame"));
+}
+
+void SpriteToolAppTest::window_icon_comes_from_the_working_directory()
+{
+    const QString before = QDir::currentPath();
+    QTemporaryDir here;
+    QVERIFY(QDir::setCurrent(here.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    build(true);
+    QVERIFY(root_->windowIcon().isNull());
+
+    QFile bogus(here.filePath("icon.ico"));
+    QVERIFY(bogus.open(QIODevice::WriteOnly));
+    bogus.write("not an icon");
+    bogus.close();
+    build(true);
+    QVERIFY(root_->windowIcon().isNull());
+
+    QVERIFY(QFile::remove(here.filePath("icon.ico")));
+    QVERIFY(QDir(here.path()).mkdir("icon.ico"));
+    build(true);
+    QVERIFY(root_->windowIcon().isNull());
+
+    QVERIFY(QDir(here.path()).rmdir("icon.ico"));
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(here.filePath("icon.ico")));
+    build(true);
+    QVERIFY(!root_->windowIcon().isNull());
 }
 
 void SpriteToolAppTest::rows_follow_the_layout()
