@@ -4,7 +4,7 @@ implementation, ImageMagick, and a decode + encode only pass over the same
 sheet. Rounds are interleaved so that load on a shared machine hits every
 command alike. Prints medians, ratios, peak memory and output sizes.
 
-usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3]
+usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3] [--cases plain,...]
 """
 import argparse
 import os
@@ -17,14 +17,15 @@ from pathlib import Path
 
 GRIDS = {"S": (512, 4), "M": (2048, 8), "L": (8192, 16)}
 
-# name, sheet suffix, sprite-strip/reference options, ImageMagick operators
-# applied per frame between the crop and the append (the nearest it offers).
+# name, sheet suffix, sprite-strip/reference options, and the nearest
+# ImageMagick offers: operators on the whole sheet before the crop, and on
+# every frame between the crop and the append. It has no unified trim.
 CASES = [
-    ("plain", "", [], []),
-    ("trim_resize64", "", ["-t", "-s", "64x64"], ["-filter", "Lanczos", "-resize", "64x64!"]),
+    ("plain", "", [], [], []),
+    ("trim_resize64", "", ["-t", "-s", "64x64"], [], ["-filter", "Lanczos", "-resize", "64x64!"]),
     ("darkness_trim", "", ["-m", "darkness", "-t"],
-     ["(", "+clone", "-colorspace", "Gray", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite"]),
-    ("colorkey_rgb", "_rgb", ["-m", "color", "-k", "#ff00ff"], ["-transparent", "#ff00ff"]),
+     ["(", "+clone", "-colorspace", "Gray", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite"], []),
+    ("colorkey_rgb", "_rgb", ["-m", "color", "-k", "#ff00ff"], [], ["-transparent", "#ff00ff"]),
 ]
 
 
@@ -48,6 +49,7 @@ def main():
                     default=Path(__file__).resolve().parents[2] / "shared" / "reference")
     ap.add_argument("--sizes", default="M,L")
     ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--cases", default=",".join(c[0] for c in CASES))
     a = ap.parse_args()
 
     ours = a.build_dir / "src" / "cli" / "sprite-strip"
@@ -66,7 +68,9 @@ def main():
         print(header)
         for size_name in a.sizes.split(","):
             size, grid = GRIDS[size_name]
-            for case, suffix, opts, im_ops in CASES:
+            for case, suffix, opts, im_sheet_ops, im_frame_ops in CASES:
+                if case not in a.cases.split(","):
+                    continue
                 sheet = tmp / f"{size_name}{suffix}.png"
                 grid_opts = ["-r", str(grid), "-c", str(grid)]
                 cmds = {"ours": ([ours, sheet, *grid_opts, *opts, "-q", "-o", tmp / "ours.png"], None)}
@@ -74,8 +78,8 @@ def main():
                     cmds["ref"] = (["/usr/bin/python3", reference, sheet, *grid_opts, *opts,
                                     "-o", tmp / "ref.png"], None)
                 if have_im:
-                    cmds["im"] = (["/usr/bin/convert", sheet, "-crop", f"{grid}x{grid}@", "+repage", *im_ops,
-                                   "+append", tmp / "im.png"], im_env)
+                    cmds["im"] = (["/usr/bin/convert", sheet, *im_sheet_ops, "-crop", f"{grid}x{grid}@", "+repage",
+                                   *im_frame_ops, "+append", tmp / "im.png"], im_env)
                 if case == "plain":
                     cmds["rt"] = ([roundtrip, sheet, tmp / "rt.png"], None)
                 times = {k: [] for k in cmds}
