@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #if defined(__GNUG__)
+#include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
 #endif

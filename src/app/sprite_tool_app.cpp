@@ -190,13 +190,13 @@ void SpriteToolApp::create_widgets()
     chk_resize_ = check_box(QStringLiteral("リサイズ:"), "chk_resize");
     QObject::connect(chk_resize_, &QCheckBox::toggled, root, [this] { toggle_resize(); });
     pack(resize_box, chk_resize_);
-    entry_w = number_entry(QStringLiteral("32"), "entry_w", 2);
-    entry_w->setEnabled(false);
-    pack(resize_box, entry_w, 10, 10);
+    entry_w_ = number_entry(QStringLiteral("32"), "entry_w", 2);
+    entry_w_->setEnabled(false);
+    pack(resize_box, entry_w_, 10, 10);
     pack(resize_box, text_label(QStringLiteral("x"), FONT_MAIN()));
-    entry_h = number_entry(QStringLiteral("32"), "entry_h", 2);
-    entry_h->setEnabled(false);
-    pack(resize_box, entry_h, 10, 10);
+    entry_h_ = number_entry(QStringLiteral("32"), "entry_h", 2);
+    entry_h_->setEnabled(false);
+    pack(resize_box, entry_h_, 10, 10);
     pack(resize_box, text_label(QStringLiteral("px"), FONT_MAIN()));
     resize_box->addStretch();
     process->addSpacing(5);
@@ -217,8 +217,8 @@ void SpriteToolApp::create_widgets()
 void SpriteToolApp::toggle_resize()
 {
     const bool enabled = chk_resize_->isChecked();
-    entry_w->setEnabled(enabled);
-    entry_h->setEnabled(enabled);
+    entry_w_->setEnabled(enabled);
+    entry_h_->setEnabled(enabled);
 }
 
 void SpriteToolApp::select_file()
@@ -243,8 +243,8 @@ void SpriteToolApp::show_preview()
         [this] { return entry_rows_->text(); },
         [this] { return entry_cols_->text(); },
         [this] { return chk_resize_->isChecked(); },
-        [this] { return entry_w->text(); },
-        [this] { return entry_h->text(); },
+        [this] { return entry_w_->text(); },
+        [this] { return entry_h_->text(); },
         [this] { return chk_trim_->isChecked(); },
     };
     ConversionRequest request(std::move(inputs), dialogs_, root,

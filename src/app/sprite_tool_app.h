@@ -42,8 +42,8 @@ private:
     QPointer<QLineEdit> entry_cols_;
     QPointer<QCheckBox> chk_trim_;
     QPointer<QCheckBox> chk_resize_;
-    QPointer<QLineEdit> entry_w;
-    QPointer<QLineEdit> entry_h;
+    QPointer<QLineEdit> entry_w_;
+    QPointer<QLineEdit> entry_h_;
 };
 
 } // namespace sprite

@@ -86,9 +86,8 @@ void release_sheet(FrameList& frames, const QImage& strip)
     frames = std::move(own);
 }
 
-// Copies the frames side by side into a new strip. Frames already in the
-// strip's format become views of it, so their own pixels can be released.
-QImage assemble_strip(FrameList& frames)
+// Copies the frames side by side into a new strip.
+QImage assemble_strip(const FrameList& frames)
 {
     const int fw = frames.front().width();
     const int fh = frames.front().height();
@@ -105,7 +104,6 @@ QImage assemble_strip(FrameList& frames)
         for (int y = 0; y < fh; ++y)
             std::memcpy(strip.scanLine(y) + i * row_bytes, rgba.constScanLine(y), row_bytes);
     }
-    release_sheet(frames, strip);
     return strip;
 }
 
@@ -135,6 +133,7 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
 
     ProcessResult result;
     result.strip_img = assemble_strip(frames);
+    release_sheet(frames, result.strip_img);
     result.count = static_cast<int>(frames.size());
     result.frames = std::move(frames);
     return result;

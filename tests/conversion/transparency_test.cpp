@@ -53,9 +53,10 @@ TEST(ApplyTransparency, WorkedValues)
         {"Color", magenta, qRgba(255, 0, 255, 255), qRgba(255, 0, 255, 255)},
         {"DARKNESS", std::nullopt, qRgba(0, 0, 0, 200), qRgba(0, 0, 0, 200)},
     };
-    for (const PixelCase& c : cases)
-        EXPECT_EQ(transform_one(c.mode, c.key, c.in), c.out)
-            << c.mode << " on " << std::hex << c.in << " gave " << transform_one(c.mode, c.key, c.in);
+    for (const PixelCase& c : cases) {
+        const QRgb got = transform_one(c.mode, c.key, c.in);
+        EXPECT_EQ(got, c.out) << c.mode << " on " << std::hex << c.in << " gave " << got;
+    }
 }
 
 TEST(ApplyTransparency, NoneHandsBackTheSameFramesUnconverted)
