@@ -3,6 +3,7 @@
 #include "conversion/conversion_errors.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
+#include "platform/wait_cursor.h"
 
 #include <QFileInfo>
 
@@ -81,8 +82,10 @@ void ConversionRequest::run()
             resize_target = QSize(w, h);
         }
         const bool trim_padding = inputs_.trim_padding();
-        const ProcessResult result = SpriteLogic::process_image(path, rows, cols, resize_target, trim_padding);
-        open_preview_(result, path, rows, cols, resize_target);
+        // Large sheets take seconds here; the cursor is back before any box.
+        const WaitCursor busy;
+        ProcessResult result = SpriteLogic::process_image(path, rows, cols, resize_target, trim_padding);
+        open_preview_({std::move(result), {path, rows, cols, resize_target}});
     } catch (const InputError& e) {
         dialogs_.show_error(parent_, QStringLiteral("入力エラー"), QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/sprite_logic.h"
+#include "preview/converted_sheet.h"
 
 #include <QSize>
 #include <QString>
@@ -33,11 +33,10 @@ struct MainInputs {
     std::function<bool()> trim_padding;
 };
 
-using OpenPreview = std::function<void(
-    const ProcessResult& result, const QString& original_path, int rows, int cols, std::optional<QSize> resize_target)>;
+using OpenPreview = std::function<void(ConvertedSheet sheet)>;
 
 // One press of the main button: validates the inputs, converts without
-// transparency and opens a preview. Input errors are shown as they are;
+// transparency and opens a preview with the result and the parameters read. Input errors are shown as they are;
 // every other failure is logged first, then shown as a system error.
 class ConversionRequest {
 public:

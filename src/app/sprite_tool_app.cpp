@@ -1,8 +1,10 @@
 #include "sprite_tool_app.h"
 
-#include "app_fonts.h"
 #include "conversion_request.h"
+#include "platform/app_fonts.h"
 #include "platform/dialogs.h"
+#include "platform/widget_kit.h"
+#include "preview/converted_sheet.h"
 #include "preview/preview_window.h"
 #include "root_window.h"
 
@@ -23,22 +25,6 @@ namespace {
 const QString kTitle = QStringLiteral("ORBEK Sprite Sheet Converter");
 const QString kIconFile = QStringLiteral("icon.ico");
 
-// Widths are counted in characters of the widget's font, as the layout says.
-int chars_wide(const QFont& font, int chars)
-{
-    return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
-}
-
-QPushButton* flat_button(const QString& text, const QFont& font, const char* name)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    button->setFont(font);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 // A number entry: `chars` wide, text centred, `inner` pixels above and below the text.
 QLineEdit* number_entry(const QString& text, const char* name, int inner)
 {
@@ -50,56 +36,6 @@ QLineEdit* number_entry(const QString& text, const char* name, int inner)
     entry->setFixedWidth(chars_wide(entry->font(), 6) + 12);
     entry->setAcceptDrops(false); // drops belong to the whole window
     return entry;
-}
-
-QLabel* text_label(const QString& text, const QFont& font)
-{
-    auto* label = new QLabel(text);
-    label->setFont(font);
-    return label;
-}
-
-// A labelled group whose title is in the title font and whose children keep their own.
-QGroupBox* group(const QString& title, const char* name)
-{
-    auto* box = new QGroupBox(title);
-    box->setObjectName(QLatin1String(name));
-    box->setFont(FONT_TITLE());
-    return box;
-}
-
-QCheckBox* check_box(const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text);
-    box->setObjectName(QLatin1String(name));
-    box->setFont(FONT_MAIN());
-    box->setCursor(Qt::PointingHandCursor);
-    return box;
-}
-
-// A box layout on `owner` with `padding` pixels inside its edges; spacing
-// between widgets comes only from the outer padding given to pack().
-template <typename Layout> Layout* stacked(QWidget* owner, int padding)
-{
-    auto* layout = new Layout(owner);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(0);
-    return layout;
-}
-
-// Adds `widget` with `before` and `after` pixels of outer padding along the layout.
-void pack(
-    QBoxLayout* layout, QWidget* widget, int before = 0, int after = 0, int stretch = 0, Qt::Alignment alignment = {})
-{
-    layout->addSpacing(before);
-    layout->addWidget(widget, stretch, alignment);
-    layout->addSpacing(after);
-}
-
-// Qt reads "&" in button and group titles as a shortcut marker.
-QString literal_ampersands(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -247,20 +183,29 @@ void SpriteToolApp::show_preview()
         [this] { return entry_h_->text(); },
         [this] { return chk_trim_->isChecked(); },
     };
-    ConversionRequest request(std::move(inputs), dialogs_, root,
-        [this](
-            const ProcessResult& result, const QString& path, int rows, int cols, std::optional<QSize> resize_target) {
-            open_preview_window(result.strip_img, result.count, path, result.frames, rows, cols, resize_target);
-        });
+    ConversionRequest request(
+        std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });
     request.run();
 }
 
-void SpriteToolApp::open_preview_window(const QImage& initial_img, int count,
-    [[maybe_unused]] const QString& original_path, [[maybe_unused]] const FrameList& initial_frames,
-    [[maybe_unused]] int rows, [[maybe_unused]] int cols, [[maybe_unused]] std::optional<QSize> resize_target)
+void SpriteToolApp::open_preview_window(ConvertedSheet sheet)
 {
-    auto* window = new PreviewWindow(root, initial_img, count);
+    auto* window = new PreviewWindow(root, *this, std::move(sheet));
     window->show();
 }
+
+Dialogs& SpriteToolApp::dialogs()
+{
+    return dialogs_;
+}
+
+QString SpriteToolApp::preview_geometry()
+{
+    return {}; // nothing is remembered yet: the window's default applies
+}
+
+void SpriteToolApp::record_preview_geometry(QWidget&) { }
+
+void SpriteToolApp::apply_theme(QWidget&) { }
 
 } // namespace sprite

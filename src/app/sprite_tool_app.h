@@ -1,12 +1,9 @@
 #pragma once
 
-#include "conversion/sprite_logic.h"
+#include "preview/preview_host.h"
 
 #include <QPointer>
-#include <QSize>
 #include <QString>
-
-#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -16,10 +13,12 @@ namespace sprite {
 class Dialogs;
 class RootWindow;
 
+struct ConvertedSheet;
+
 // The application controller: builds the main window on the root window and
 // handles its actions. Inputs live in their widgets and are read when an
-// action needs them.
-class SpriteToolApp {
+// action needs them. It hosts the preview windows it opens.
+class SpriteToolApp : public PreviewHost {
 public:
     SpriteToolApp(RootWindow* root, Dialogs& dialogs, bool dnd_available);
 
@@ -29,8 +28,13 @@ public:
     // `data` is the drop's data text; one pair of enclosing braces is removed.
     void drop_file(const QString& data);
     void show_preview();
-    void open_preview_window(const QImage& initial_img, int count, const QString& original_path,
-        const FrameList& initial_frames, int rows, int cols, std::optional<QSize> resize_target);
+    // Opens a preview window of its own for a conversion's result.
+    void open_preview_window(ConvertedSheet sheet);
+
+    Dialogs& dialogs() override;
+    QString preview_geometry() override;
+    void record_preview_geometry(QWidget& window) override;
+    void apply_theme(QWidget& window) override;
 
     RootWindow* root;
 

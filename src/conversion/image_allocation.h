@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sprite_logic.h"
+#include "frame_list.h"
 
 #include <QImage>
 #include <QSize>

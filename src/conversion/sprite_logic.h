@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame_list.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -7,11 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace sprite {
-
-using FrameList = std::vector<QImage>;
 
 struct Rgb {
     std::uint8_t red = 0;

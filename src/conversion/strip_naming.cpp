@@ -28,4 +28,14 @@ QString default_strip_path(const QString& source_path)
     return source_path.left(name_start(source_path)) + default_strip_name(source_path);
 }
 
+QString source_folder(const QString& source_path)
+{
+    const qsizetype start = name_start(source_path);
+    if (start == 0)
+        return {};
+    const QString folder = source_path.left(start - 1);
+    // The separator stays where the folder is a root: "/" or "C:/".
+    return start == 1 || folder.endsWith(u':') ? source_path.left(start) : folder;
+}
+
 } // namespace sprite

@@ -13,4 +13,8 @@ QString default_strip_path(const QString& source_path);
 // The file name part of default_strip_path.
 QString default_strip_name(const QString& source_path);
 
+// The folder part of `source_path`, without the separator that ends it
+// unless the folder is a root ("/", "C:/"); empty when the path names no folder.
+QString source_folder(const QString& source_path);
+
 } // namespace sprite

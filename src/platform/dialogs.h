@@ -6,8 +6,8 @@ class QWidget;
 
 namespace sprite {
 
-// The modal dialogs the application asks for, behind one seam so that
-// tests can answer them.
+// The modal dialogs and desktop services the application asks for, behind
+// one seam so that tests can answer them.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -15,8 +15,22 @@ public:
     // The open-file dialog with the "Images" filter first, then "All Files".
     // Empty when cancelled.
     virtual QString open_image_file(QWidget* parent) = 0;
+
+    // The save-file dialog. `folder` empty leaves the dialog's own default;
+    // `default_suffix` (without a dot) is added to a name typed without one;
+    // `name_filter` is one row such as "PNG (*.png)". Empty when cancelled.
+    virtual QString save_file(QWidget* parent, const QString& folder, const QString& file_name,
+        const QString& default_suffix, const QString& name_filter)
+        = 0;
+
     virtual void show_warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // A yes/no question; true for yes.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // Shows `folder` in the system's file manager.
+    virtual void open_folder(const QString& folder) = 0;
 };
 
 } // namespace sprite

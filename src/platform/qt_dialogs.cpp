@@ -1,7 +1,10 @@
 #include "qt_dialogs.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace sprite {
 
@@ -9,6 +12,23 @@ QString QtDialogs::open_image_file(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(
         parent, {}, {}, QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp);;All Files (*)"));
+}
+
+QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QString& file_name,
+    const QString& default_suffix, const QString& name_filter)
+{
+    // The static helper has no default suffix, so the dialog is set up by hand.
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    dialog.setNameFilter(name_filter);
+    dialog.setDefaultSuffix(default_suffix);
+    dialog.selectFile(file_name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtDialogs::show_warning(QWidget* parent, const QString& title, const QString& text)
@@ -19,6 +39,17 @@ void QtDialogs::show_warning(QWidget* parent, const QString& title, const QStrin
 void QtDialogs::show_error(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::critical(parent, title, text);
+}
+
+bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void QtDialogs::open_folder(const QString& folder)
+{
+    // A file URL, never a command line: the path cannot change what runs.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).absolutePath()));
 }
 
 } // namespace sprite

@@ -4,12 +4,16 @@
 
 namespace sprite {
 
-// The platform's own dialogs, through Qt.
+// The platform's own dialogs and desktop services, through Qt.
 class QtDialogs : public Dialogs {
 public:
     QString open_image_file(QWidget* parent) override;
+    QString save_file(QWidget* parent, const QString& folder, const QString& file_name, const QString& default_suffix,
+        const QString& name_filter) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    void open_folder(const QString& folder) override;
 };
 
 } // namespace sprite

@@ -1,32 +1,135 @@
 #include "preview_window.h"
 
+#include "animation_player.h"
+#include "conversion/image_file_writer.h"
+#include "conversion/strip_naming.h"
+#include "platform/app_fonts.h"
+#include "platform/dialogs.h"
+#include "platform/wait_cursor.h"
+#include "platform/widget_kit.h"
+#include "platform/window_geometry.h"
+#include "preview_host.h"
+#include "strip_display.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
-#include <QPixmap>
-#include <QVBoxLayout>
+#include <QPushButton>
 
 namespace sprite {
 namespace {
 
-constexpr int kDisplayWidth = 760;
+const QString kDefaultGeometry = QStringLiteral("1000x900");
 
 } // namespace
 
-PreviewWindow::PreviewWindow(QWidget* owner, const QImage& strip, int count) : QWidget(owner, Qt::Window)
+PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet sheet)
+    : QWidget(owner, Qt::Window), host_(host), parameters_(std::move(sheet.parameters))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Preview - %1 Frames").arg(count));
-    auto* layout = new QVBoxLayout(this);
-    auto* lbl_img = new QLabel;
+    setWindowTitle(QStringLiteral("Preview - %1 Frames").arg(sheet.result.count));
+    if (!apply_geometry_text(*this, host_.preview_geometry()))
+        apply_geometry_text(*this, kDefaultGeometry);
+    state_.current_img = std::move(sheet.result.strip_img);
+    state_.current_frames = std::move(sheet.result.frames);
+    // The player's timer dies with the window; between the close action and
+    // the actual destruction a tick finds the window closed.
+    player_ = std::make_unique<AnimationPlayer>(
+        *this, state_, [window = QPointer<PreviewWindow>(this)] { return window && !window->closed_; });
+    create_widgets();
+    host_.apply_theme(*this);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::create_widgets()
+{
+    auto* rows = stacked<QVBoxLayout>(this, 0);
+
+    // Filled by the transparency controls.
+    QGroupBox* trans_frame = group(QStringLiteral("Transparency Settings"), "trans_frame");
+    stacked<QVBoxLayout>(trans_frame, 0)->setContentsMargins(10, 5, 10, 5);
+    pack_row(rows, trans_frame, {10, 5, 10, 5});
+
+    lbl_info = text_label(QString(), FONT_BOLD());
+    lbl_info->setObjectName(QStringLiteral("lbl_info"));
+    pack_row(rows, lbl_info, {0, 10, 0, 5}, Qt::AlignHCenter);
+
+    lbl_img = new StripDisplay;
     lbl_img->setObjectName(QStringLiteral("lbl_img"));
-    QImage shown = strip;
-    if (strip.width() > kDisplayWidth) {
-        const double fit_scale = static_cast<double>(kDisplayWidth) / strip.width();
-        shown = strip.scaled(kDisplayWidth, std::max(1, static_cast<int>(strip.height() * fit_scale)),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    lbl_img->setProperty("is_preview_bg", true);
+    pack_row(rows, lbl_img, {20, 0, 20, 10}, Qt::AlignHCenter);
+    // Drawn before any animation control exists.
+    refresh_strip_display();
+
+    auto* sep = new QFrame;
+    sep->setObjectName(QStringLiteral("sep"));
+    sep->setFixedHeight(1);
+    sep->setAutoFillBackground(true);
+    QPalette line = sep->palette();
+    line.setColor(QPalette::Window, QColor(0xb0, 0xbe, 0xc5));
+    sep->setPalette(line);
+    pack_row(rows, sep, {10, 5, 10, 5});
+
+    pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
+    QLabel* lbl_anim = player_->create_display();
+    // The display takes the spare height and shows its frame centred, clipped
+    // when the zoom outgrows the window, so zooming never resizes the window.
+    lbl_anim->setAlignment(Qt::AlignCenter);
+    lbl_anim->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    pack_row(rows, lbl_anim, {20, 10, 20, 10}, {}, 1);
+    player_->animate_loop();
+
+    QPushButton* btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
+    btn_save->setMinimumHeight(QFontMetrics(btn_save->font()).lineSpacing() * 2 + 8);
+    btn_save->setProperty("is_accent", true);
+    connect(btn_save, &QPushButton::clicked, this, [this] { save(); });
+    pack_row(rows, btn_save, {20, 10, 20, 10});
+}
+
+void PreviewWindow::refresh_strip_display()
+{
+    const QImage& strip = state_.current_img;
+    lbl_info->setText(QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height()));
+    lbl_img->show_strip(strip);
+}
+
+void PreviewWindow::save()
+{
+    Dialogs& dialogs = host_.dialogs();
+    const QString& source = parameters_.original_path;
+    const QString path = dialogs.save_file(
+        this, source_folder(source), default_strip_name(source), QStringLiteral("png"), QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const WaitCursor busy;
+        write_image_atomically(state_.current_img, path);
+    } catch (const std::exception& e) {
+        dialogs.show_error(this, QStringLiteral("Error"), QStringLiteral("保存エラー: ") + QString::fromUtf8(e.what()));
+        return;
     }
-    lbl_img->setPixmap(QPixmap::fromImage(shown));
-    layout->addWidget(lbl_img, 0, Qt::AlignCenter);
-    resize(1000, 900);
+    QWidget* const owner = parentWidget();
+    on_preview_closing();
+    if (dialogs.ask_yes_no(owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
+        dialogs.open_folder(QFileInfo(path).absolutePath());
+}
+
+void PreviewWindow::on_preview_closing()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    host_.record_preview_geometry(*this);
+    hide();
+    deleteLater();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event)
+{
+    on_preview_closing();
+    event->accept();
 }
 
 } // namespace sprite

@@ -1,17 +1,59 @@
 #pragma once
 
-#include <QImage>
+#include "converted_sheet.h"
+#include "preview_state.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
+
+class QLabel;
 
 namespace sprite {
 
-// A window of its own per conversion, owned by the main window, showing the
-// strip scaled to fit 760 pixels.
+class AnimationPlayer;
+class PreviewHost;
+class StripDisplay;
+
+// A window of its own per conversion, owned by the main window: the strip
+// over a checkerboard with its size, the transparency controls, the
+// animation player and Save. Several live side by side, sharing nothing.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 
 public:
-    PreviewWindow(QWidget* owner, const QImage& strip, int count);
+    // Builds the window in its fixed order; the caller shows it.
+    PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet sheet);
+    ~PreviewWindow() override;
+
+    // Redraws the info line and the strip display from current_img.
+    void refresh_strip_display();
+    // The Save button: asks where, writes current_img, closes the window and
+    // offers to open the folder. A failed write is shown and keeps the window.
+    void save();
+    // The close action: records the geometry, then closes and destroys the
+    // window. Runs once; closing the owner destroys the window without it.
+    void on_preview_closing();
+
+    const PreviewState& state() const { return state_; }
+    const ConversionParameters& parameters() const { return parameters_; }
+    AnimationPlayer& player() { return *player_; }
+    const StripDisplay& strip_display() const { return *lbl_img; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void create_widgets();
+
+    PreviewHost& host_;
+    const ConversionParameters parameters_;
+    PreviewState state_;
+    std::unique_ptr<AnimationPlayer> player_;
+    QLabel* lbl_info = nullptr;
+    StripDisplay* lbl_img = nullptr;
+    bool closed_ = false;
 };
 
 } // namespace sprite

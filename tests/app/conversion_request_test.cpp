@@ -1,4 +1,4 @@
-#include "fake_dialogs.h"
+#include "platform/fake_dialogs.h"
 
 #include "app/conversion_request.h"
 #include "platform/error_log.h"
@@ -49,8 +49,14 @@ private:
 void ConversionRequestTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
+    // Every 48 x 48 cell holds a 20 x 30 opaque block on a transparent margin.
     QImage sheet(192, 192, QImage::Format_ARGB32);
-    sheet.fill(QColor(30, 60, 90, 255));
+    sheet.fill(Qt::transparent);
+    for (int y = 0; y < 192; y += 48)
+        for (int x = 0; x < 192; x += 48)
+            for (int row = y + 10; row < y + 40; ++row)
+                for (int col = x + 8; col < x + 28; ++col)
+                    sheet.setPixel(col, row, qRgba(30, 60, 90, 255));
     sheet_ = dir_.filePath("walk cycle.png");
     QVERIFY(sheet.save(sheet_));
     QFile text(dir_.filePath("notes.png"));
@@ -81,11 +87,11 @@ void ConversionRequestTest::run(const QString& path, const QString& rows, const 
         [=] { return h; },
         [=] { return trim; },
     };
-    ConversionRequest(std::move(inputs), dialogs_, nullptr,
-        [this](const ProcessResult& r, const QString& p, int rows_read, int cols_read, std::optional<QSize> target) {
-            opened_.push_back({r.count, r.strip_img.size(), p, rows_read, cols_read, target});
-        })
-        .run();
+    ConversionRequest(std::move(inputs), dialogs_, nullptr, [this](const ConvertedSheet& sheet) {
+        const ConversionParameters& p = sheet.parameters;
+        opened_.push_back(
+            {sheet.result.count, sheet.result.strip_img.size(), p.original_path, p.rows, p.cols, p.resize_target});
+    }).run();
 }
 
 QString ConversionRequestTest::log_text() const
@@ -102,6 +108,7 @@ void ConversionRequestTest::failures_and_successes_data()
     QTest::addColumn<bool>("resize");
     QTest::addColumn<QString>("w");
     QTest::addColumn<QString>("h");
+    QTest::addColumn<bool>("trim");
     QTest::addColumn<QString>("title"); // of the one box shown; empty: a preview opened
     QTest::addColumn<QString>("text"); // the box's text, or its description line for system errors
     QTest::addColumn<int>("frames");
@@ -111,90 +118,32 @@ void ConversionRequestTest::failures_and_successes_data()
     const QString system = QStringLiteral("システムエラー");
     const QString input = QStringLiteral("入力エラー");
 
-    QTest::newRow("empty path") << ""
-                                << "abc"
-                                << "4" << false << "32"
-                                << "32"
-                                << "警告"
-                                << "ファイルを選択してください。" << 0;
-    QTest::newRow("missing file") << "missing"
-                                  << "4"
-                                  << "4" << false << "32"
-                                  << "32"
-                                  << "エラー"
-                                  << "ファイルが見つかりません。" << 0;
-    QTest::newRow("folder") << "folder"
-                            << "4"
-                            << "4" << false << "32"
-                            << "32" << system << "folder" << 0;
-    QTest::newRow("not an image") << "notes"
-                                  << "4"
-                                  << "4" << false << "32"
-                                  << "32" << system << "notes.png" << 0;
-    QTest::newRow("rows 0") << "sheet"
-                            << "0"
-                            << "4" << false << "32"
-                            << "32" << input << rows_cols << 0;
-    QTest::newRow("cols negative") << "sheet"
-                                   << "4"
-                                   << "-3" << false << "32"
-                                   << "32" << input << rows_cols << 0;
-    QTest::newRow("rows -0.7") << "sheet"
-                               << "-0.7"
-                               << "4" << false << "32"
-                               << "32" << input << rows_cols << 0;
-    QTest::newRow("rows letters") << "sheet"
-                                  << "abc"
-                                  << "4" << false << "32"
-                                  << "32" << system << "\"abc\"" << 0;
-    QTest::newRow("rows empty") << "sheet"
-                                << ""
-                                << "4" << false << "32"
-                                << "32" << system << "\"\"" << 0;
-    QTest::newRow("rows 0, cols letters") << "sheet"
-                                          << "0"
-                                          << "x" << false << "32"
-                                          << "32" << system << "\"x\"" << 0;
-    QTest::newRow("grid finer than sheet") << "sheet"
-                                           << "200"
-                                           << "4" << false << "32"
-                                           << "32" << input << "行数・列数が画像のサイズを超えています。" << 0;
-    QTest::newRow("resize width 0") << "sheet"
-                                    << "4"
-                                    << "4" << true << "0"
-                                    << "32" << input << resize_size << 0;
-    QTest::newRow("resize height -1") << "sheet"
-                                      << "4"
-                                      << "4" << true << "32"
-                                      << "-1" << input << resize_size << 0;
-    QTest::newRow("resize width letters") << "sheet"
-                                          << "4"
-                                          << "4" << true << "w"
-                                          << "32" << system << "\"w\"" << 0;
-    QTest::newRow("resize off ignores its entries") << "sheet"
-                                                    << "4"
-                                                    << "4" << false << "w"
-                                                    << ""
-                                                    << ""
-                                                    << "" << 16;
-    QTest::newRow("rows 2.9") << "sheet"
-                              << "2.9"
-                              << "4" << false << "32"
-                              << "32"
-                              << ""
-                              << "" << 8;
-    QTest::newRow("plain 4 x 4") << "sheet"
-                                 << " 4"
-                                 << "+4" << false << "32"
-                                 << "32"
-                                 << ""
-                                 << "" << 16;
-    QTest::newRow("resized") << "sheet"
-                             << "4"
-                             << "4" << true << "20"
-                             << "10"
-                             << ""
-                             << "" << 16;
+    auto row = [](const char* name, const char* path, const char* rows, const char* cols, bool resize, const char* w,
+                   const char* h, bool trim, const QString& title, const QString& text, int frames) {
+        QTest::newRow(name) << QString(path) << QString(rows) << QString(cols) << resize << QString(w) << QString(h)
+                            << trim << title << text << frames;
+    };
+    row("empty path", "", "abc", "4", false, "32", "32", false, "警告", "ファイルを選択してください。", 0);
+    row("missing file", "missing", "4", "4", false, "32", "32", false, "エラー", "ファイルが見つかりません。", 0);
+    row("folder", "folder", "4", "4", false, "32", "32", false, system, "folder", 0);
+    row("not an image", "notes", "4", "4", false, "32", "32", false, system, "notes.png", 0);
+    row("rows 0", "sheet", "0", "4", false, "32", "32", false, input, rows_cols, 0);
+    row("cols negative", "sheet", "4", "-3", false, "32", "32", false, input, rows_cols, 0);
+    row("rows -0.7", "sheet", "-0.7", "4", false, "32", "32", false, input, rows_cols, 0);
+    row("rows letters", "sheet", "abc", "4", false, "32", "32", false, system, "\"abc\"", 0);
+    row("rows empty", "sheet", "", "4", false, "32", "32", false, system, "\"\"", 0);
+    row("rows 0, cols letters", "sheet", "0", "x", false, "32", "32", false, system, "\"x\"", 0);
+    row("grid finer than sheet", "sheet", "200", "4", false, "32", "32", false, input,
+        "行数・列数が画像のサイズを超えています。", 0);
+    row("resize width 0", "sheet", "4", "4", true, "0", "32", false, input, resize_size, 0);
+    row("resize height -1", "sheet", "4", "4", true, "32", "-1", false, input, resize_size, 0);
+    row("resize width letters", "sheet", "4", "4", true, "w", "32", false, system, "\"w\"", 0);
+    row("resize off ignores its entries", "sheet", "4", "4", false, "w", "", false, "", "", 16);
+    row("rows 2.9", "sheet", "2.9", "4", false, "32", "32", false, "", "", 8);
+    row("plain 4 x 4", "sheet", " 4", "+4", false, "32", "32", false, "", "", 16);
+    row("resized", "sheet", "4", "4", true, "20", "10", false, "", "", 16);
+    row("trimmed", "sheet", "4", "4", false, "32", "32", true, "", "", 16);
+    row("trimmed, then resized", "sheet", "4", "4", true, "12", "10", true, "", "", 16);
 }
 
 void ConversionRequestTest::failures_and_successes()
@@ -205,6 +154,7 @@ void ConversionRequestTest::failures_and_successes()
     QFETCH(bool, resize);
     QFETCH(QString, w);
     QFETCH(QString, h);
+    QFETCH(bool, trim);
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(int, frames);
@@ -213,7 +163,7 @@ void ConversionRequestTest::failures_and_successes()
         : path == "notes"                     ? dir_.filePath("notes.png")
         : path.isEmpty()                      ? QString()
                                               : dir_.filePath(path);
-    run(full_path, rows, cols, resize, w, h);
+    run(full_path, rows, cols, resize, w, h, trim);
 
     if (title.isEmpty()) {
         QCOMPARE(dialogs_.boxes.size(), size_t(0));
@@ -222,7 +172,8 @@ void ConversionRequestTest::failures_and_successes()
         QCOMPARE(o.count, frames);
         QCOMPARE(o.path, full_path);
         QCOMPARE(o.resize.has_value(), resize);
-        const QSize frame = resize ? QSize(w.toInt(), h.toInt()) : QSize(192 / 4, 192 / o.rows);
+        // Trimmed, each 48 x 48 cell keeps its 20 x 30 block.
+        const QSize frame = resize ? QSize(w.toInt(), h.toInt()) : trim ? QSize(20, 30) : QSize(192 / 4, 192 / o.rows);
         QCOMPARE(o.strip, QSize(frame.width() * frames, frame.height()));
         QVERIFY(log_text().isEmpty());
         return;
@@ -315,5 +266,5 @@ void ConversionRequestTest::read_integer()
 
 } // namespace sprite
 
-QTEST_GUILESS_MAIN(sprite::ConversionRequestTest)
+QTEST_MAIN(sprite::ConversionRequestTest)
 #include "conversion_request_test.moc"

@@ -1,4 +1,4 @@
-#include "fake_dialogs.h"
+#include "platform/fake_dialogs.h"
 
 #include "app/root_window.h"
 #include "app/sprite_tool_app.h"

@@ -23,5 +23,19 @@ TEST(DefaultStripPath, SplitsTheNameAtItsLastDot)
     EXPECT_EQ(default_strip_name(QStringLiteral("C:/art/walk.png")).toStdString(), "walk_strip.png");
 }
 
+TEST(SourceFolder, IsThePathUpToTheName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:/art/walk.png", "C:/art"},
+        {"/home/a.b/walk", "/home/a.b"},
+        {"art\\walk cycle.bmp", "art"},
+        {"walk.png", ""},
+        {"/walk.png", "/"},
+        {"C:/walk.png", "C:/"},
+    };
+    for (const auto& [source, expected] : cases)
+        EXPECT_EQ(source_folder(QString::fromUtf8(source)).toStdString(), expected) << source;
+}
+
 } // namespace
 } // namespace sprite

@@ -1,0 +1,73 @@
+#include "widget_kit.h"
+
+#include "app_fonts.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace sprite {
+
+int chars_wide(const QFont& font, int chars)
+{
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
+}
+
+QPushButton* flat_button(const QString& text, const QFont& font, const char* name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(font);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* text_label(const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    return label;
+}
+
+QGroupBox* group(const QString& title, const char* name)
+{
+    auto* box = new QGroupBox(title);
+    box->setObjectName(QLatin1String(name));
+    box->setFont(FONT_TITLE());
+    return box;
+}
+
+QCheckBox* check_box(const QString& text, const char* name)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QLatin1String(name));
+    box->setFont(FONT_MAIN());
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
+}
+
+void pack(QBoxLayout* layout, QWidget* widget, int before, int after, int stretch, Qt::Alignment alignment)
+{
+    layout->addSpacing(before);
+    layout->addWidget(widget, stretch, alignment);
+    layout->addSpacing(after);
+}
+
+void pack_row(QVBoxLayout* layout, QWidget* widget, QMargins padding, Qt::Alignment alignment, int stretch)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(padding);
+    row->setSpacing(0);
+    row->addWidget(widget, 0, alignment);
+    layout->addLayout(row, stretch);
+}
+
+QString literal_ampersands(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace sprite

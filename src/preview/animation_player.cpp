@@ -1,0 +1,170 @@
+#include "animation_player.h"
+
+#include "checkerboard.h"
+#include "platform/app_fonts.h"
+#include "platform/widget_kit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace sprite {
+namespace {
+
+constexpr double kMinZoom = 0.5;
+constexpr double kMaxZoom = 10.0;
+
+QString zoom_text(double scale)
+{
+    return u'x' + QString::number(scale, 'f', 1);
+}
+
+QPushButton* zoom_button(const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFlat(true);
+    button->setFixedWidth(chars_wide(button->font(), 3) + 8);
+    return button;
+}
+
+} // namespace
+
+AnimationPlayer::AnimationPlayer(QWidget& window, PreviewState& state, std::function<bool()> window_exists)
+    : window_(window), state_(state), window_exists_(std::move(window_exists)), timer_(new QTimer(&window))
+{
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_, &QTimer::timeout, &window_, [this] { animate_loop(); });
+}
+
+QGroupBox* AnimationPlayer::create_controls()
+{
+    QGroupBox* ctrl_frame = group(QStringLiteral("Animation Controls"), "ctrl_frame");
+    auto* rows = stacked<QVBoxLayout>(ctrl_frame, 0);
+    rows->setContentsMargins(15, 10, 15, 10);
+
+    auto* row1 = stacked<QHBoxLayout>(nullptr, 0);
+    QPushButton* btn_play = flat_button(QStringLiteral("▶ Play / Replay"), FONT_MAIN(), "btn_play");
+    btn_play->setMinimumWidth(chars_wide(btn_play->font(), 15));
+    QObject::connect(btn_play, &QPushButton::clicked, &window_, [this] { restart_anim(); });
+    pack(row1, btn_play, 5, 5);
+    chk_loop_ = check_box(QStringLiteral("Loop"), "chk_loop");
+    chk_loop_->setChecked(true);
+    pack(row1, chk_loop_, 10, 10);
+    pack(row1, text_label(QStringLiteral("Speed (FPS):"), FONT_MAIN()), 20, 5);
+    // The slider shows its value above the groove.
+    auto* speed = new QWidget;
+    auto* speed_layout = stacked<QVBoxLayout>(speed, 0);
+    QLabel* lbl_fps = text_label(QStringLiteral("10"), FONT_MAIN());
+    lbl_fps->setObjectName(QStringLiteral("lbl_fps"));
+    lbl_fps->setAlignment(Qt::AlignCenter);
+    sld_fps_ = new QSlider(Qt::Horizontal);
+    sld_fps_->setObjectName(QStringLiteral("sld_fps"));
+    sld_fps_->setRange(1, 60);
+    sld_fps_->setSingleStep(1);
+    sld_fps_->setPageStep(1);
+    sld_fps_->setValue(10);
+    sld_fps_->setFixedWidth(150);
+    QObject::connect(sld_fps_, &QSlider::valueChanged, lbl_fps, [lbl_fps](int fps) { lbl_fps->setNum(fps); });
+    speed_layout->addWidget(lbl_fps);
+    speed_layout->addWidget(sld_fps_);
+    pack(row1, speed);
+    row1->addStretch();
+    rows->addSpacing(2);
+    rows->addLayout(row1);
+    rows->addSpacing(2);
+
+    auto* row2 = stacked<QHBoxLayout>(nullptr, 0);
+    pack(row2, text_label(QStringLiteral("Preview Zoom:"), FONT_MAIN()), 5, 5);
+    QPushButton* zoom_out = zoom_button(QStringLiteral("-"), "btn_zoom_out");
+    QObject::connect(zoom_out, &QPushButton::clicked, &window_, [this] { change_zoom(-0.5); });
+    pack(row2, zoom_out, 2, 2);
+    lbl_zoom_ = text_label(zoom_text(state_.scale), FONT_BOLD());
+    lbl_zoom_->setObjectName(QStringLiteral("lbl_zoom"));
+    lbl_zoom_->setAlignment(Qt::AlignCenter);
+    lbl_zoom_->setFixedWidth(chars_wide(lbl_zoom_->font(), 6));
+    pack(row2, lbl_zoom_, 2, 2);
+    QPushButton* zoom_in = zoom_button(QStringLiteral("+"), "btn_zoom_in");
+    QObject::connect(zoom_in, &QPushButton::clicked, &window_, [this] { change_zoom(0.5); });
+    pack(row2, zoom_in, 2, 2);
+    row2->addStretch();
+    rows->addSpacing(2);
+    rows->addLayout(row2);
+    rows->addSpacing(2);
+    return ctrl_frame;
+}
+
+QLabel* AnimationPlayer::create_display()
+{
+    lbl_anim_ = new QLabel;
+    lbl_anim_->setObjectName(QStringLiteral("lbl_anim"));
+    lbl_anim_->setProperty("is_preview_bg", true);
+    return lbl_anim_;
+}
+
+int AnimationPlayer::frame_count() const
+{
+    return static_cast<int>(state_.current_frames.size());
+}
+
+int AnimationPlayer::tick_delay_ms(int fps)
+{
+    return 1000 / std::max(fps, 1);
+}
+
+void AnimationPlayer::animate_loop()
+{
+    if (!window_exists_())
+        return;
+    if (state_.job)
+        state_.job->stop();
+    if (!state_.is_playing)
+        return;
+    update_display(state_.idx);
+    const int next = state_.idx + 1;
+    if (next >= frame_count()) {
+        if (!chk_loop_->isChecked()) {
+            state_.is_playing = false;
+            return;
+        }
+        state_.idx = 0;
+    } else {
+        state_.idx = next;
+    }
+    timer_->start(tick_delay_ms(sld_fps_->value()));
+    state_.job = timer_;
+}
+
+void AnimationPlayer::update_display(int idx)
+{
+    if (idx < 0 || idx >= frame_count())
+        return;
+    const QImage& frame = state_.current_frames[static_cast<size_t>(idx)];
+    const QSize size(std::max(1, static_cast<int>(frame.width() * state_.scale)),
+        std::max(1, static_cast<int>(frame.height() * state_.scale)));
+    lbl_anim_->setPixmap(QPixmap::fromImage(render_over_checkerboard(frame, size)));
+}
+
+void AnimationPlayer::restart_anim()
+{
+    state_.is_playing = true;
+    if (!chk_loop_->isChecked() && state_.idx >= frame_count() - 1)
+        state_.idx = 0;
+    animate_loop();
+}
+
+void AnimationPlayer::change_zoom(double delta)
+{
+    state_.scale = std::clamp(state_.scale + delta, kMinZoom, kMaxZoom);
+    lbl_zoom_->setText(zoom_text(state_.scale));
+    update_display(state_.idx);
+}
+
+} // namespace sprite

@@ -1,0 +1,111 @@
+#include "checkerboard.h"
+
+#include "conversion/image_allocation.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace sprite {
+namespace {
+
+constexpr int kCell = 10;
+constexpr QRgb kGrey = 0xffccccccu;
+constexpr QRgb kWhite = 0xffffffffu;
+
+// x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
+inline quint32 div255(quint32 x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Porter-Duff over onto an opaque backdrop.
+inline QRgb over(QRgb src, QRgb backdrop)
+{
+    const quint32 a = qAlpha(src);
+    if (a == 255)
+        return src;
+    if (a == 0)
+        return backdrop;
+    const quint32 rest = 255 - a;
+    return qRgb(int(div255(qRed(src) * a + qRed(backdrop) * rest)),
+        int(div255(qGreen(src) * a + qGreen(backdrop) * rest)), int(div255(qBlue(src) * a + qBlue(backdrop) * rest)));
+}
+
+// The source index under the centre of target pixel `i` of `out`.
+inline int nearest(int i, int in, int out)
+{
+    return static_cast<int>((2 * qint64{i} + 1) * in / (2 * qint64{out}));
+}
+
+} // namespace
+
+QImage create_checkerboard(int w, int h, int size)
+{
+    size = std::max(size, 1);
+    QImage board(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32);
+    if (board.isNull())
+        return board;
+    board.fill(kGrey);
+    for (int y = 0; y < h; y += size) {
+        for (int x = 0; x < w; x += size) {
+            if (((x / size) + (y / size)) % 2 == 0)
+                continue;
+            const int right = std::min(x + size, w);
+            for (int row = y; row < std::min(y + size, h); ++row)
+                std::fill(reinterpret_cast<QRgb*>(board.scanLine(row)) + x,
+                    reinterpret_cast<QRgb*>(board.scanLine(row)) + right, kWhite);
+        }
+    }
+    return board;
+}
+
+QImage render_over_checkerboard(const QImage& image, QSize size)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const bool direct = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    QImage shown = allocate_image(size, QImage::Format_RGB32);
+    if (shown.isNull() || source.isNull())
+        return {};
+
+    const int w = size.width();
+    const int h = size.height();
+    std::vector<int> source_x(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        source_x[static_cast<size_t>(x)] = nearest(x, source.width(), w);
+    // One backdrop row for each parity of the cell row.
+    std::array<std::vector<QRgb>, 2> backdrop;
+    for (int parity = 0; parity < 2; ++parity) {
+        backdrop[parity].resize(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x)
+            backdrop[parity][static_cast<size_t>(x)] = ((x / kCell + parity) % 2) ? kWhite : kGrey;
+    }
+
+    uchar* const bits = shown.bits();
+    const qsizetype stride = shown.bytesPerLine();
+    int previous_sy = -1;
+    int previous_parity = -1;
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
+        const int sy = nearest(y, source.height(), h);
+        const int parity = (y / kCell) % 2;
+        // Zoomed frames repeat each row; a repeated row over the same band of cells is a copy.
+        if (sy == previous_sy && parity == previous_parity) {
+            std::memcpy(out, bits + (y - 1) * stride, static_cast<size_t>(w) * sizeof(QRgb));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        const QRgb* back = backdrop[parity].data();
+        for (int x = 0; x < w; ++x)
+            out[x] = over(in[source_x[static_cast<size_t>(x)]], back[x]);
+        previous_sy = sy;
+        previous_parity = parity;
+    }
+    return shown;
+}
+
+} // namespace sprite

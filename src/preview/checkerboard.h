@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+namespace sprite {
+
+// An opaque w x h image (Format_ARGB32) of square cells of `size` pixels
+// counted from the top-left corner: grey (204, 204, 204) where the cell's
+// column plus row is even, white where it is odd. Cells at the right and
+// bottom edges may be partial.
+QImage create_checkerboard(int w, int h, int size = 10);
+
+// What the strip and animation displays show: `image` scaled to `size` by
+// nearest neighbour (each target pixel takes the source pixel under its
+// centre) and composited over a checkerboard of that size with cells of 10.
+// The result is opaque (Format_RGB32). One pass: neither the scaled image
+// nor the backdrop is built on its own.
+QImage render_over_checkerboard(const QImage& image, QSize size);
+
+} // namespace sprite

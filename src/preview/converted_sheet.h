@@ -1,0 +1,27 @@
+#pragma once
+
+#include "conversion/sprite_logic.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace sprite {
+
+// How a sheet was converted, as the main window's inputs read at the time;
+// a preview window converts again with them when its transparency changes.
+struct ConversionParameters {
+    QString original_path; // as the user gave it
+    int rows = 1;
+    int cols = 1;
+    std::optional<QSize> resize_target;
+};
+
+// A conversion's result together with the parameters that made it.
+struct ConvertedSheet {
+    ProcessResult result;
+    ConversionParameters parameters;
+};
+
+} // namespace sprite

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace sprite {
+
+class Dialogs;
+
+// What a preview window needs of the application that opens it, so that
+// preview/ never depends on the main window.
+class PreviewHost {
+public:
+    virtual ~PreviewHost() = default;
+
+    virtual Dialogs& dialogs() = 0;
+
+    // The geometry text a new preview window opens with.
+    virtual QString preview_geometry() = 0;
+
+    // The recording half of a preview window's close action.
+    virtual void record_preview_geometry(QWidget& window) = 0;
+
+    // Colours `window` and everything in it in the current theme.
+    virtual void apply_theme(QWidget& window) = 0;
+};
+
+} // namespace sprite

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QSize>
+
+namespace sprite {
+
+// The strip fitted to a fixed width over the checkerboard. It keeps the
+// factor it scaled by, which maps pointer positions back onto the strip.
+class StripDisplay : public QLabel {
+    Q_OBJECT
+
+public:
+    // Fixed: the fit does not follow the window's width.
+    static constexpr int kFitWidth = 760;
+
+    struct Fit {
+        QSize size;
+        double fit_scale = 1.0;
+    };
+
+    // Wider strips are scaled by kFitWidth / width in double precision, each
+    // side truncated; the height is never limited. A side that truncates to 0
+    // is shown 1 pixel long.
+    static Fit fit_to_width(QSize strip);
+
+    explicit StripDisplay(QWidget* parent = nullptr);
+
+    // Replaces the shown image with `strip` fitted and over the checkerboard.
+    void show_strip(const QImage& strip);
+
+    // 1.0 until the first strip is shown.
+    double fit_scale() const { return fit_scale_; }
+
+private:
+    double fit_scale_ = 1.0;
+};
+
+} // namespace sprite

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace sprite::test {
+
+// Answers the dialogs from a script and remembers every box, question and
+// request shown, with the error log's content when a box appeared.
+class FakeDialogs : public Dialogs {
+public:
+    struct Box {
+        QString kind; // "warning", "error" or "question"
+        QString title;
+        QString text;
+        QString log_when_shown;
+    };
+    struct SaveRequest {
+        QString folder;
+        QString file_name;
+        QString default_suffix;
+        QString name_filter;
+    };
+
+    QStringList open_answers; // taken from the front, one per open dialog
+    int open_calls = 0;
+    QStringList save_answers; // taken from the front, one per save dialog
+    std::vector<SaveRequest> save_requests;
+    bool yes = false; // the answer to every question
+    std::function<void()> when_asked; // runs while a question is shown
+    QStringList opened_folders;
+    std::vector<Box> boxes;
+    QString log_path;
+
+    QString open_image_file(QWidget*) override
+    {
+        ++open_calls;
+        return open_answers.isEmpty() ? QString() : open_answers.takeFirst();
+    }
+    QString save_file(QWidget*, const QString& folder, const QString& file_name, const QString& default_suffix,
+        const QString& name_filter) override
+    {
+        save_requests.push_back({folder, file_name, default_suffix, name_filter});
+        return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
+    }
+    void show_warning(QWidget*, const QString& title, const QString& text) override
+    {
+        boxes.push_back({QStringLiteral("warning"), title, text, current_log()});
+    }
+    void show_error(QWidget*, const QString& title, const QString& text) override
+    {
+        boxes.push_back({QStringLiteral("error"), title, text, current_log()});
+    }
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override
+    {
+        boxes.push_back({QStringLiteral("question"), title, text, current_log()});
+        if (when_asked)
+            when_asked();
+        return yes;
+    }
+    void open_folder(const QString& folder) override { opened_folders << folder; }
+
+private:
+    QString current_log() const
+    {
+        if (log_path.isEmpty())
+            return {};
+        QFile file(log_path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+} // namespace sprite::test

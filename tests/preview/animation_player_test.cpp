@@ -1,0 +1,307 @@
+#include "fake_preview_host.h"
+
+#include "preview/animation_player.h"
+#include "preview/preview_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace sprite {
+
+namespace {
+
+const std::vector<QColor> kColours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+
+} // namespace
+
+// The player driven tick by tick: ticks are called directly, never waited for.
+class AnimationPlayerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void starts_playing_frame_zero();
+    void delay_follows_the_speed_data();
+    void delay_follows_the_speed();
+    void loop_wraps_to_the_first_frame();
+    void loop_off_stops_on_the_last_frame_and_replay_rewinds();
+    void replay_with_the_last_frame_due_goes_to_frame_zero();
+    void replay_after_switching_loop_on_shows_the_last_frame_once_more();
+    void replay_while_playing_keeps_one_pending_tick();
+    void single_frame();
+    void zoom_steps_and_limits();
+    void zoom_sizes_data();
+    void zoom_sizes();
+    void new_frames_are_drawn_at_the_next_draw();
+    void destroyed_with_a_tick_pending();
+
+private:
+    void build(const std::vector<QColor>& colours, QSize size = QSize(20, 20));
+    // The colour at the centre of the animation display, -1 as "nothing shown".
+    QRgb shown() const;
+    QSize shown_size() const { return anim()->pixmap().size(); }
+    QLabel* anim() const { return window_->findChild<QLabel*>(QStringLiteral("lbl_anim")); }
+    QCheckBox* loop() const { return window_->findChild<QCheckBox*>(QStringLiteral("chk_loop")); }
+    QSlider* fps() const { return window_->findChild<QSlider*>(QStringLiteral("sld_fps")); }
+    const PreviewState& state() const { return window_->state(); }
+    AnimationPlayer& player() { return window_->player(); }
+    bool one_tick_pending() const { return state().job && state().job->isActive(); }
+
+    std::unique_ptr<QWidget> owner_;
+    test::FakePreviewHost host_;
+    QPointer<PreviewWindow> window_;
+};
+
+void AnimationPlayerTest::init()
+{
+    owner_ = std::make_unique<QWidget>();
+    build(kColours);
+}
+
+void AnimationPlayerTest::cleanup()
+{
+    owner_.reset();
+}
+
+void AnimationPlayerTest::build(const std::vector<QColor>& colours, QSize size)
+{
+    if (window_)
+        delete window_;
+    window_ = new PreviewWindow(owner_.get(), host_, test::sheet_of(colours, size));
+}
+
+QRgb AnimationPlayerTest::shown() const
+{
+    const QImage image = anim()->pixmap().toImage();
+    return image.isNull() ? QRgb(-1) : image.pixel(image.width() / 2, image.height() / 2);
+}
+
+void AnimationPlayerTest::starts_playing_frame_zero()
+{
+    QCOMPARE(shown(), QColor(Qt::red).rgb());
+    QCOMPARE(state().idx, 1);
+    QVERIFY(state().is_playing);
+    QVERIFY(one_tick_pending());
+    QCOMPARE(state().job->interval(), 100);
+    QVERIFY(loop()->isChecked());
+    QCOMPARE(fps()->value(), 10);
+    QCOMPARE(fps()->minimum(), 1);
+    QCOMPARE(fps()->maximum(), 60);
+    QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lbl_fps"))->text(), QStringLiteral("10"));
+    QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lbl_zoom"))->text(), QStringLiteral("x1.0"));
+    QCOMPARE(window_->findChild<QPushButton*>(QStringLiteral("btn_play"))->text(), QStringLiteral("▶ Play / Replay"));
+}
+
+void AnimationPlayerTest::delay_follows_the_speed_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("delay");
+    for (const auto& [fps, delay] : std::vector<std::pair<int, int>>{
+             {1, 1000}, {3, 333}, {7, 142}, {10, 100}, {24, 41}, {30, 33}, {59, 16}, {60, 16}})
+        QTest::addRow("%d fps", fps) << fps << delay;
+}
+
+void AnimationPlayerTest::delay_follows_the_speed()
+{
+    QFETCH(int, fps);
+    QFETCH(int, delay);
+    this->fps()->setValue(fps);
+    QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lbl_fps"))->text(), QString::number(fps));
+    // The tick already pending keeps its delay; the next scheduling takes the new one.
+    QCOMPARE(state().job->interval(), 100);
+    player().animate_loop();
+    QCOMPARE(state().job->interval(), delay);
+    QCOMPARE(AnimationPlayer::tick_delay_ms(fps), delay);
+    QCOMPARE(AnimationPlayer::tick_delay_ms(0), 1000);
+    QCOMPARE(AnimationPlayer::tick_delay_ms(-5), 1000);
+}
+
+void AnimationPlayerTest::loop_wraps_to_the_first_frame()
+{
+    const QRgb expected[] = {QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(), QColor(Qt::yellow).rgb(),
+        QColor(Qt::red).rgb(), QColor(Qt::green).rgb()};
+    const int idx_after[] = {2, 3, 0, 1, 2};
+    for (int i = 0; i < 5; ++i) {
+        player().animate_loop();
+        QCOMPARE(shown(), expected[i]);
+        QCOMPARE(state().idx, idx_after[i]);
+        QVERIFY(one_tick_pending());
+    }
+}
+
+void AnimationPlayerTest::loop_off_stops_on_the_last_frame_and_replay_rewinds()
+{
+    loop()->setChecked(false);
+    for (int i = 0; i < 3; ++i)
+        player().animate_loop();
+    QCOMPARE(shown(), QColor(Qt::yellow).rgb());
+    QCOMPARE(state().idx, 3);
+    QVERIFY(!state().is_playing);
+    QVERIFY(!one_tick_pending());
+    player().animate_loop(); // a stray tick while stopped does nothing
+    QCOMPARE(state().idx, 3);
+
+    player().restart_anim();
+    QCOMPARE(shown(), QColor(Qt::red).rgb());
+    QCOMPARE(state().idx, 1);
+    QVERIFY(state().is_playing);
+    QVERIFY(one_tick_pending());
+    for (int i = 0; i < 3; ++i)
+        player().animate_loop();
+    QCOMPARE(shown(), QColor(Qt::yellow).rgb());
+    QVERIFY(!state().is_playing);
+}
+
+void AnimationPlayerTest::replay_with_the_last_frame_due_goes_to_frame_zero()
+{
+    player().animate_loop();
+    player().animate_loop(); // frame 2 on screen, frame 3 due
+    loop()->setChecked(false);
+    window_->findChild<QPushButton*>(QStringLiteral("btn_play"))->click();
+    QCOMPARE(shown(), QColor(Qt::red).rgb());
+    QCOMPARE(state().idx, 1);
+}
+
+void AnimationPlayerTest::replay_after_switching_loop_on_shows_the_last_frame_once_more()
+{
+    loop()->setChecked(false);
+    for (int i = 0; i < 3; ++i)
+        player().animate_loop();
+    QVERIFY(!state().is_playing);
+    loop()->setChecked(true);
+    player().restart_anim();
+    QCOMPARE(shown(), QColor(Qt::yellow).rgb());
+    QCOMPARE(state().idx, 0);
+    player().animate_loop();
+    QCOMPARE(shown(), QColor(Qt::red).rgb());
+}
+
+void AnimationPlayerTest::replay_while_playing_keeps_one_pending_tick()
+{
+    const QTimer* timer = state().job;
+    for (int i = 0; i < 3; ++i) {
+        player().restart_anim();
+        QCOMPARE(shown(), QColor(kColours[static_cast<size_t>(i + 1)]).rgb());
+        QCOMPARE(state().job.data(), timer);
+        QVERIFY(one_tick_pending());
+    }
+    QCOMPARE(window_->findChildren<QTimer*>().size(), 1);
+    // Left alone, it plays on by itself at the set speed.
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QColor(Qt::red).rgb(), 2000);
+}
+
+void AnimationPlayerTest::single_frame()
+{
+    build({Qt::magenta});
+    QCOMPARE(state().idx, 0);
+    QVERIFY(one_tick_pending());
+    player().animate_loop();
+    QCOMPARE(shown(), QColor(Qt::magenta).rgb());
+    QCOMPARE(state().idx, 0);
+    QVERIFY(one_tick_pending());
+    loop()->setChecked(false);
+    player().animate_loop();
+    QVERIFY(!state().is_playing);
+    QVERIFY(!one_tick_pending());
+}
+
+void AnimationPlayerTest::zoom_steps_and_limits()
+{
+    auto* label = window_->findChild<QLabel*>(QStringLiteral("lbl_zoom"));
+    auto* in = window_->findChild<QPushButton*>(QStringLiteral("btn_zoom_in"));
+    auto* out = window_->findChild<QPushButton*>(QStringLiteral("btn_zoom_out"));
+    QCOMPARE(in->text(), QStringLiteral("+"));
+    QCOMPARE(out->text(), QStringLiteral("-"));
+    const int idx = state().idx;
+    for (int i = 0; i < 18; ++i)
+        in->click();
+    QCOMPARE(label->text(), QStringLiteral("x10.0"));
+    QCOMPARE(shown_size(), QSize(200, 200));
+    in->click();
+    QCOMPARE(state().scale, 10.0);
+    QCOMPARE(label->text(), QStringLiteral("x10.0"));
+    for (int i = 0; i < 19; ++i)
+        out->click();
+    QCOMPARE(label->text(), QStringLiteral("x0.5"));
+    out->click();
+    QCOMPARE(state().scale, 0.5);
+    QCOMPARE(shown_size(), QSize(10, 10));
+    out->click();
+    QCOMPARE(label->text(), QStringLiteral("x0.5"));
+    // Zooming redraws the frame due next without moving on or touching the timer.
+    QCOMPARE(state().idx, idx);
+    QCOMPARE(shown(), QColor(kColours[static_cast<size_t>(idx)]).rgb());
+    QCOMPARE(state().job->interval(), 100);
+
+    loop()->setChecked(false);
+    for (int i = 0; i < 3; ++i)
+        player().animate_loop();
+    in->click();
+    QCOMPARE(shown_size(), QSize(20, 20));
+    QCOMPARE(shown(), QColor(Qt::yellow).rgb());
+    QVERIFY(!one_tick_pending());
+}
+
+void AnimationPlayerTest::zoom_sizes_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<double>("delta");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("45 at x1.5") << QSize(45, 45) << 0.5 << QSize(67, 67);
+    QTest::newRow("45 at x0.5") << QSize(45, 45) << -0.5 << QSize(22, 22);
+    QTest::newRow("1 at x0.5") << QSize(1, 1) << -0.5 << QSize(1, 1);
+    QTest::newRow("3 x 1 at x0.5") << QSize(3, 1) << -0.5 << QSize(1, 1);
+}
+
+void AnimationPlayerTest::zoom_sizes()
+{
+    QFETCH(QSize, frame);
+    QFETCH(double, delta);
+    QFETCH(QSize, shown);
+    build({Qt::red, Qt::blue}, frame);
+    QCOMPARE(shown_size(), frame);
+    player().change_zoom(delta);
+    QCOMPARE(shown_size(), shown);
+}
+
+void AnimationPlayerTest::new_frames_are_drawn_at_the_next_draw()
+{
+    loop()->setChecked(false);
+    for (int i = 0; i < 3; ++i)
+        player().animate_loop();
+    auto& frames = const_cast<FrameList&>(state().current_frames);
+    for (QImage& frame : frames) {
+        frame = QImage(30, 10, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+    }
+    QCOMPARE(shown(), QColor(Qt::yellow).rgb()); // no redraw of its own
+    player().change_zoom(0);
+    QCOMPARE(shown_size(), QSize(30, 10));
+    // Transparent frames show the checkerboard.
+    const QImage image = anim()->pixmap().toImage();
+    QCOMPARE(image.pixel(0, 0), qRgb(204, 204, 204));
+    QCOMPARE(image.pixel(15, 0), qRgb(255, 255, 255));
+}
+
+void AnimationPlayerTest::destroyed_with_a_tick_pending()
+{
+    QVERIFY(one_tick_pending());
+    fps()->setValue(60);
+    player().animate_loop();
+    delete window_;
+    QVERIFY(!window_);
+    QTest::qWait(100); // several 16 ms delays
+    build(kColours); // the next window starts afresh
+    QCOMPARE(state().idx, 1);
+    QCOMPARE(state().scale, 1.0);
+}
+
+} // namespace sprite
+
+QTEST_MAIN(sprite::AnimationPlayerTest)
+#include "animation_player_test.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/fake_dialogs.h"
+#include "preview/converted_sheet.h"
+#include "preview/preview_host.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <vector>
+
+namespace sprite::test {
+
+// A host that answers from FakeDialogs and counts what windows ask of it.
+class FakePreviewHost : public PreviewHost {
+public:
+    FakeDialogs fake_dialogs;
+    QString geometry;
+    int records = 0;
+    int themes_applied = 0;
+    bool save_button_existed_at_theme = false;
+
+    Dialogs& dialogs() override { return fake_dialogs; }
+    QString preview_geometry() override { return geometry; }
+    void record_preview_geometry(QWidget&) override { ++records; }
+    void apply_theme(QWidget& window) override
+    {
+        ++themes_applied;
+        save_button_existed_at_theme = window.findChild<QWidget*>(QStringLiteral("btn_save")) != nullptr;
+    }
+};
+
+// A conversion of `colours.size()` frames of `size`, each filled with its colour.
+inline ConvertedSheet sheet_of(
+    const std::vector<QColor>& colours, QSize size, const QString& path = QStringLiteral("/art/walk.png"))
+{
+    ConvertedSheet sheet;
+    const int count = static_cast<int>(colours.size());
+    sheet.result.count = count;
+    sheet.result.strip_img = QImage(size.width() * count, size.height(), QImage::Format_ARGB32);
+    QPainter painter(&sheet.result.strip_img);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int i = 0; i < count; ++i) {
+        QImage frame(size, QImage::Format_ARGB32);
+        frame.fill(colours[static_cast<size_t>(i)]);
+        painter.drawImage(i * size.width(), 0, frame);
+        sheet.result.frames.push_back(frame);
+    }
+    sheet.parameters = {path, 1, count, std::nullopt};
+    return sheet;
+}
+
+} // namespace sprite::test

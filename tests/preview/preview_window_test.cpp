@@ -1,0 +1,353 @@
+#include "fake_preview_host.h"
+
+#include "preview/animation_player.h"
+#include "preview/preview_window.h"
+#include "preview/strip_display.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace sprite {
+
+class PreviewWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void title_info_line_and_first_drawing();
+    void fit_to_width_data();
+    void fit_to_width();
+    void strip_display_shows_the_board_through_transparency();
+    void rows_stand_in_order();
+    void save_suggests_the_name_beside_the_source_data();
+    void save_suggests_the_name_beside_the_source();
+    void cancelled_save_changes_nothing();
+    void save_writes_the_strip_closes_then_asks();
+    void failed_save_keeps_the_file_and_the_window();
+    void close_button_runs_the_close_action_once();
+    void windows_keep_their_own_state();
+    void closing_the_owner_skips_the_close_actions();
+
+private:
+    PreviewWindow* open(ConvertedSheet sheet);
+    template <typename T> T* widget(PreviewWindow* window, const char* name) const
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+    static void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QWidget> owner_;
+    std::unique_ptr<test::FakePreviewHost> host_;
+};
+
+void PreviewWindowTest::init()
+{
+    owner_ = std::make_unique<QWidget>();
+    host_ = std::make_unique<test::FakePreviewHost>();
+}
+
+void PreviewWindowTest::cleanup()
+{
+    owner_.reset();
+    flush_deletions();
+}
+
+PreviewWindow* PreviewWindowTest::open(ConvertedSheet sheet)
+{
+    auto* window = new PreviewWindow(owner_.get(), *host_, std::move(sheet));
+    window->show();
+    return window;
+}
+
+void PreviewWindowTest::title_info_line_and_first_drawing()
+{
+    // A 192 x 192 sheet cut 4 x 4: sixteen 48 x 48 frames.
+    PreviewWindow* window = open(test::sheet_of(std::vector<QColor>(16, Qt::darkCyan), QSize(48, 48)));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Preview - 16 Frames"));
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->parentWidget(), owner_.get());
+    QCOMPARE(widget<QLabel>(window, "lbl_info")->text(), QStringLiteral("Strip Result: 768x48 px"));
+    const auto* display = widget<StripDisplay>(window, "lbl_img");
+    QCOMPARE(display->pixmap().size(), QSize(760, 47));
+    QCOMPARE(display->fit_scale(), 760.0 / 768.0);
+    QCOMPARE(window->size(), QSize(1000, 900));
+    QCOMPARE(host_->themes_applied, 1);
+    QVERIFY2(host_->save_button_existed_at_theme, "the theme comes last");
+
+    const PreviewState& state = window->state();
+    QCOMPARE(state.trans_mode, QStringLiteral("none"));
+    QCOMPARE(state.trans_color, Rgb{});
+    QVERIFY(!state.is_eyedropper && !state.color_selected);
+    QCOMPARE(state.scale, 1.0);
+    QVERIFY(state.is_playing);
+    QCOMPARE(state.idx, 1); // frame 0 is on screen
+    QCOMPARE(widget<QLabel>(window, "lbl_anim")->pixmap().size(), QSize(48, 48));
+
+    PreviewWindow* single = open(test::sheet_of({Qt::red}, QSize(10, 10)));
+    QCOMPARE(single->windowTitle(), QStringLiteral("Preview - 1 Frames"));
+
+    host_->geometry = QStringLiteral("640x480+30+40");
+    QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(640, 480));
+    host_->geometry = QStringLiteral("big");
+    QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(1000, 900));
+}
+
+void PreviewWindowTest::fit_to_width_data()
+{
+    QTest::addColumn<QSize>("strip");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<double>("fit_scale");
+    QTest::newRow("768 wide") << QSize(768, 48) << QSize(760, 47) << 760.0 / 768;
+    QTest::newRow("760 wide") << QSize(760, 2000) << QSize(760, 2000) << 1.0;
+    QTest::newRow("500 wide") << QSize(500, 40) << QSize(500, 40) << 1.0;
+    // 1126 * (760 / 1126) falls just short of 760 in double precision.
+    QTest::newRow("759 case") << QSize(1126, 100) << QSize(759, 67) << 760.0 / 1126;
+    QTest::newRow("height below a pixel") << QSize(10000, 5) << QSize(760, 1) << 0.076;
+}
+
+void PreviewWindowTest::fit_to_width()
+{
+    QFETCH(QSize, strip);
+    QFETCH(QSize, shown);
+    QFETCH(double, fit_scale);
+    const StripDisplay::Fit fit = StripDisplay::fit_to_width(strip);
+    QCOMPARE(fit.size, shown);
+    QCOMPARE(fit.fit_scale, fit_scale);
+
+    // The window opens on such a strip and shows it at that size.
+    ConvertedSheet sheet = test::sheet_of({Qt::blue}, strip);
+    PreviewWindow* window = open(std::move(sheet));
+    QCOMPARE(widget<StripDisplay>(window, "lbl_img")->pixmap().size(), shown);
+}
+
+void PreviewWindowTest::strip_display_shows_the_board_through_transparency()
+{
+    PreviewWindow* window = open(test::sheet_of({QColor(255, 0, 0), QColor(0, 0, 0, 0)}, QSize(30, 30)));
+    const QImage shown = widget<StripDisplay>(window, "lbl_img")->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(60, 30));
+    QCOMPARE(shown.pixel(5, 5), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(15, 5), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(35, 5), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(45, 5), qRgb(204, 204, 204));
+}
+
+void PreviewWindowTest::rows_stand_in_order()
+{
+    PreviewWindow* window = open(test::sheet_of(std::vector<QColor>(4, Qt::green), QSize(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto top = [&](const char* name) { return widget<QWidget>(window, name)->mapTo(window, QPoint(0, 0)).y(); };
+    const char* column[] = {"trans_frame", "lbl_info", "lbl_img", "sep", "ctrl_frame", "lbl_anim", "btn_save"};
+    for (size_t i = 1; i < std::size(column); ++i)
+        QVERIFY2(top(column[i - 1]) < top(column[i]), column[i]);
+    QCOMPARE(widget<QGroupBox>(window, "trans_frame")->title(), QStringLiteral("Transparency Settings"));
+    QCOMPARE(widget<QGroupBox>(window, "ctrl_frame")->title(), QStringLiteral("Animation Controls"));
+    auto* save = widget<QPushButton>(window, "btn_save");
+    QCOMPARE(save->text(), QStringLiteral("この内容で保存 (Save)"));
+    QVERIFY(save->property("is_accent").toBool());
+    QCOMPARE(save->cursor().shape(), Qt::PointingHandCursor);
+    // Spare height goes to the animation display: Save sits at the bottom.
+    QCOMPARE(save->geometry().bottom() + 1 + 10, window->height());
+    QVERIFY(save->width() > 900);
+    for (const char* name : {"lbl_img", "lbl_anim"})
+        QVERIFY(widget<QLabel>(window, name)->property("is_preview_bg").toBool());
+    // The strip display is centred.
+    const QRect strip = widget<QWidget>(window, "lbl_img")->geometry();
+    QVERIFY(qAbs(strip.center().x() - window->width() / 2) <= 1);
+}
+
+void PreviewWindowTest::save_suggests_the_name_beside_the_source_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "C:/art/walk.png"
+                           << "C:/art"
+                           << "walk_strip.png";
+    QTest::newRow("two dots") << "/art/walk.sheet.png"
+                              << "/art"
+                              << "walk.sheet_strip.png";
+    QTest::newRow("no extension") << "/art/walk"
+                                  << "/art"
+                                  << "walk_strip.png";
+    QTest::newRow("no folder") << "walk.png"
+                               << ""
+                               << "walk_strip.png";
+    QTest::newRow("leading dot") << "/art/.walk"
+                                 << "/art"
+                                 << ".walk_strip.png";
+}
+
+void PreviewWindowTest::save_suggests_the_name_beside_the_source()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    PreviewWindow* window = open(test::sheet_of({Qt::red}, QSize(4, 4), source));
+    widget<QPushButton>(window, "btn_save")->click();
+    QCOMPARE(host_->fake_dialogs.save_requests.size(), size_t(1));
+    const auto& request = host_->fake_dialogs.save_requests.front();
+    QCOMPARE(request.folder, folder);
+    QCOMPARE(request.file_name, name);
+    QCOMPARE(request.default_suffix, QStringLiteral("png"));
+    QCOMPARE(request.name_filter, QStringLiteral("PNG (*.png)"));
+}
+
+void PreviewWindowTest::cancelled_save_changes_nothing()
+{
+    QPointer<PreviewWindow> window = open(test::sheet_of({Qt::red}, QSize(4, 4), dir_.filePath("walk.png")));
+    window->save();
+    flush_deletions();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(host_->records, 0);
+    QVERIFY(host_->fake_dialogs.boxes.empty());
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList());
+}
+
+void PreviewWindowTest::save_writes_the_strip_closes_then_asks()
+{
+    for (const bool yes : {true, false}) {
+        ConvertedSheet sheet = test::sheet_of({QColor(255, 0, 0, 128), QColor(0, 0, 255, 0)}, QSize(3, 2));
+        const QImage strip = sheet.result.strip_img;
+        QPointer<PreviewWindow> window = open(std::move(sheet));
+        window->player().change_zoom(2.0); // neither zoom nor playback reach the file
+        QVERIFY(QDir(dir_.path()).mkpath("out"));
+        const QString target = dir_.filePath(yes ? "out/yes.png" : "out/no.png");
+        auto& dialogs = host_->fake_dialogs;
+        dialogs = test::FakeDialogs();
+        dialogs.save_answers = {target};
+        dialogs.yes = yes;
+        bool open_at_question = true;
+        dialogs.when_asked = [&] { open_at_question = window && window->isVisible(); };
+        const int records_before = host_->records;
+
+        widget<QPushButton>(window, "btn_save")->click();
+
+        QImageReader reader(target);
+        const QImage written = reader.read();
+        QVERIFY2(!written.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), strip);
+        QCOMPARE(host_->records, records_before + 1);
+        QVERIFY2(!open_at_question, "the window is gone before the question");
+        QCOMPARE(dialogs.boxes.size(), size_t(1));
+        QCOMPARE(dialogs.boxes.front().kind, QStringLiteral("question"));
+        QCOMPARE(dialogs.boxes.front().title, QStringLiteral("完了"));
+        QCOMPARE(dialogs.boxes.front().text, QStringLiteral("保存しました。\nフォルダを開きますか？"));
+        QCOMPARE(dialogs.opened_folders, yes ? QStringList{dir_.filePath("out")} : QStringList{});
+        flush_deletions();
+        QVERIFY(!window);
+    }
+}
+
+void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
+{
+    const QString target = dir_.filePath("kept.png");
+    QFile existing(target);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("an earlier strip");
+    existing.close();
+
+    // Noise compresses badly, so the file outgrows the size limit set below.
+    QImage noise(256, 64, QImage::Format_ARGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    ConvertedSheet sheet = test::sheet_of({Qt::red}, QSize(1, 1));
+    sheet.result.strip_img = noise;
+    QPointer<PreviewWindow> window = open(std::move(sheet));
+    host_->fake_dialogs.save_answers = {target};
+
+    // Writes past 4 KiB fail as on a full disk, even for root.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    {
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous_handler);
+        });
+        window->save();
+    }
+
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an earlier strip"));
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{"kept.png"});
+    const auto& boxes = host_->fake_dialogs.boxes;
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes.front().kind, QStringLiteral("error"));
+    QVERIFY2(boxes.front().text.contains(target), qPrintable(boxes.front().text));
+    QVERIFY2(boxes.front().text.size() > QString("保存エラー: ").size() + target.size() + 3, "names the reason");
+    flush_deletions();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(host_->records, 0);
+}
+
+void PreviewWindowTest::close_button_runs_the_close_action_once()
+{
+    QPointer<PreviewWindow> window = open(test::sheet_of({Qt::red, Qt::blue}, QSize(4, 4)));
+    QVERIFY(window->close());
+    QCOMPARE(host_->records, 1);
+    QVERIFY(!window->isVisible());
+    // A tick that comes before the window is destroyed draws nothing.
+    const qint64 shown = widget<QLabel>(window, "lbl_anim")->pixmap().cacheKey();
+    const int idx = window->state().idx;
+    window->player().animate_loop();
+    QCOMPARE(window->state().idx, idx);
+    QCOMPARE(widget<QLabel>(window, "lbl_anim")->pixmap().cacheKey(), shown);
+    flush_deletions();
+    QVERIFY(!window);
+    QCOMPARE(host_->records, 1);
+}
+
+void PreviewWindowTest::windows_keep_their_own_state()
+{
+    PreviewWindow* first = open(test::sheet_of({Qt::red, Qt::blue}, QSize(4, 4)));
+    QPointer<PreviewWindow> second = open(test::sheet_of({Qt::green}, QSize(8, 8), dir_.filePath("b.png")));
+    first->player().change_zoom(1.5);
+    QCOMPARE(first->state().scale, 2.5);
+    QCOMPARE(second->state().scale, 1.0);
+    QCOMPARE(widget<QLabel>(second, "lbl_zoom")->text(), QStringLiteral("x1.0"));
+
+    host_->fake_dialogs.save_answers = {dir_.filePath("b_strip.png")};
+    second->save();
+    flush_deletions();
+    QVERIFY(!second);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->state().current_img.size(), QSize(8, 4));
+}
+
+void PreviewWindowTest::closing_the_owner_skips_the_close_actions()
+{
+    QPointer<PreviewWindow> a = open(test::sheet_of({Qt::red, Qt::blue}, QSize(4, 4)));
+    QPointer<PreviewWindow> b = open(test::sheet_of({Qt::red}, QSize(4, 4)));
+    QVERIFY(a->state().job && a->state().job->isActive());
+    owner_.reset();
+    QVERIFY(!a && !b);
+    QTest::qWait(150); // past the pending ticks' delay
+    QCOMPARE(host_->records, 0);
+}
+
+} // namespace sprite
+
+QTEST_MAIN(sprite::PreviewWindowTest)
+#include "preview_window_test.moc"
