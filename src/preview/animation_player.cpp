@@ -3,13 +3,13 @@
 #include "checkerboard.h"
 #include "platform/app_fonts.h"
 #include "platform/widget_kit.h"
+#include "value_slider.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,23 +59,15 @@ QGroupBox* AnimationPlayer::create_controls()
     chk_loop_->setChecked(true);
     pack(row1, chk_loop_, 10, 10);
     pack(row1, text_label(QStringLiteral("Speed (FPS):"), FONT_MAIN()), 20, 5);
-    // The slider shows its value above the groove.
-    auto* speed = new QWidget;
-    auto* speed_layout = stacked<QVBoxLayout>(speed, 0);
-    QLabel* lbl_fps = text_label(QStringLiteral("10"), FONT_MAIN());
-    lbl_fps->setObjectName(QStringLiteral("lbl_fps"));
-    lbl_fps->setAlignment(Qt::AlignCenter);
-    sld_fps_ = new QSlider(Qt::Horizontal);
+    sld_fps_ = new ValueSlider;
     sld_fps_->setObjectName(QStringLiteral("sld_fps"));
+    sld_fps_->setFont(FONT_MAIN());
     sld_fps_->setRange(1, 60);
     sld_fps_->setSingleStep(1);
     sld_fps_->setPageStep(1);
     sld_fps_->setValue(10);
     sld_fps_->setFixedWidth(150);
-    QObject::connect(sld_fps_, &QSlider::valueChanged, lbl_fps, [lbl_fps](int fps) { lbl_fps->setNum(fps); });
-    speed_layout->addWidget(lbl_fps);
-    speed_layout->addWidget(sld_fps_);
-    pack(row1, speed);
+    pack(row1, sld_fps_);
     row1->addStretch();
     rows->addSpacing(2);
     rows->addLayout(row1);

@@ -3,7 +3,6 @@
 #include "conversion/image_allocation.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -74,16 +73,24 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
 
     const int w = size.width();
     const int h = size.height();
-    std::vector<int> source_x(static_cast<size_t>(w));
-    for (int x = 0; x < w; ++x)
-        source_x[static_cast<size_t>(x)] = nearest(x, source.width(), w);
-    // One backdrop row for each parity of the cell row.
-    std::array<std::vector<QRgb>, 2> backdrop;
-    for (int parity = 0; parity < 2; ++parity) {
-        backdrop[parity].resize(static_cast<size_t>(w));
-        for (int x = 0; x < w; ++x)
-            backdrop[parity][static_cast<size_t>(x)] = ((x / kCell + parity) % 2) ? kWhite : kGrey;
+    // Spans of target columns that show one source column over one cell:
+    // each span is blended once per row and then filled.
+    struct Span {
+        int start;
+        int length;
+        int source_x;
+        int cell_parity;
+    };
+    std::vector<Span> spans;
+    for (int x = 0; x < w; ++x) {
+        const int sx = nearest(x, source.width(), w);
+        const int parity = (x / kCell) % 2;
+        if (!spans.empty() && spans.back().source_x == sx && spans.back().cell_parity == parity)
+            ++spans.back().length;
+        else
+            spans.push_back({x, 1, sx, parity});
     }
+    const QRgb backdrop[2] = {kGrey, kWhite};
 
     uchar* const bits = shown.bits();
     const qsizetype stride = shown.bytesPerLine();
@@ -92,18 +99,22 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
         const int sy = nearest(y, source.height(), h);
-        const int parity = (y / kCell) % 2;
+        const int row_parity = (y / kCell) % 2;
         // Zoomed frames repeat each row; a repeated row over the same band of cells is a copy.
-        if (sy == previous_sy && parity == previous_parity) {
+        if (sy == previous_sy && row_parity == previous_parity) {
             std::memcpy(out, bits + (y - 1) * stride, static_cast<size_t>(w) * sizeof(QRgb));
             continue;
         }
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-        const QRgb* back = backdrop[parity].data();
-        for (int x = 0; x < w; ++x)
-            out[x] = over(in[source_x[static_cast<size_t>(x)]], back[x]);
+        for (const Span& span : spans) {
+            const QRgb pixel = over(in[span.source_x], backdrop[span.cell_parity ^ row_parity]);
+            if (span.length == 1)
+                out[span.start] = pixel;
+            else
+                std::fill_n(out + span.start, span.length, pixel);
+        }
         previous_sy = sy;
-        previous_parity = parity;
+        previous_parity = row_parity;
     }
     return shown;
 }

@@ -92,7 +92,6 @@ void AnimationPlayerTest::starts_playing_frame_zero()
     QCOMPARE(fps()->value(), 10);
     QCOMPARE(fps()->minimum(), 1);
     QCOMPARE(fps()->maximum(), 60);
-    QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lbl_fps"))->text(), QStringLiteral("10"));
     QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lbl_zoom"))->text(), QStringLiteral("x1.0"));
     QCOMPARE(window_->findChild<QPushButton*>(QStringLiteral("btn_play"))->text(), QStringLiteral("▶ Play / Replay"));
 }
@@ -111,7 +110,6 @@ void AnimationPlayerTest::delay_follows_the_speed()
     QFETCH(int, fps);
     QFETCH(int, delay);
     this->fps()->setValue(fps);
-    QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lbl_fps"))->text(), QString::number(fps));
     // The tick already pending keeps its delay; the next scheduling takes the new one.
     QCOMPARE(state().job->interval(), 100);
     player().animate_loop();

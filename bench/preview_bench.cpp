@@ -1,0 +1,111 @@
+// The preview's two displays against one straight pass that writes an image
+// of the same size (allocate and fill), and against the plain three-pass way
+// (Qt's nearest-neighbour scaling, a new checkerboard, QPainter's over),
+// measured side by side:
+// - the strip display of 16 frames of 256 x 256, fitted to 760 pixels;
+// - one animation draw of a 256 x 256 frame at zoom 10 (2560 x 2560).
+// Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N.
+
+#include "sheet_generator.h"
+
+#include "conversion/image_allocation.h"
+#include "preview/checkerboard.h"
+#include "preview/strip_display.h"
+
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+// 16 sprite-like frames of 256 x 256, laid out as a strip.
+const QImage& strip()
+{
+    static const QImage image = [] {
+        const QImage sheet = sprite::bench::make_sheet(1024, 4);
+        QImage row(4096, 256, QImage::Format_ARGB32);
+        for (int i = 0; i < 16; ++i)
+            for (int y = 0; y < 256; ++y)
+                std::memcpy(
+                    row.scanLine(y) + i * 256 * 4, sheet.constScanLine((i / 4) * 256 + y) + (i % 4) * 256 * 4, 256 * 4);
+        return row;
+    }();
+    return image;
+}
+
+QSize fitted()
+{
+    return sprite::StripDisplay::fit_to_width(strip().size()).size;
+}
+
+const QImage& frame()
+{
+    static const QImage image = strip().copy(0, 0, 256, 256);
+    return image;
+}
+
+void straight_pass(benchmark::State& state, QSize size)
+{
+    for (auto _ : state) {
+        QImage image = sprite::allocate_image(size, QImage::Format_RGB32);
+        image.fill(0xff808080u);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void three_passes(benchmark::State& state, const QImage& source, QSize size)
+{
+    for (auto _ : state) {
+        const QImage scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QImage shown = sprite::create_checkerboard(size.width(), size.height());
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, scaled);
+        painter.end();
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
+void BM_StripRefresh(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::render_over_checkerboard(strip(), fitted()).constBits());
+}
+
+void BM_StripRefreshBaseline(benchmark::State& state)
+{
+    straight_pass(state, fitted());
+}
+
+void BM_StripRefreshThreePasses(benchmark::State& state)
+{
+    three_passes(state, strip(), fitted());
+}
+
+void BM_AnimationDrawZoom10(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::render_over_checkerboard(frame(), QSize(2560, 2560)).constBits());
+}
+
+void BM_AnimationDrawZoom10Baseline(benchmark::State& state)
+{
+    straight_pass(state, QSize(2560, 2560));
+}
+
+void BM_AnimationDrawZoom10ThreePasses(benchmark::State& state)
+{
+    three_passes(state, frame(), QSize(2560, 2560));
+}
+
+BENCHMARK(BM_StripRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripRefreshBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripRefreshThreePasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimationDrawZoom10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimationDrawZoom10Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimationDrawZoom10ThreePasses)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
