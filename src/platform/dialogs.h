@@ -29,8 +29,9 @@ public:
     // A yes/no question; true for yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
 
-    // Shows `folder` in the system's file manager.
-    virtual void open_folder(const QString& folder) = 0;
+    // Shows `folder` in the system's file manager; false when no file
+    // manager took it.
+    virtual bool open_folder(const QString& folder) = 0;
 };
 
 } // namespace sprite

@@ -46,10 +46,10 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString&
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtDialogs::open_folder(const QString& folder)
+bool QtDialogs::open_folder(const QString& folder)
 {
     // A file URL, never a command line: the path cannot change what runs.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).absolutePath()));
 }
 
 } // namespace sprite

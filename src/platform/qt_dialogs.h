@@ -13,7 +13,7 @@ public:
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
-    void open_folder(const QString& folder) override;
+    bool open_folder(const QString& folder) override;
 };
 
 } // namespace sprite

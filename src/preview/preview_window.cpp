@@ -112,8 +112,12 @@ void PreviewWindow::save()
     }
     QWidget* const owner = parentWidget();
     on_preview_closing();
-    if (dialogs.ask_yes_no(owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
-        dialogs.open_folder(QFileInfo(path).absolutePath());
+    if (!dialogs.ask_yes_no(owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    // Without a file manager the click would otherwise do nothing at all.
+    if (!dialogs.open_folder(folder))
+        dialogs.show_warning(owner, QStringLiteral("警告"), QStringLiteral("フォルダを開けませんでした:\n") + folder);
 }
 
 void PreviewWindow::on_preview_closing()

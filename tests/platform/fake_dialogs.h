@@ -35,6 +35,7 @@ public:
     bool yes = false; // the answer to every question
     std::function<void()> when_asked; // runs while a question is shown
     QStringList opened_folders;
+    bool folder_opens = true; // whether a file manager takes the folder
     std::vector<Box> boxes;
     QString log_path;
 
@@ -64,7 +65,11 @@ public:
             when_asked();
         return yes;
     }
-    void open_folder(const QString& folder) override { opened_folders << folder; }
+    bool open_folder(const QString& folder) override
+    {
+        opened_folders << folder;
+        return folder_opens;
+    }
 
 private:
     QString current_log() const

@@ -221,17 +221,22 @@ void PreviewWindowTest::cancelled_save_changes_nothing()
 
 void PreviewWindowTest::save_writes_the_strip_closes_then_asks()
 {
-    for (const bool yes : {true, false}) {
+    struct Case {
+        bool yes;
+        bool folder_opens;
+    };
+    for (const auto [yes, folder_opens] : {Case{true, true}, Case{true, false}, Case{false, true}}) {
         ConvertedSheet sheet = test::sheet_of({QColor(255, 0, 0, 128), QColor(0, 0, 255, 0)}, QSize(3, 2));
         const QImage strip = sheet.result.strip_img;
         QPointer<PreviewWindow> window = open(std::move(sheet));
         window->player().change_zoom(2.0); // neither zoom nor playback reach the file
         QVERIFY(QDir(dir_.path()).mkpath("out"));
-        const QString target = dir_.filePath(yes ? "out/yes.png" : "out/no.png");
+        const QString target = dir_.filePath(QStringLiteral("out/%1-%2.png").arg(yes).arg(folder_opens));
         auto& dialogs = host_->fake_dialogs;
         dialogs = test::FakeDialogs();
         dialogs.save_answers = {target};
         dialogs.yes = yes;
+        dialogs.folder_opens = folder_opens;
         bool open_at_question = true;
         dialogs.when_asked = [&] { open_at_question = window && window->isVisible(); };
         const int records_before = host_->records;
@@ -244,11 +249,16 @@ void PreviewWindowTest::save_writes_the_strip_closes_then_asks()
         QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), strip);
         QCOMPARE(host_->records, records_before + 1);
         QVERIFY2(!open_at_question, "the window is gone before the question");
-        QCOMPARE(dialogs.boxes.size(), size_t(1));
+        // A folder no file manager takes is said, not silently dropped.
+        QCOMPARE(dialogs.boxes.size(), size_t(yes && !folder_opens ? 2 : 1));
         QCOMPARE(dialogs.boxes.front().kind, QStringLiteral("question"));
         QCOMPARE(dialogs.boxes.front().title, QStringLiteral("完了"));
         QCOMPARE(dialogs.boxes.front().text, QStringLiteral("保存しました。\nフォルダを開きますか？"));
         QCOMPARE(dialogs.opened_folders, yes ? QStringList{dir_.filePath("out")} : QStringList{});
+        if (dialogs.boxes.size() == 2) {
+            QCOMPARE(dialogs.boxes.back().kind, QStringLiteral("warning"));
+            QVERIFY(dialogs.boxes.back().text.contains(dir_.filePath("out")));
+        }
         flush_deletions();
         QVERIFY(!window);
     }
