@@ -3,6 +3,7 @@
 #include "conversion_errors.h"
 #include "image_allocation.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace sprite {
@@ -11,6 +12,72 @@ namespace {
 // Qt refuses images over 256 MB by default; a 16384 x 16384 RGBA sheet
 // needs 1 GiB.
 constexpr int kDecodeLimitMegabytes = 4096;
+
+quint32 little_endian(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+// Whether the file stores a greyscale image below 8 bits per sample, or in a
+// BMP colour table that is exactly the grey ramp (two entries: black, white).
+// Such sheets are greyscale, not palette images: black is empty for the trim
+// and the frames are resized as greys.
+bool stored_as_grey_levels(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(14 + 124 + 4 * 256);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return head.size() >= 26 && head.mid(12, 4) == "IHDR" && head[25] == 0 && quint8(head[24]) < 8;
+    if (!head.startsWith("BM") || head.size() < 54)
+        return false;
+    const quint32 header_size = little_endian(head, 14, 4);
+    const quint32 bits = little_endian(head, 28, 2);
+    if (header_size < 40 || bits > 8)
+        return false;
+    quint32 colours = little_endian(head, 46, 4);
+    if (colours == 0 || colours > (1u << bits))
+        colours = 1u << bits;
+    const qsizetype table = 14 + header_size;
+    if (head.size() < table + 4 * qsizetype(colours))
+        return false;
+    for (quint32 i = 0; i < colours; ++i) {
+        const int level = colours == 2 ? int(i) * 255 : int(i);
+        for (int channel = 0; channel < 3; ++channel)
+            if (quint8(head[table + 4 * i + channel]) != level)
+                return false;
+    }
+    return true;
+}
+
+// Qt reads such sheets as palette images: two levels as Mono (white at
+// index 0), more as Indexed8 over the ramp. Two levels keep their palette,
+// with black moved to index 0 so that the index still decides and the frames
+// keep being resized by nearest neighbour; more levels become Grayscale8.
+// Transparent greys (a tRNS entry) stay as Qt reads them.
+void read_grey_levels_as_grey(QImage& sheet, const QString& path)
+{
+    const bool mono = sheet.format() == QImage::Format_Mono;
+    if ((!mono && sheet.format() != QImage::Format_Indexed8) || sheet.hasAlphaChannel() || !stored_as_grey_levels(path))
+        return;
+    if (!mono) {
+        sheet = sheet.convertToFormat(QImage::Format_Grayscale8);
+        return;
+    }
+    if (sheet.colorTable() != QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)})
+        return;
+    // Flipping every bit and swapping the two entries keeps each pixel's colour.
+    for (int y = 0; y < sheet.height(); ++y) {
+        uchar* line = sheet.scanLine(y);
+        for (qsizetype i = 0; i < sheet.bytesPerLine(); ++i)
+            line[i] = static_cast<uchar>(~line[i]);
+    }
+    sheet.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+}
 
 } // namespace
 
@@ -31,6 +98,7 @@ QImage read_sheet(const QString& path)
     }
     if (!reader.read(&sheet))
         throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
+    read_grey_levels_as_grey(sheet, path);
     return sheet;
 }
 

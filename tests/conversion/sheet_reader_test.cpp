@@ -4,11 +4,8 @@
 #include "conversion/sheet_reader.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 namespace sprite {
 namespace {
@@ -17,24 +14,7 @@ namespace {
 // little image data that cannot fill it.
 QByteArray png_declaring(quint32 width, quint32 height)
 {
-    auto chunk = [](const char* kind, const QByteArray& data) {
-        QByteArray body = QByteArray(kind, 4) + data;
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(data.size()), out.data());
-        out += body;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(crc32(
-                                  0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))),
-            crc.data());
-        return out + crc;
-    };
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(width, header.data());
-    qToBigEndian<quint32>(height, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 6; // RGBA
-    const QByteArray idat = QByteArray::fromHex("789c636000000001000100"); // one zero byte, deflated
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", {});
+    return test::png_file(width, height, 8, 6, QByteArray::fromHex("789c636000000001000100")); // one zero byte
 }
 
 TEST(ReadSheet, AbsurdDeclaredSizesFailCleanly)

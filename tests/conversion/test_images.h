@@ -5,7 +5,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QByteArray>
+
 #include <initializer_list>
+#include <vector>
 
 namespace sprite::test {
 
@@ -23,5 +26,20 @@ QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_
 
 // An 8-bit palette image whose pixels are the given indices, row by row.
 QImage indexed(QSize size, const QList<QRgb>& table, std::initializer_list<int> indices = {});
+
+// A PNG file written byte by byte, for colour types and bit depths that Qt
+// does not write. `idat` is the zlib stream of the filtered scanlines;
+// `palette` holds RGB triples for colour type 3.
+QByteArray png_file(quint32 width, quint32 height, int bit_depth, int colour_type, const QByteArray& idat,
+    const QByteArray& palette = {});
+
+// A PNG of one sample per pixel (greyscale or palette index) at `bit_depth`,
+// rows of `samples` top to bottom.
+QByteArray packed_png(
+    int bit_depth, int colour_type, const std::vector<std::vector<int>>& samples, const QByteArray& palette = {});
+
+// A BMP of one palette index per pixel at `bit_depth` (1, 4 or 8), rows of
+// `samples` top to bottom, with `palette` as RGB triples.
+QByteArray packed_bmp(int bit_depth, const std::vector<std::vector<int>>& samples, const QList<QRgb>& palette);
 
 } // namespace sprite::test
