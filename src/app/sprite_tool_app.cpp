@@ -50,7 +50,10 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
     if (dnd_available_)
         root->enable_file_drops([this](const QString& data) { drop_file(data); });
     root->resize(700, 750);
-    root->set_close_action([] { QApplication::quit(); });
+    root->set_close_action([this] {
+        destroy_previews();
+        QApplication::quit();
+    });
 }
 
 void SpriteToolApp::create_widgets()
@@ -192,6 +195,18 @@ void SpriteToolApp::open_preview_window(ConvertedSheet sheet)
 {
     auto* window = new PreviewWindow(root, *this, std::move(sheet));
     window->show();
+}
+
+SpriteToolApp::~SpriteToolApp()
+{
+    destroy_previews(); // they refer to this host
+}
+
+void SpriteToolApp::destroy_previews()
+{
+    // Deleted outright: quitting would otherwise close them one by one,
+    // running their close actions.
+    qDeleteAll(root->findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly));
 }
 
 Dialogs& SpriteToolApp::dialogs()

@@ -21,6 +21,9 @@ struct ConvertedSheet;
 class SpriteToolApp : public PreviewHost {
 public:
     SpriteToolApp(RootWindow* root, Dialogs& dialogs, bool dnd_available);
+    ~SpriteToolApp() override;
+    SpriteToolApp(const SpriteToolApp&) = delete;
+    SpriteToolApp& operator=(const SpriteToolApp&) = delete;
 
     void create_widgets();
     void toggle_resize();
@@ -39,6 +42,9 @@ public:
     RootWindow* root;
 
 private:
+    // Ends every open preview window without its close action.
+    void destroy_previews();
+
     Dialogs& dialogs_;
     const bool dnd_available_;
     QPointer<QLineEdit> entry_path_;

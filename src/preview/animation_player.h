@@ -19,8 +19,8 @@ namespace sprite {
 // PreviewState; Loop and FPS are read from their controls when needed.
 class AnimationPlayer {
 public:
-    // `window_exists` must stay safe to call for as long as the window's timer
-    // can fire; the timer is the window's child and dies with it.
+    // `window_exists` is false once the window's close action has run; the
+    // timer is the window's child, so no tick comes after its destruction.
     AnimationPlayer(QWidget& window, PreviewState& state, std::function<bool()> window_exists);
 
     // The "Animation Controls" group and the animation display; the window

@@ -13,6 +13,13 @@ constexpr int kCell = 10;
 constexpr QRgb kGrey = 0xffccccccu;
 constexpr QRgb kWhite = 0xffffffffu;
 
+// Which band of cells coordinate `i` falls in, counted from 0, modulo 2; a
+// cell is white where its column's and row's bands differ.
+inline int band_parity(int i, int size)
+{
+    return (i / size) % 2;
+}
+
 // x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
 inline quint32 div255(quint32 x)
 {
@@ -50,7 +57,7 @@ QImage create_checkerboard(int w, int h, int size)
     board.fill(kGrey);
     for (int y = 0; y < h; y += size) {
         for (int x = 0; x < w; x += size) {
-            if (((x / size) + (y / size)) % 2 == 0)
+            if (band_parity(x, size) == band_parity(y, size))
                 continue;
             const int right = std::min(x + size, w);
             for (int row = y; row < std::min(y + size, h); ++row)
@@ -84,7 +91,7 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
     std::vector<Span> spans;
     for (int x = 0; x < w; ++x) {
         const int sx = nearest(x, source.width(), w);
-        const int parity = (x / kCell) % 2;
+        const int parity = band_parity(x, kCell);
         if (!spans.empty() && spans.back().source_x == sx && spans.back().cell_parity == parity)
             ++spans.back().length;
         else
@@ -99,7 +106,7 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
         const int sy = nearest(y, source.height(), h);
-        const int row_parity = (y / kCell) % 2;
+        const int row_parity = band_parity(y, kCell);
         // Zoomed frames repeat each row; a repeated row over the same band of cells is a copy.
         if (sy == previous_sy && row_parity == previous_parity) {
             std::memcpy(out, bits + (y - 1) * stride, static_cast<size_t>(w) * sizeof(QRgb));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
 
@@ -33,10 +34,9 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
         apply_geometry_text(*this, kDefaultGeometry);
     state_.current_img = std::move(sheet.result.strip_img);
     state_.current_frames = std::move(sheet.result.frames);
-    // The player's timer dies with the window; between the close action and
-    // the actual destruction a tick finds the window closed.
-    player_ = std::make_unique<AnimationPlayer>(
-        *this, state_, [window = QPointer<PreviewWindow>(this)] { return window && !window->closed_; });
+    // The player's timer dies with the window; a tick between the close
+    // action and the window's destruction finds it closed.
+    player_ = std::make_unique<AnimationPlayer>(*this, state_, [this] { return !closed_; });
     create_widgets();
     host_.apply_theme(*this);
 }
@@ -73,12 +73,14 @@ void PreviewWindow::create_widgets()
     pack_row(rows, sep, {10, 5, 10, 5});
 
     pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
-    QLabel* lbl_anim = player_->create_display();
-    // The display takes the spare height and shows its frame centred, clipped
-    // when the zoom outgrows the window, so zooming never resizes the window.
-    lbl_anim->setAlignment(Qt::AlignCenter);
-    lbl_anim->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    pack_row(rows, lbl_anim, {20, 10, 20, 10}, {}, 1);
+    // The display sits at its natural size, centred in the spare height. Its
+    // room ignores the display's size, so a zoom that outgrows the window is
+    // clipped instead of resizing the window.
+    auto* anim_room = new QWidget;
+    anim_room->setObjectName(QStringLiteral("anim_room"));
+    anim_room->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    stacked<QVBoxLayout>(anim_room, 0)->addWidget(player_->create_display(), 0, Qt::AlignCenter);
+    pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
 
     QPushButton* btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
@@ -103,11 +105,21 @@ void PreviewWindow::save()
         this, source_folder(source), default_strip_name(source), QStringLiteral("png"), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
+    auto fail = [&](const QString& reason) {
+        dialogs.show_error(this, QStringLiteral("Error"), QStringLiteral("保存エラー: ") + reason);
+    };
+    // The name's extension picks the format; one with no writer is an error,
+    // not a PNG under another name.
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(suffix)) {
+        fail(QStringLiteral("%1: no image format is written for the extension \"%2\"").arg(path, suffix));
+        return;
+    }
     try {
         const WaitCursor busy;
         write_image_atomically(state_.current_img, path);
     } catch (const std::exception& e) {
-        dialogs.show_error(this, QStringLiteral("Error"), QStringLiteral("保存エラー: ") + QString::fromUtf8(e.what()));
+        fail(QString::fromUtf8(e.what()));
         return;
     }
     QWidget* const owner = parentWidget();

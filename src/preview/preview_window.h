@@ -3,7 +3,6 @@
 #include "converted_sheet.h"
 #include "preview_state.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>

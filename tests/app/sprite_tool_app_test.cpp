@@ -39,6 +39,7 @@ private Q_SLOTS:
     void drop_data_text();
     void files_dropped_on_the_window_fill_the_path();
     void converting_opens_a_preview_per_press();
+    void closing_the_main_window_ends_the_previews();
 
 private:
     void build(bool dnd_available);
@@ -296,6 +297,23 @@ void SpriteToolAppTest::converting_opens_a_preview_per_press()
     }
     titles.sort();
     QCOMPARE(titles, QStringList({"Preview - 16 Frames", "Preview - 8 Frames"}));
+}
+
+void SpriteToolAppTest::closing_the_main_window_ends_the_previews()
+{
+    QImage sheet(64, 64, QImage::Format_ARGB32);
+    sheet.fill(Qt::red);
+    const QString path = dir_.filePath("sheet.png");
+    QVERIFY(sheet.save(path));
+    root_->show();
+    widget<QLineEdit>("entry_path")->setText(path);
+    widget<QPushButton>("btn_preview")->click();
+    widget<QPushButton>("btn_preview")->click();
+    QCOMPARE(previews().size(), 2);
+    // Gone at once, deleted rather than closed: the shutdown that follows
+    // would otherwise close each one and run its close action.
+    QVERIFY(root_->close());
+    QVERIFY(previews().isEmpty());
 }
 
 } // namespace sprite

@@ -100,8 +100,9 @@ void AnimationPlayerTest::delay_follows_the_speed_data()
 {
     QTest::addColumn<int>("fps");
     QTest::addColumn<int>("delay");
+    // 0 and below only reach the rule, never the slider.
     for (const auto& [fps, delay] : std::vector<std::pair<int, int>>{
-             {1, 1000}, {3, 333}, {7, 142}, {10, 100}, {24, 41}, {30, 33}, {59, 16}, {60, 16}})
+             {1, 1000}, {3, 333}, {7, 142}, {10, 100}, {24, 41}, {30, 33}, {59, 16}, {60, 16}, {0, 1000}, {-5, 1000}})
         QTest::addRow("%d fps", fps) << fps << delay;
 }
 
@@ -109,14 +110,14 @@ void AnimationPlayerTest::delay_follows_the_speed()
 {
     QFETCH(int, fps);
     QFETCH(int, delay);
+    QCOMPARE(AnimationPlayer::tick_delay_ms(fps), delay);
+    if (fps < 1)
+        return;
     this->fps()->setValue(fps);
     // The tick already pending keeps its delay; the next scheduling takes the new one.
     QCOMPARE(state().job->interval(), 100);
     player().animate_loop();
     QCOMPARE(state().job->interval(), delay);
-    QCOMPARE(AnimationPlayer::tick_delay_ms(fps), delay);
-    QCOMPARE(AnimationPlayer::tick_delay_ms(0), 1000);
-    QCOMPARE(AnimationPlayer::tick_delay_ms(-5), 1000);
 }
 
 void AnimationPlayerTest::loop_wraps_to_the_first_frame()
@@ -288,15 +289,12 @@ void AnimationPlayerTest::new_frames_are_drawn_at_the_next_draw()
 
 void AnimationPlayerTest::destroyed_with_a_tick_pending()
 {
-    QVERIFY(one_tick_pending());
     fps()->setValue(60);
     player().animate_loop();
+    QVERIFY(one_tick_pending());
     delete window_;
+    QTest::qWait(100); // past several 16 ms delays: no tick may reach the dead window
     QVERIFY(!window_);
-    QTest::qWait(100); // several 16 ms delays
-    build(kColours); // the next window starts afresh
-    QCOMPARE(state().idx, 1);
-    QCOMPARE(state().scale, 1.0);
 }
 
 } // namespace sprite

@@ -46,6 +46,14 @@ void CheckerboardTest::cells_alternate_from_a_grey_corner()
     QCOMPARE(board.pixel(9, 0), kGrey);
     QCOMPARE(board.pixel(10, 0), kWhite);
 
+    // What the displays show through a transparent image is this same board.
+    for (const QSize size : {QSize(25, 15), QSize(37, 23)}) {
+        QImage clear(1, 1, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QCOMPARE(render_over_checkerboard(clear, size),
+            create_checkerboard(size.width(), size.height()).convertToFormat(QImage::Format_RGB32));
+    }
+
     const QImage fine = create_checkerboard(4, 4, 2);
     QCOMPARE(fine.pixel(1, 1), kGrey);
     QCOMPARE(fine.pixel(2, 1), kWhite);
