@@ -184,7 +184,7 @@ void SpriteToolApp::show_preview()
         [this] { return chk_resize_->isChecked(); },
         [this] { return entry_w_->text(); },
         [this] { return entry_h_->text(); },
-        [this] { return chk_trim_->isChecked(); },
+        [this] { return trim_padding(); },
     };
     ConversionRequest request(
         std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });
@@ -222,5 +222,10 @@ QString SpriteToolApp::preview_geometry()
 void SpriteToolApp::record_preview_geometry(QWidget&) { }
 
 void SpriteToolApp::apply_theme(QWidget&) { }
+
+bool SpriteToolApp::trim_padding()
+{
+    return chk_trim_->isChecked();
+}
 
 } // namespace sprite

@@ -38,6 +38,7 @@ public:
     QString preview_geometry() override;
     void record_preview_geometry(QWidget& window) override;
     void apply_theme(QWidget& window) override;
+    bool trim_padding() override;
 
     RootWindow* root;
 

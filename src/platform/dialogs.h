@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +25,9 @@ public:
     virtual QString save_file(QWidget* parent, const QString& folder, const QString& file_name,
         const QString& default_suffix, const QString& name_filter)
         = 0;
+
+    // The colour chooser, opened on `initial`; nothing when cancelled.
+    virtual std::optional<QColor> choose_color(QWidget* parent, QColor initial) = 0;
 
     virtual void show_warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;

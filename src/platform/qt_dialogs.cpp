@@ -1,5 +1,6 @@
 #include "qt_dialogs.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -29,6 +30,12 @@ QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QStri
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QColor> QtDialogs::choose_color(QWidget* parent, QColor initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
 }
 
 void QtDialogs::show_warning(QWidget* parent, const QString& title, const QString& text)

@@ -24,6 +24,9 @@ public:
 
     // Colours `window` and everything in it in the current theme.
     virtual void apply_theme(QWidget& window) = 0;
+
+    // The main window's trim flag as it reads now.
+    virtual bool trim_padding() = 0;
 };
 
 } // namespace sprite

@@ -10,6 +10,7 @@
 #include "platform/window_geometry.h"
 #include "preview_host.h"
 #include "strip_display.h"
+#include "transparency_controls.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -37,6 +38,9 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     // The player's timer dies with the window; a tick between the close
     // action and the window's destruction finds it closed.
     player_ = std::make_unique<AnimationPlayer>(*this, state_, [this] { return !closed_; });
+    lbl_img = new StripDisplay(this);
+    transparency_ = std::make_unique<TransparencyControls>(
+        *this, state_, host_, parameters_, *lbl_img, [this] { refresh_strip_display(); });
     create_widgets();
     host_.apply_theme(*this);
 }
@@ -47,18 +51,18 @@ void PreviewWindow::create_widgets()
 {
     auto* rows = stacked<QVBoxLayout>(this, 0);
 
-    // Filled by the transparency controls.
     QGroupBox* trans_frame = group(QStringLiteral("Transparency Settings"), "trans_frame");
-    stacked<QVBoxLayout>(trans_frame, 0)->setContentsMargins(10, 5, 10, 5);
+    transparency_->create_widgets(*trans_frame);
     pack_row(rows, trans_frame, {10, 5, 10, 5});
 
     lbl_info = text_label(QString(), FONT_BOLD());
     lbl_info->setObjectName(QStringLiteral("lbl_info"));
     pack_row(rows, lbl_info, {0, 10, 0, 5}, Qt::AlignHCenter);
 
-    lbl_img = new StripDisplay;
     lbl_img->setObjectName(QStringLiteral("lbl_img"));
     lbl_img->setProperty("is_preview_bg", true);
+    connect(lbl_img, &StripDisplay::pressed, this, [this](QPoint at) { transparency_->on_strip_click(at); });
+    connect(lbl_img, &StripDisplay::moved, this, [this](QPoint at) { transparency_->on_strip_motion(at); });
     pack_row(rows, lbl_img, {20, 0, 20, 10}, Qt::AlignHCenter);
     // Drawn before any animation control exists.
     refresh_strip_display();

@@ -12,6 +12,7 @@ class QLabel;
 namespace sprite {
 
 class AnimationPlayer;
+class TransparencyControls;
 class PreviewHost;
 class StripDisplay;
 
@@ -38,6 +39,7 @@ public:
     const PreviewState& state() const { return state_; }
     const ConversionParameters& parameters() const { return parameters_; }
     AnimationPlayer& player() { return *player_; }
+    TransparencyControls& transparency() { return *transparency_; }
     const StripDisplay& strip_display() const { return *lbl_img; }
 
 protected:
@@ -50,6 +52,7 @@ private:
     const ConversionParameters parameters_;
     PreviewState state_;
     std::unique_ptr<AnimationPlayer> player_;
+    std::unique_ptr<TransparencyControls> transparency_;
     QLabel* lbl_info = nullptr;
     StripDisplay* lbl_img = nullptr;
     bool closed_ = false;

@@ -2,9 +2,11 @@
 
 #include "checkerboard.h"
 
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sprite {
 
@@ -18,13 +20,40 @@ StripDisplay::Fit StripDisplay::fit_to_width(QSize strip)
     return {QSize(std::max(w, 1), std::max(h, 1)), fit_scale};
 }
 
-StripDisplay::StripDisplay(QWidget* parent) : QLabel(parent) { }
+StripDisplay::StripDisplay(QWidget* parent) : QLabel(parent)
+{
+    setMouseTracking(true); // motion without a button held, for the eyedropper's hover
+}
 
 void StripDisplay::show_strip(const QImage& strip)
 {
     const Fit fit = fit_to_width(strip.size());
     setPixmap(QPixmap::fromImage(render_over_checkerboard(strip, fit.size)));
+    setFixedSize(fit.size);
     fit_scale_ = fit.fit_scale;
+}
+
+namespace {
+
+QPoint whole_pixels(const QMouseEvent* event)
+{
+    return QPoint(
+        static_cast<int>(std::floor(event->position().x())), static_cast<int>(std::floor(event->position().y())));
+}
+
+} // namespace
+
+void StripDisplay::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT pressed(whole_pixels(event));
+    QLabel::mousePressEvent(event);
+}
+
+void StripDisplay::mouseMoveEvent(QMouseEvent* event)
+{
+    Q_EMIT moved(whole_pixels(event));
+    QLabel::mouseMoveEvent(event);
 }
 
 } // namespace sprite

@@ -33,6 +33,16 @@ public:
     // 1.0 until the first strip is shown.
     double fit_scale() const { return fit_scale_; }
 
+Q_SIGNALS:
+    // Left button pressed, and the pointer moved, at `position` in pixels from
+    // the shown image's top-left corner; the display is exactly that image.
+    void pressed(QPoint position);
+    void moved(QPoint position);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
 private:
     double fit_scale_ = 1.0;
 };

@@ -30,6 +30,8 @@ public:
 
     QStringList open_answers; // taken from the front, one per open dialog
     int open_calls = 0;
+    std::vector<std::optional<QColor>> colour_answers; // taken from the front, one per colour chooser
+    std::vector<QColor> colour_initials;
     QStringList save_answers; // taken from the front, one per save dialog
     std::vector<SaveRequest> save_requests;
     bool yes = false; // the answer to every question
@@ -49,6 +51,15 @@ public:
     {
         save_requests.push_back({folder, file_name, default_suffix, name_filter});
         return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
+    }
+    std::optional<QColor> choose_color(QWidget*, QColor initial) override
+    {
+        colour_initials.push_back(initial);
+        if (colour_answers.empty())
+            return std::nullopt;
+        const std::optional<QColor> answer = colour_answers.front();
+        colour_answers.erase(colour_answers.begin());
+        return answer;
     }
     void show_warning(QWidget*, const QString& title, const QString& text) override
     {

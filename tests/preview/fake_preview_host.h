@@ -21,10 +21,17 @@ public:
     int records = 0;
     int themes_applied = 0;
     bool save_button_existed_at_theme = false;
+    bool trim = false;
+    int trim_reads = 0;
 
     Dialogs& dialogs() override { return fake_dialogs; }
     QString preview_geometry() override { return geometry; }
     void record_preview_geometry(QWidget&) override { ++records; }
+    bool trim_padding() override
+    {
+        ++trim_reads;
+        return trim;
+    }
     void apply_theme(QWidget& window) override
     {
         ++themes_applied;

@@ -1,0 +1,209 @@
+#include "transparency_controls.h"
+
+#include "platform/app_fonts.h"
+#include "platform/dialogs.h"
+#include "platform/wait_cursor.h"
+#include "platform/widget_kit.h"
+#include "preview_host.h"
+#include "strip_display.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace sprite {
+namespace {
+
+struct Mode {
+    const char* value;
+    const char* label;
+    int padding; // outer padding left and right
+};
+
+constexpr Mode kModes[] = {
+    {"none", "なし (None)", 0},
+    {"color", "指定色 (Color)", 10},
+    {"darkness", "明度[暗] (Darkness)", 0},
+    {"brightness", "明度[明] (Brightness)", 10},
+};
+
+const QColor kEyedropperOn(0x80, 0xde, 0xea);
+
+} // namespace
+
+TransparencyControls::TransparencyControls(QWidget& window, PreviewState& state, PreviewHost& host,
+    const ConversionParameters& parameters, const StripDisplay& display, std::function<void()> refresh)
+    : window_(window)
+    , state_(state)
+    , host_(host)
+    , parameters_(parameters)
+    , display_(display)
+    , refresh_(std::move(refresh))
+{ }
+
+void TransparencyControls::create_widgets(QGroupBox& trans_frame)
+{
+    auto* line = stacked<QHBoxLayout>(&trans_frame, 0);
+    line->setContentsMargins(10, 5, 10, 5);
+
+    modes_ = new QButtonGroup(&trans_frame);
+    QFont default_font = QApplication::font();
+    default_font.setResolveMask(QFont::AllPropertiesResolved); // not the group's title font
+    for (const Mode& mode : kModes) {
+        auto* radio = new QRadioButton(QString::fromUtf8(mode.label));
+        radio->setObjectName(QStringLiteral("rb_") + QLatin1String(mode.value));
+        radio->setFont(default_font);
+        radio->setProperty("trans_mode", QLatin1String(mode.value));
+        radio->setChecked(state_.trans_mode == QLatin1String(mode.value));
+        modes_->addButton(radio);
+        // Every click runs, also on the mode already selected.
+        QObject::connect(radio, &QRadioButton::clicked, &window_, [this, value = QString::fromLatin1(mode.value)] {
+            state_.trans_mode = value;
+            update_preview_image();
+        });
+        pack(line, radio, mode.padding, mode.padding);
+    }
+
+    auto* color_frame = new QWidget;
+    color_frame->setObjectName(QStringLiteral("color_frame"));
+    auto* colour_box = stacked<QHBoxLayout>(color_frame, 0);
+    lbl_color_preview = new QLabel;
+    lbl_color_preview->setObjectName(QStringLiteral("lbl_color_preview"));
+    lbl_color_preview->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lbl_color_preview->setLineWidth(1);
+    lbl_color_preview->setFixedWidth(chars_wide(default_font, 4) + 2);
+    lbl_color_preview->setAutoFillBackground(true);
+    paint_swatch(Qt::black);
+    colour_box->addWidget(lbl_color_preview);
+    auto* btn_color = new QPushButton(QStringLiteral("Select Color"));
+    btn_color->setObjectName(QStringLiteral("btn_color"));
+    btn_color->setFont(FONT_SMALL());
+    QObject::connect(btn_color, &QPushButton::clicked, &window_, [this] { pick_color_dialog(); });
+    pack(colour_box, btn_color, 5, 5);
+    btn_eyedropper = new QPushButton(QStringLiteral("🖊 Eyedropper"));
+    btn_eyedropper->setObjectName(QStringLiteral("btn_eyedropper"));
+    btn_eyedropper->setFont(FONT_SMALL());
+    // Checked is how the button shows as sunken while the eyedropper is on.
+    btn_eyedropper->setCheckable(true);
+    QObject::connect(btn_eyedropper, &QPushButton::clicked, &window_, [this] { toggle_eyedropper(); });
+    pack(colour_box, btn_eyedropper, 5, 5);
+    pack(line, color_frame, 20, 20);
+    line->addStretch();
+}
+
+QString TransparencyControls::effective_mode(const QString& trans_mode, bool color_selected)
+{
+    return trans_mode == QLatin1String("color") && !color_selected ? QStringLiteral("none") : trans_mode;
+}
+
+void TransparencyControls::update_preview_image()
+{
+    const TransparencySettings settings{
+        effective_mode(state_.trans_mode, state_.color_selected).toStdString(), state_.trans_color};
+    try {
+        ProcessResult result;
+        {
+            const WaitCursor busy;
+            result = SpriteLogic::process_image(parameters_.original_path, parameters_.rows, parameters_.cols,
+                parameters_.resize_target, host_.trim_padding(), settings);
+        }
+        // Both before anything is drawn, so the animation never plays frames of another result.
+        state_.current_img = std::move(result.strip_img);
+        state_.current_frames = std::move(result.frames);
+        refresh_();
+    } catch (const std::exception& e) {
+        host_.dialogs().show_error(
+            &window_, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TransparencyControls::pick_color_dialog()
+{
+    const std::optional<QColor> chosen = host_.dialogs().choose_color(&window_, key_colour());
+    if (!chosen)
+        return;
+    state_.trans_color = Rgb{static_cast<std::uint8_t>(chosen->red()), static_cast<std::uint8_t>(chosen->green()),
+        static_cast<std::uint8_t>(chosen->blue())};
+    state_.color_selected = true;
+    paint_swatch(key_colour());
+    set_mode(QStringLiteral("color"));
+    update_preview_image();
+}
+
+void TransparencyControls::toggle_eyedropper()
+{
+    state_.is_eyedropper = !state_.is_eyedropper;
+    btn_eyedropper->setChecked(state_.is_eyedropper);
+    if (state_.is_eyedropper) {
+        QPalette on = btn_eyedropper->palette();
+        on.setColor(QPalette::Button, kEyedropperOn);
+        btn_eyedropper->setPalette(on);
+        // Widgets with a cursor of their own (the hand on buttons) keep it.
+        window_.setCursor(Qt::CrossCursor);
+        return;
+    }
+    btn_eyedropper->setPalette(QPalette());
+    window_.unsetCursor();
+    host_.apply_theme(*btn_eyedropper);
+    paint_swatch(key_colour());
+}
+
+std::optional<QPoint> TransparencyControls::strip_pixel(QPoint position) const
+{
+    const double fit_scale = display_.fit_scale();
+    const QPoint pixel(static_cast<int>(position.x() / fit_scale), static_cast<int>(position.y() / fit_scale));
+    // Truncation takes -0.5 to 0, so the sign is checked on the position itself.
+    if (position.x() < 0 || position.y() < 0 || !state_.current_img.rect().contains(pixel))
+        return std::nullopt;
+    return pixel;
+}
+
+void TransparencyControls::on_strip_click(QPoint position)
+{
+    if (!state_.is_eyedropper)
+        return;
+    const std::optional<QPoint> pixel = strip_pixel(position);
+    if (!pixel)
+        return;
+    const QColor sample = state_.current_img.pixelColor(*pixel);
+    state_.trans_color = Rgb{static_cast<std::uint8_t>(sample.red()), static_cast<std::uint8_t>(sample.green()),
+        static_cast<std::uint8_t>(sample.blue())};
+    state_.color_selected = true;
+    paint_swatch(key_colour());
+    toggle_eyedropper();
+    set_mode(QStringLiteral("color"));
+    update_preview_image();
+}
+
+void TransparencyControls::on_strip_motion(QPoint position)
+{
+    if (!state_.is_eyedropper)
+        return;
+    if (const std::optional<QPoint> pixel = strip_pixel(position))
+        paint_swatch(state_.current_img.pixelColor(*pixel));
+}
+
+void TransparencyControls::set_mode(const QString& mode)
+{
+    state_.trans_mode = mode;
+    for (QAbstractButton* radio : modes_->buttons())
+        if (radio->property("trans_mode").toString() == mode)
+            radio->setChecked(true);
+}
+
+void TransparencyControls::paint_swatch(QColor colour)
+{
+    QPalette palette = lbl_color_preview->palette();
+    palette.setColor(QPalette::Window, QColor(colour.red(), colour.green(), colour.blue()));
+    lbl_color_preview->setPalette(palette);
+}
+
+QColor TransparencyControls::key_colour() const
+{
+    return QColor(state_.trans_color.red, state_.trans_color.green, state_.trans_color.blue);
+}
+
+} // namespace sprite

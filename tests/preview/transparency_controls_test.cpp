@@ -1,0 +1,353 @@
+#include "fake_preview_host.h"
+
+#include "preview/preview_window.h"
+#include "preview/strip_display.h"
+#include "preview/transparency_controls.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace sprite {
+
+namespace {
+
+const QColor kMagenta(255, 0, 255);
+const QColor kGreen(10, 200, 30);
+
+// 950 x 40 on magenta with a green block over (100, 20) to (149, 29): one
+// frame, shown at 760 x 32 with fit_scale 0.8.
+QImage wide_sheet()
+{
+    QImage sheet(950, 40, QImage::Format_ARGB32);
+    sheet.fill(kMagenta);
+    for (int y = 20; y < 30; ++y)
+        for (int x = 100; x < 150; ++x)
+            sheet.setPixelColor(x, y, kGreen);
+    return sheet;
+}
+
+QRgb centre_of(QWidget* widget)
+{
+    const QImage shot = widget->grab().toImage();
+    return shot.pixel(shot.width() / 2, shot.height() / 2) | 0xff000000u;
+}
+
+} // namespace
+
+class TransparencyControlsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void effective_mode_data();
+    void effective_mode();
+    void controls_stand_in_one_line();
+    void color_before_a_pick_is_none();
+    void pick_selects_color_and_converts_once();
+    void cancelled_pick_changes_nothing();
+    void eyedropper_click_picks_the_pixel_under_the_pointer();
+    void click_outside_the_strip_keeps_the_eyedropper_on();
+    void hover_changes_only_the_swatch();
+    void eyedropper_look_and_cursors();
+    void failed_conversion_keeps_the_last_strip();
+    void trim_flag_is_read_at_each_conversion();
+    void save_writes_what_the_command_line_writes();
+
+private:
+    PreviewWindow* open(const QImage& sheet, int rows = 1, int cols = 1);
+    template <typename T> T* widget(const char* name) const
+    {
+        T* found = window_->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+    TransparencyControls& controls() { return window_->transparency(); }
+    const PreviewState& state() const { return window_->state(); }
+    int conversions() const { return host_.trim_reads; }
+
+    QTemporaryDir dir_;
+    QString sheet_path_;
+    std::unique_ptr<QWidget> owner_;
+    test::FakePreviewHost host_;
+    QPointer<PreviewWindow> window_;
+};
+
+void TransparencyControlsTest::init()
+{
+    owner_ = std::make_unique<QWidget>();
+    host_ = test::FakePreviewHost();
+    open(wide_sheet());
+}
+
+void TransparencyControlsTest::cleanup()
+{
+    owner_.reset();
+}
+
+PreviewWindow* TransparencyControlsTest::open(const QImage& sheet, int rows, int cols)
+{
+    sheet_path_ = dir_.filePath(QStringLiteral("sheet%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (!sheet.save(sheet_path_))
+        qFatal("cannot write the sheet");
+    ConvertedSheet converted{SpriteLogic::process_image(sheet_path_, rows, cols), {sheet_path_, rows, cols, {}}};
+    delete window_;
+    window_ = new PreviewWindow(owner_.get(), host_, std::move(converted));
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_))
+        qFatal("window not exposed");
+    return window_;
+}
+
+void TransparencyControlsTest::effective_mode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QString>("effective");
+    QTest::newRow("none") << "none" << false << "none";
+    QTest::newRow("color before a pick") << "color" << false << "none";
+    QTest::newRow("color after a pick") << "color" << true << "color";
+    QTest::newRow("darkness") << "darkness" << false << "darkness";
+    QTest::newRow("brightness after a pick") << "brightness" << true << "brightness";
+}
+
+void TransparencyControlsTest::effective_mode()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, picked);
+    QFETCH(QString, effective);
+    QCOMPARE(TransparencyControls::effective_mode(mode, picked), effective);
+}
+
+void TransparencyControlsTest::controls_stand_in_one_line()
+{
+    const char* order[]
+        = {"rb_none", "rb_color", "rb_darkness", "rb_brightness", "lbl_color_preview", "btn_color", "btn_eyedropper"};
+    const QStringList texts = {"なし (None)", "指定色 (Color)", "明度[暗] (Darkness)", "明度[明] (Brightness)", "",
+        "Select Color", "🖊 Eyedropper"};
+    int previous_right = -1;
+    for (size_t i = 0; i < std::size(order); ++i) {
+        QWidget* w = widget<QWidget>(order[i]);
+        const QRect at(w->mapTo(window_, QPoint(0, 0)), w->size());
+        QVERIFY2(at.left() > previous_right, order[i]);
+        QVERIFY2(widget<QWidget>("trans_frame")->isAncestorOf(w), order[i]);
+        previous_right = at.right();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            QCOMPARE(button->text(), texts[int(i)]);
+    }
+    QVERIFY(widget<QRadioButton>("rb_none")->isChecked());
+    QCOMPARE(widget<QRadioButton>("rb_none")->font().pointSize(), QApplication::font().pointSize());
+    QVERIFY(!widget<QRadioButton>("rb_none")->font().bold());
+    // The swatch is created black.
+    QCOMPARE(centre_of(widget<QLabel>("lbl_color_preview")), qRgb(0, 0, 0));
+}
+
+void TransparencyControlsTest::color_before_a_pick_is_none()
+{
+    const QImage before = state().current_img;
+    widget<QRadioButton>("rb_color")->click();
+    QCOMPARE(conversions(), 1);
+    QCOMPARE(state().trans_mode, QStringLiteral("color"));
+    QCOMPARE(state().current_img, before); // black is not keyed: no colour picked yet
+    widget<QRadioButton>("rb_color")->click(); // the selected one runs again
+    QCOMPARE(conversions(), 2);
+}
+
+void TransparencyControlsTest::pick_selects_color_and_converts_once()
+{
+    widget<QRadioButton>("rb_darkness")->click();
+    QCOMPARE(conversions(), 1);
+    host_.fake_dialogs.colour_answers = {kMagenta};
+    widget<QPushButton>("btn_color")->click();
+    QCOMPARE(host_.fake_dialogs.colour_initials, std::vector<QColor>{QColor(0, 0, 0)});
+    QCOMPARE(conversions(), 2);
+    QCOMPARE(state().trans_mode, QStringLiteral("color"));
+    QVERIFY(state().color_selected);
+    QVERIFY(widget<QRadioButton>("rb_color")->isChecked());
+    QCOMPARE(state().current_img.pixel(0, 0), qRgba(255, 255, 255, 0));
+    QCOMPARE(state().current_img.pixelColor(125, 25), kGreen);
+    QCOMPARE(centre_of(widget<QLabel>("lbl_color_preview")), kMagenta.rgb());
+    // The display shows the keyed strip over the checkerboard.
+    QCOMPARE(widget<StripDisplay>("lbl_img")->pixmap().toImage().pixel(0, 0), qRgb(204, 204, 204));
+
+    // Black is a colour like any other; the chooser opens on the key colour.
+    host_.fake_dialogs.colour_answers = {QColor(0, 0, 0)};
+    widget<QPushButton>("btn_color")->click();
+    QCOMPARE(host_.fake_dialogs.colour_initials.back(), kMagenta);
+    QCOMPARE(state().trans_color, Rgb{});
+    QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
+}
+
+void TransparencyControlsTest::cancelled_pick_changes_nothing()
+{
+    widget<QPushButton>("btn_color")->click();
+    QCOMPARE(conversions(), 0);
+    QVERIFY(!state().color_selected);
+    QCOMPARE(state().trans_mode, QStringLiteral("none"));
+    QVERIFY(widget<QRadioButton>("rb_none")->isChecked());
+}
+
+void TransparencyControlsTest::eyedropper_click_picks_the_pixel_under_the_pointer()
+{
+    auto* display = widget<StripDisplay>("lbl_img");
+    QCOMPARE(display->size(), QSize(760, 32));
+    QCOMPARE(display->fit_scale(), 0.8);
+    // Off, a click on the strip does nothing.
+    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
+    QCOMPARE(conversions(), 0);
+
+    widget<QPushButton>("btn_eyedropper")->click();
+    QVERIFY(state().is_eyedropper);
+    // Display (100, 20) is strip pixel (125, 25), inside the green block;
+    // (79, 15) maps to (98, 18), just outside it.
+    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
+    QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
+    QVERIFY(state().color_selected);
+    QVERIFY(!state().is_eyedropper);
+    QVERIFY(!widget<QPushButton>("btn_eyedropper")->isChecked());
+    QCOMPARE(state().trans_mode, QStringLiteral("color"));
+    QVERIFY(widget<QRadioButton>("rb_color")->isChecked());
+    QCOMPARE(conversions(), 1);
+    QCOMPARE(state().current_img.pixel(125, 25), qRgba(255, 255, 255, 0));
+    QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
+
+    // A keyed pixel reads as transparent white.
+    widget<QPushButton>("btn_eyedropper")->click();
+    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
+    QCOMPARE(state().trans_color, (Rgb{255, 255, 255}));
+    widget<QPushButton>("btn_eyedropper")->click();
+    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(79, 15));
+    QCOMPARE(state().trans_color, (Rgb{255, 0, 255}));
+}
+
+void TransparencyControlsTest::click_outside_the_strip_keeps_the_eyedropper_on()
+{
+    widget<QPushButton>("btn_eyedropper")->click();
+    // 760 / 0.8 = 950: one past the last column; the row likewise.
+    for (const QPoint at : {QPoint(760, 5), QPoint(5, 32), QPoint(-1, 5), QPoint(5, -1)}) {
+        controls().on_strip_click(at);
+        QVERIFY(state().is_eyedropper);
+        QVERIFY(!state().color_selected);
+    }
+    QCOMPARE(conversions(), 0);
+}
+
+void TransparencyControlsTest::hover_changes_only_the_swatch()
+{
+    auto* swatch = widget<QLabel>("lbl_color_preview");
+    auto* display = widget<StripDisplay>("lbl_img");
+    // Moves reach the window as the platform delivers them.
+    auto hover = [&](QPoint at) { QTest::mouseMove(window_->windowHandle(), display->mapTo(window_, at)); };
+    hover(QPoint(101, 21)); // a move to the same point again is no move at all
+    QCOMPARE(centre_of(swatch), qRgb(0, 0, 0)); // eyedropper off: no hover
+
+    widget<QPushButton>("btn_eyedropper")->click();
+    hover(QPoint(100, 20));
+    QCOMPARE(centre_of(swatch), kGreen.rgb());
+    hover(QPoint(10, 10));
+    QCOMPARE(centre_of(swatch), kMagenta.rgb());
+    controls().on_strip_motion(QPoint(900, 10)); // outside: the last colour stays
+    QCOMPARE(centre_of(swatch), kMagenta.rgb());
+    QCOMPARE(conversions(), 0);
+    QCOMPARE(state().trans_color, Rgb{});
+    QVERIFY(!state().color_selected);
+    QCOMPARE(state().trans_mode, QStringLiteral("none"));
+
+    // Switched off without a click, the swatch shows the key colour again.
+    widget<QPushButton>("btn_eyedropper")->click();
+    QCOMPARE(centre_of(swatch), qRgb(0, 0, 0));
+}
+
+void TransparencyControlsTest::eyedropper_look_and_cursors()
+{
+    auto* button = widget<QPushButton>("btn_eyedropper");
+    const QRgb off_face = button->grab().toImage().pixel(3, button->height() / 2);
+    button->click();
+    QVERIFY(button->isChecked());
+    QCOMPARE(window_->cursor().shape(), Qt::CrossCursor);
+    QCOMPARE(widget<QWidget>("lbl_img")->cursor().shape(), Qt::CrossCursor);
+    for (const char* own : {"btn_save", "btn_play", "chk_loop"})
+        QCOMPARE(widget<QWidget>(own)->cursor().shape(), Qt::PointingHandCursor);
+    // The face takes the eyedropper's cyan, #80deea.
+    const QColor on_face = button->grab().toImage().pixelColor(3, button->height() / 2);
+    QVERIFY2(on_face.blue() > on_face.red() + 60 && on_face.green() > on_face.red() + 50, qPrintable(on_face.name()));
+
+    button->click();
+    QVERIFY(!button->isChecked());
+    QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(widget<QWidget>("lbl_img")->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(button->grab().toImage().pixel(3, button->height() / 2), off_face);
+}
+
+void TransparencyControlsTest::failed_conversion_keeps_the_last_strip()
+{
+    const qint64 strip = state().current_img.cacheKey();
+    const qint64 shown = widget<StripDisplay>("lbl_img")->pixmap().cacheKey();
+    QVERIFY(QFile::remove(sheet_path_));
+    widget<QRadioButton>("rb_darkness")->click();
+    const auto& boxes = host_.fake_dialogs.boxes;
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes.front().kind, QStringLiteral("error"));
+    QCOMPARE(boxes.front().title, QStringLiteral("Error"));
+    QVERIFY2(boxes.front().text.startsWith(QStringLiteral("プレビュー更新エラー: ")), qPrintable(boxes.front().text));
+    QVERIFY(boxes.front().text.contains(sheet_path_));
+    QCOMPARE(state().current_img.cacheKey(), strip);
+    QCOMPARE(widget<StripDisplay>("lbl_img")->pixmap().cacheKey(), shown);
+    QVERIFY(widget<QRadioButton>("rb_darkness")->isChecked());
+    QCOMPARE(state().trans_mode, QStringLiteral("darkness"));
+}
+
+void TransparencyControlsTest::trim_flag_is_read_at_each_conversion()
+{
+    // Two 20 x 20 frames, each with content in (5, 5) to (14, 9).
+    QImage sheet(40, 20, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    for (int x0 : {0, 20})
+        for (int y = 5; y < 10; ++y)
+            for (int x = x0 + 5; x < x0 + 15; ++x)
+                sheet.setPixelColor(x, y, Qt::blue);
+    open(sheet, 1, 2);
+    QCOMPARE(state().current_img.size(), QSize(40, 20));
+    host_.trim = true; // ticked in the main window after the preview opened
+    QCOMPARE(state().current_img.size(), QSize(40, 20));
+    widget<QRadioButton>("rb_none")->click();
+    QCOMPARE(state().current_img.size(), QSize(20, 5));
+    QCOMPARE(state().current_frames.size(), size_t(2));
+    QCOMPARE(state().current_frames.front().size(), QSize(10, 5));
+    QCOMPARE(widget<QLabel>("lbl_info")->text(), QStringLiteral("Strip Result: 20x5 px"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Preview - 2 Frames"));
+}
+
+void TransparencyControlsTest::save_writes_what_the_command_line_writes()
+{
+    host_.fake_dialogs.colour_answers = {kMagenta};
+    widget<QPushButton>("btn_color")->click();
+    const QString saved = dir_.filePath("saved.png");
+    host_.fake_dialogs.save_answers = {saved};
+    widget<QPushButton>("btn_save")->click();
+
+    const QString expected = dir_.filePath("cli.png");
+    QProcess cli;
+    cli.start(QStringLiteral(SPRITE_STRIP_PATH),
+        {"-q", "-r", "1", "-c", "1", "-m", "color", "-k", "#ff00ff", "-o", expected, sheet_path_});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QImage mine = QImageReader(saved).read().convertToFormat(QImage::Format_ARGB32);
+    const QImage theirs = QImageReader(expected).read().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!mine.isNull());
+    QCOMPARE(mine, theirs);
+    QCOMPARE(mine.pixel(0, 0), qRgba(255, 255, 255, 0));
+}
+
+} // namespace sprite
+
+QTEST_MAIN(sprite::TransparencyControlsTest)
+#include "transparency_controls_test.moc"
