@@ -3,16 +3,23 @@
 // (Qt's nearest-neighbour scaling, a new checkerboard, QPainter's over),
 // measured side by side:
 // - the strip display of 16 frames of 256 x 256, fitted to 760 pixels;
-// - one animation draw of a 256 x 256 frame at zoom 10 (2560 x 2560).
+// - one animation draw of a 256 x 256 frame at zoom 10 (2560 x 2560);
+// - one re-processing after a change of key colour: the M sheet (2048 x 2048,
+//   8 x 8 frames) converted again from disk, colour mode and trim, then the
+//   strip display refreshed; against the same conversion alone, which is what
+//   sprite-strip does for that work before it encodes.
 // Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N.
 
 #include "sheet_generator.h"
 
 #include "conversion/image_allocation.h"
+#include "conversion/image_file_writer.h"
+#include "conversion/sprite_logic.h"
 #include "preview/checkerboard.h"
 #include "preview/strip_display.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -99,12 +106,46 @@ void BM_AnimationDrawZoom10ThreePasses(benchmark::State& state)
     three_passes(state, frame(), QSize(2560, 2560));
 }
 
+const QString& m_sheet()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath("M_rgb.png");
+        sprite::write_image_atomically(sprite::bench::make_sheet(2048, 8, true), file);
+        return file;
+    }();
+    return path;
+}
+
+sprite::ProcessResult convert_keyed()
+{
+    const sprite::TransparencySettings magenta{"color", sprite::Rgb{255, 0, 255}};
+    return sprite::SpriteLogic::process_image(m_sheet(), 8, 8, std::nullopt, true, magenta);
+}
+
+void BM_ReprocessM(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const sprite::ProcessResult result = convert_keyed();
+        const QSize shown = sprite::StripDisplay::fit_to_width(result.strip_img.size()).size;
+        benchmark::DoNotOptimize(sprite::render_over_checkerboard(result.strip_img, shown).constBits());
+    }
+}
+
+void BM_ConvertOnlyM(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convert_keyed().strip_img.constBits());
+}
+
 BENCHMARK(BM_StripRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshThreePasses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimationDrawZoom10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationDrawZoom10Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationDrawZoom10ThreePasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReprocessM)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertOnlyM)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
