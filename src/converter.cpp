@@ -25,6 +25,8 @@ int main(int argc, char* argv[])
     sprite::ErrorLog::install(QStringLiteral("error.log"));
     sprite::declare_dpi_awareness();
     QApplication application(argc, argv);
+    // One look on every desktop: the colours the windows set are drawn as set.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     const bool dnd_available = drop_support_available();
 
     sprite::RootWindow root;

@@ -2,6 +2,7 @@
 
 #include "app_fonts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,6 +10,13 @@
 #include <QPushButton>
 
 namespace sprite {
+
+QFont toolkit_font()
+{
+    QFont font = QApplication::font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
 
 int chars_wide(const QFont& font, int chars)
 {

@@ -15,6 +15,10 @@ namespace sprite {
 // The small builders every window lays itself out with, so that paddings,
 // fonts and cursors read the same in each window's construction.
 
+// The toolkit's own default font, resolved in full so that a widget keeps it
+// inside a group whose title font would otherwise be inherited.
+QFont toolkit_font();
+
 // A width of `chars` characters of `font`.
 int chars_wide(const QFont& font, int chars);
 

@@ -5,7 +5,6 @@
 #include "platform/widget_kit.h"
 #include "value_slider.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,10 +29,7 @@ QPushButton* zoom_button(const QString& text, const char* name)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
-    // The toolkit's own font, not the group's title font it would inherit.
-    QFont font = QApplication::font();
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    button->setFont(font);
+    button->setFont(toolkit_font());
     button->setFlat(true);
     button->setFixedWidth(chars_wide(button->font(), 3) + 8);
     return button;

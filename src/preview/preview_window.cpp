@@ -50,6 +50,8 @@ PreviewWindow::~PreviewWindow() = default;
 void PreviewWindow::create_widgets()
 {
     auto* rows = stacked<QVBoxLayout>(this, 0);
+    // The window keeps the size it is given, as stored; what does not fit is clipped.
+    rows->setSizeConstraint(QLayout::SetNoConstraint);
 
     QGroupBox* trans_frame = group(QStringLiteral("Transparency Settings"), "trans_frame");
     transparency_->create_widgets(*trans_frame);

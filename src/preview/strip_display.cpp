@@ -23,6 +23,7 @@ StripDisplay::Fit StripDisplay::fit_to_width(QSize strip)
 StripDisplay::StripDisplay(QWidget* parent) : QLabel(parent)
 {
     setMouseTracking(true); // motion without a button held, for the eyedropper's hover
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void StripDisplay::show_strip(const QImage& strip)
@@ -35,10 +36,12 @@ void StripDisplay::show_strip(const QImage& strip)
 
 namespace {
 
-QPoint whole_pixels(const QMouseEvent* event)
+// The event's position in whole pixels from the image's top-left corner.
+QPoint whole_pixels(const QLabel& label, const QMouseEvent* event)
 {
-    return QPoint(
-        static_cast<int>(std::floor(event->position().x())), static_cast<int>(std::floor(event->position().y())));
+    const QPoint corner = label.contentsRect().topLeft();
+    return QPoint(static_cast<int>(std::floor(event->position().x())) - corner.x(),
+        static_cast<int>(std::floor(event->position().y())) - corner.y());
 }
 
 } // namespace
@@ -46,13 +49,13 @@ QPoint whole_pixels(const QMouseEvent* event)
 void StripDisplay::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed(whole_pixels(event));
+        Q_EMIT pressed(whole_pixels(*this, event));
     QLabel::mousePressEvent(event);
 }
 
 void StripDisplay::mouseMoveEvent(QMouseEvent* event)
 {
-    Q_EMIT moved(whole_pixels(event));
+    Q_EMIT moved(whole_pixels(*this, event));
     QLabel::mouseMoveEvent(event);
 }
 

@@ -7,12 +7,13 @@
 #include "preview_host.h"
 #include "strip_display.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <iterator>
 
 namespace sprite {
 namespace {
@@ -32,6 +33,12 @@ constexpr Mode kModes[] = {
 
 const QColor kEyedropperOn(0x80, 0xde, 0xea);
 
+Rgb to_rgb(QColor colour)
+{
+    return Rgb{static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+        static_cast<std::uint8_t>(colour.blue())};
+}
+
 } // namespace
 
 TransparencyControls::TransparencyControls(QWidget& window, PreviewState& state, PreviewHost& host,
@@ -49,23 +56,22 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
     auto* line = stacked<QHBoxLayout>(&trans_frame, 0);
     line->setContentsMargins(10, 5, 10, 5);
 
+    // The buttons' ids are their places in kModes.
     modes_ = new QButtonGroup(&trans_frame);
-    QFont default_font = QApplication::font();
-    default_font.setResolveMask(QFont::AllPropertiesResolved); // not the group's title font
-    for (const Mode& mode : kModes) {
+    for (int id = 0; id < int(std::size(kModes)); ++id) {
+        const Mode& mode = kModes[id];
         auto* radio = new QRadioButton(QString::fromUtf8(mode.label));
         radio->setObjectName(QStringLiteral("rb_") + QLatin1String(mode.value));
-        radio->setFont(default_font);
-        radio->setProperty("trans_mode", QLatin1String(mode.value));
+        radio->setFont(toolkit_font());
         radio->setChecked(state_.trans_mode == QLatin1String(mode.value));
-        modes_->addButton(radio);
-        // Every click runs, also on the mode already selected.
-        QObject::connect(radio, &QRadioButton::clicked, &window_, [this, value = QString::fromLatin1(mode.value)] {
-            state_.trans_mode = value;
-            update_preview_image();
-        });
+        modes_->addButton(radio, id);
         pack(line, radio, mode.padding, mode.padding);
     }
+    // Every click runs, also on the mode already selected.
+    QObject::connect(modes_, &QButtonGroup::idClicked, &window_, [this](int id) {
+        state_.trans_mode = QLatin1String(kModes[id].value);
+        update_preview_image();
+    });
 
     auto* color_frame = new QWidget;
     color_frame->setObjectName(QStringLiteral("color_frame"));
@@ -74,7 +80,7 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
     lbl_color_preview->setObjectName(QStringLiteral("lbl_color_preview"));
     lbl_color_preview->setFrameStyle(QFrame::Box | QFrame::Plain);
     lbl_color_preview->setLineWidth(1);
-    lbl_color_preview->setFixedWidth(chars_wide(default_font, 4) + 2);
+    lbl_color_preview->setFixedWidth(chars_wide(toolkit_font(), 4) + 2);
     lbl_color_preview->setAutoFillBackground(true);
     paint_swatch(Qt::black);
     colour_box->addWidget(lbl_color_preview);
@@ -101,9 +107,9 @@ QString TransparencyControls::effective_mode(const QString& trans_mode, bool col
 
 void TransparencyControls::update_preview_image()
 {
-    const TransparencySettings settings{
-        effective_mode(state_.trans_mode, state_.color_selected).toStdString(), state_.trans_color};
     try {
+        const TransparencySettings settings{
+            effective_mode(state_.trans_mode, state_.color_selected).toStdString(), state_.trans_color};
         ProcessResult result;
         {
             const WaitCursor busy;
@@ -125,8 +131,7 @@ void TransparencyControls::pick_color_dialog()
     const std::optional<QColor> chosen = host_.dialogs().choose_color(&window_, key_colour());
     if (!chosen)
         return;
-    state_.trans_color = Rgb{static_cast<std::uint8_t>(chosen->red()), static_cast<std::uint8_t>(chosen->green()),
-        static_cast<std::uint8_t>(chosen->blue())};
+    state_.trans_color = to_rgb(*chosen);
     state_.color_selected = true;
     paint_swatch(key_colour());
     set_mode(QStringLiteral("color"));
@@ -155,7 +160,6 @@ std::optional<QPoint> TransparencyControls::strip_pixel(QPoint position) const
 {
     const double fit_scale = display_.fit_scale();
     const QPoint pixel(static_cast<int>(position.x() / fit_scale), static_cast<int>(position.y() / fit_scale));
-    // Truncation takes -0.5 to 0, so the sign is checked on the position itself.
     if (position.x() < 0 || position.y() < 0 || !state_.current_img.rect().contains(pixel))
         return std::nullopt;
     return pixel;
@@ -168,9 +172,7 @@ void TransparencyControls::on_strip_click(QPoint position)
     const std::optional<QPoint> pixel = strip_pixel(position);
     if (!pixel)
         return;
-    const QColor sample = state_.current_img.pixelColor(*pixel);
-    state_.trans_color = Rgb{static_cast<std::uint8_t>(sample.red()), static_cast<std::uint8_t>(sample.green()),
-        static_cast<std::uint8_t>(sample.blue())};
+    state_.trans_color = to_rgb(state_.current_img.pixelColor(*pixel)); // the alpha is dropped
     state_.color_selected = true;
     paint_swatch(key_colour());
     toggle_eyedropper();
@@ -189,11 +191,12 @@ void TransparencyControls::on_strip_motion(QPoint position)
 void TransparencyControls::set_mode(const QString& mode)
 {
     state_.trans_mode = mode;
-    for (QAbstractButton* radio : modes_->buttons())
-        if (radio->property("trans_mode").toString() == mode)
-            radio->setChecked(true);
+    for (int id = 0; id < int(std::size(kModes)); ++id)
+        if (mode == QLatin1String(kModes[id].value))
+            modes_->button(id)->setChecked(true);
 }
 
+// The swatch's own colour: a theme painting the window must set it here too.
 void TransparencyControls::paint_swatch(QColor colour)
 {
     QPalette palette = lbl_color_preview->palette();

@@ -105,8 +105,8 @@ void PreviewWindowTest::title_info_line_and_first_drawing()
     PreviewWindow* single = open(test::sheet_of({Qt::red}, QSize(10, 10)));
     QCOMPARE(single->windowTitle(), QStringLiteral("Preview - 1 Frames"));
 
-    host_->geometry = QStringLiteral("900x700+30+40");
-    QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(900, 700));
+    host_->geometry = QStringLiteral("640x480+30+40");
+    QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(640, 480));
     host_->geometry = QStringLiteral("big");
     QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(1000, 900));
 }

@@ -21,8 +21,9 @@ namespace {
 const QColor kMagenta(255, 0, 255);
 const QColor kGreen(10, 200, 30);
 
-// 950 x 40 on magenta with a green block over (100, 20) to (149, 29): one
-// frame, shown at 760 x 32 with fit_scale 0.8.
+// 950 x 40 on magenta with a green block over (100, 20) to (149, 29) and a
+// black one over (300, 5) to (309, 9): one frame, shown at 760 x 32 with
+// fit_scale 0.8.
 QImage wide_sheet()
 {
     QImage sheet(950, 40, QImage::Format_ARGB32);
@@ -30,6 +31,19 @@ QImage wide_sheet()
     for (int y = 20; y < 30; ++y)
         for (int x = 100; x < 150; ++x)
             sheet.setPixelColor(x, y, kGreen);
+    for (int y = 5; y < 10; ++y)
+        for (int x = 300; x < 310; ++x)
+            sheet.setPixelColor(x, y, Qt::black);
+    return sheet;
+}
+
+// The same size, every pixel telling its own position: (x mod 256, x / 256, y).
+QImage position_sheet()
+{
+    QImage sheet(950, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 950; ++x)
+            sheet.setPixel(x, y, qRgb(x & 0xff, x >> 8, y));
     return sheet;
 }
 
@@ -53,7 +67,9 @@ private Q_SLOTS:
     void color_before_a_pick_is_none();
     void pick_selects_color_and_converts_once();
     void cancelled_pick_changes_nothing();
+    void eyedropper_click_picks_the_pixel_under_the_pointer_data();
     void eyedropper_click_picks_the_pixel_under_the_pointer();
+    void eyedropper_pick_keys_and_then_reads_keyed_white();
     void click_outside_the_strip_keeps_the_eyedropper_on();
     void hover_changes_only_the_swatch();
     void eyedropper_look_and_cursors();
@@ -72,6 +88,7 @@ private:
     }
     TransparencyControls& controls() { return window_->transparency(); }
     const PreviewState& state() const { return window_->state(); }
+    // Each conversion reads the main window's trim flag exactly once.
     int conversions() const { return host_.trim_reads; }
 
     QTemporaryDir dir_;
@@ -79,6 +96,7 @@ private:
     std::unique_ptr<QWidget> owner_;
     test::FakePreviewHost host_;
     QPointer<PreviewWindow> window_;
+    int sheets_written_ = 0;
 };
 
 void TransparencyControlsTest::init()
@@ -95,7 +113,7 @@ void TransparencyControlsTest::cleanup()
 
 PreviewWindow* TransparencyControlsTest::open(const QImage& sheet, int rows, int cols)
 {
-    sheet_path_ = dir_.filePath(QStringLiteral("sheet%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+    sheet_path_ = dir_.filePath(QStringLiteral("sheet%1.png").arg(++sheets_written_));
     if (!sheet.save(sheet_path_))
         qFatal("cannot write the sheet");
     ConvertedSheet converted{SpriteLogic::process_image(sheet_path_, rows, cols), {sheet_path_, rows, cols, {}}};
@@ -152,11 +170,11 @@ void TransparencyControlsTest::controls_stand_in_one_line()
 
 void TransparencyControlsTest::color_before_a_pick_is_none()
 {
-    const QImage before = state().current_img;
     widget<QRadioButton>("rb_color")->click();
     QCOMPARE(conversions(), 1);
     QCOMPARE(state().trans_mode, QStringLiteral("color"));
-    QCOMPARE(state().current_img, before); // black is not keyed: no colour picked yet
+    // The key colour is black, but none was picked: the black block stays.
+    QCOMPARE(state().current_img.pixel(305, 7), qRgba(0, 0, 0, 255));
     widget<QRadioButton>("rb_color")->click(); // the selected one runs again
     QCOMPARE(conversions(), 2);
 }
@@ -183,7 +201,9 @@ void TransparencyControlsTest::pick_selects_color_and_converts_once()
     widget<QPushButton>("btn_color")->click();
     QCOMPARE(host_.fake_dialogs.colour_initials.back(), kMagenta);
     QCOMPARE(state().trans_color, Rgb{});
+    QVERIFY(state().color_selected);
     QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
+    QCOMPARE(state().current_img.pixel(305, 7), qRgba(255, 255, 255, 0));
 }
 
 void TransparencyControlsTest::cancelled_pick_changes_nothing()
@@ -195,37 +215,56 @@ void TransparencyControlsTest::cancelled_pick_changes_nothing()
     QVERIFY(widget<QRadioButton>("rb_none")->isChecked());
 }
 
+void TransparencyControlsTest::eyedropper_click_picks_the_pixel_under_the_pointer_data()
+{
+    QTest::addColumn<QPoint>("at"); // on the display, shown at fit_scale 0.8
+    QTest::addColumn<QPoint>("pixel"); // of the strip: each side divided by 0.8 and truncated
+    QTest::newRow("the worked example") << QPoint(100, 20) << QPoint(125, 25);
+    QTest::newRow("truncated, not rounded") << QPoint(79, 15) << QPoint(98, 18);
+    QTest::newRow("last display pixel") << QPoint(759, 31) << QPoint(948, 38);
+    // (0, 0) itself would mean "the centre" to QTest.
+    QTest::newRow("left edge") << QPoint(0, 1) << QPoint(0, 1);
+}
+
 void TransparencyControlsTest::eyedropper_click_picks_the_pixel_under_the_pointer()
 {
+    QFETCH(QPoint, at);
+    QFETCH(QPoint, pixel);
+    open(position_sheet());
     auto* display = widget<StripDisplay>("lbl_img");
     QCOMPARE(display->size(), QSize(760, 32));
     QCOMPARE(display->fit_scale(), 0.8);
     // Off, a click on the strip does nothing.
-    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseClick(display, Qt::LeftButton, {}, at);
     QCOMPARE(conversions(), 0);
+    QVERIFY(!state().color_selected);
 
     widget<QPushButton>("btn_eyedropper")->click();
-    QVERIFY(state().is_eyedropper);
-    // Display (100, 20) is strip pixel (125, 25), inside the green block;
-    // (79, 15) maps to (98, 18), just outside it.
-    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
-    QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
+    QTest::mouseClick(display, Qt::LeftButton, {}, at);
+    const Rgb expected{std::uint8_t(pixel.x() & 0xff), std::uint8_t(pixel.x() >> 8), std::uint8_t(pixel.y())};
+    QCOMPARE(state().trans_color, expected);
     QVERIFY(state().color_selected);
     QVERIFY(!state().is_eyedropper);
     QVERIFY(!widget<QPushButton>("btn_eyedropper")->isChecked());
     QCOMPARE(state().trans_mode, QStringLiteral("color"));
     QVERIFY(widget<QRadioButton>("rb_color")->isChecked());
     QCOMPARE(conversions(), 1);
+    QCOMPARE(state().current_img.pixel(pixel), qRgba(255, 255, 255, 0));
+}
+
+void TransparencyControlsTest::eyedropper_pick_keys_and_then_reads_keyed_white()
+{
+    auto* display = widget<StripDisplay>("lbl_img");
+    auto* eyedropper = widget<QPushButton>("btn_eyedropper");
+    eyedropper->click();
+    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20)); // green
+    QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
     QCOMPARE(state().current_img.pixel(125, 25), qRgba(255, 255, 255, 0));
     QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
-
-    // A keyed pixel reads as transparent white.
-    widget<QPushButton>("btn_eyedropper")->click();
+    // The eyedropper samples the processed strip: a keyed pixel is transparent white.
+    eyedropper->click();
     QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
     QCOMPARE(state().trans_color, (Rgb{255, 255, 255}));
-    widget<QPushButton>("btn_eyedropper")->click();
-    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(79, 15));
-    QCOMPARE(state().trans_color, (Rgb{255, 0, 255}));
 }
 
 void TransparencyControlsTest::click_outside_the_strip_keeps_the_eyedropper_on()
@@ -280,8 +319,10 @@ void TransparencyControlsTest::eyedropper_look_and_cursors()
     const QColor on_face = button->grab().toImage().pixelColor(3, button->height() / 2);
     QVERIFY2(on_face.blue() > on_face.red() + 60 && on_face.green() > on_face.red() + 50, qPrintable(on_face.name()));
 
+    const int themes = host_.themes_applied;
     button->click();
     QVERIFY(!button->isChecked());
+    QCOMPARE(host_.themes_applied, themes + 1); // the theme's button colours again
     QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(widget<QWidget>("lbl_img")->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(button->grab().toImage().pixel(3, button->height() / 2), off_face);
@@ -317,7 +358,7 @@ void TransparencyControlsTest::trim_flag_is_read_at_each_conversion()
     open(sheet, 1, 2);
     QCOMPARE(state().current_img.size(), QSize(40, 20));
     host_.trim = true; // ticked in the main window after the preview opened
-    QCOMPARE(state().current_img.size(), QSize(40, 20));
+    QCOMPARE(conversions(), 0); // not read until the next conversion
     widget<QRadioButton>("rb_none")->click();
     QCOMPARE(state().current_img.size(), QSize(20, 5));
     QCOMPARE(state().current_frames.size(), size_t(2));
