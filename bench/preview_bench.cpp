@@ -1,5 +1,7 @@
 // The preview's two displays against one straight pass that writes an image
-// of the same size (allocate and fill), and against the plain three-pass way
+// of the same size (allocate and fill), against a pass that only samples the
+// strip (for the strip display, whose cost is reading the strip), and against
+// the plain three-pass way
 // (Qt's nearest-neighbour scaling, a new checkerboard, QPainter's over),
 // measured side by side:
 // - the strip display of 16 frames of 256 x 256, fitted to 760 pixels;
@@ -85,6 +87,25 @@ void BM_StripRefreshBaseline(benchmark::State& state)
     straight_pass(state, fitted());
 }
 
+// The least any display of the strip must do: fetch the pixel under each
+// target centre from the strip and store it, with neither backdrop nor blend.
+void BM_StripRefreshSampleOnly(benchmark::State& state)
+{
+    const QImage& source = strip();
+    const QSize size = fitted();
+    for (auto _ : state) {
+        QImage image = sprite::allocate_image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(
+                source.constScanLine(int((2 * qint64{y} + 1) * source.height() / (2 * size.height()))));
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                out[x] = in[(2 * qint64{x} + 1) * source.width() / (2 * size.width())];
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void BM_StripRefreshThreePasses(benchmark::State& state)
 {
     three_passes(state, strip(), fitted());
@@ -140,6 +161,7 @@ void BM_ConvertOnlyM(benchmark::State& state)
 
 BENCHMARK(BM_StripRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripRefreshSampleOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshThreePasses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimationDrawZoom10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationDrawZoom10Baseline)->Unit(benchmark::kMillisecond);
