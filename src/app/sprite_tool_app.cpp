@@ -1,12 +1,15 @@
 #include "sprite_tool_app.h"
 
+#include "about_window.h"
 #include "conversion_request.h"
 #include "platform/app_fonts.h"
 #include "platform/dialogs.h"
 #include "platform/widget_kit.h"
+#include "platform/window_geometry.h"
 #include "preview/converted_sheet.h"
 #include "preview/preview_window.h"
 #include "root_window.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -24,6 +27,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("ORBEK Sprite Sheet Converter");
 const QString kIconFile = QStringLiteral("icon.ico");
+const QString kMainGeometry = QStringLiteral("700x750");
 
 // A number entry: `chars` wide, text centred, `inner` pixels above and below the text.
 QLineEdit* number_entry(const QString& text, const char* name, int inner)
@@ -49,11 +53,9 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
     create_widgets();
     if (dnd_available_)
         root->enable_file_drops([this](const QString& data) { drop_file(data); });
-    root->resize(700, 750);
-    root->set_close_action([this] {
-        destroy_previews();
-        QApplication::quit();
-    });
+    load_window_settings();
+    root->set_close_action([this] { on_main_closing(); });
+    apply_theme(*root);
 }
 
 void SpriteToolApp::create_widgets()
@@ -68,8 +70,12 @@ void SpriteToolApp::create_widgets()
     // Header: "🌗 Theme" at the right edge, "ℹ️ Info" to its left.
     auto* header = stacked<QHBoxLayout>(nullptr, 0);
     header->addStretch();
-    pack(header, flat_button(QStringLiteral("ℹ️ Info"), FONT_SMALL(), "btn_info"), 10, 10);
-    pack(header, flat_button(QStringLiteral("🌗 Theme"), FONT_SMALL(), "btn_theme"));
+    QPushButton* btn_info = flat_button(QStringLiteral("ℹ️ Info"), FONT_SMALL(), "btn_info");
+    QObject::connect(btn_info, &QPushButton::clicked, root, [this] { show_about(); });
+    pack(header, btn_info, 10, 10);
+    QPushButton* btn_theme = flat_button(QStringLiteral("🌗 Theme"), FONT_SMALL(), "btn_theme");
+    QObject::connect(btn_theme, &QPushButton::clicked, root, [this] { toggle_theme(); });
+    pack(header, btn_theme);
     main->addLayout(header);
     main->addSpacing(5);
 
@@ -205,7 +211,7 @@ SpriteToolApp::~SpriteToolApp()
 void SpriteToolApp::destroy_previews()
 {
     // Deleted outright: quitting would otherwise close them one by one,
-    // running their close actions.
+    // running their close actions. About windows have none and close with the program.
     qDeleteAll(root->findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -214,14 +220,47 @@ Dialogs& SpriteToolApp::dialogs()
     return dialogs_;
 }
 
-QString SpriteToolApp::preview_geometry()
+void SpriteToolApp::load_window_settings()
 {
-    return {}; // nothing is remembered yet: the window's default applies
+    const std::optional<QString> stored = settings_.geometry("main_geometry");
+    if (!stored || !apply_geometry_text(*root, *stored))
+        apply_geometry_text(*root, kMainGeometry);
 }
 
-void SpriteToolApp::record_preview_geometry(QWidget&) { }
+void SpriteToolApp::on_main_closing()
+{
+    settings_.store_geometry("main_geometry", geometry_text(*root));
+    destroy_previews();
+    QApplication::quit();
+}
 
-void SpriteToolApp::apply_theme(QWidget&) { }
+QString SpriteToolApp::preview_geometry()
+{
+    return settings_.geometry("preview_geometry").value_or(QString());
+}
+
+void SpriteToolApp::record_preview_geometry(QWidget& window)
+{
+    settings_.store_geometry("preview_geometry", geometry_text(window));
+}
+
+void SpriteToolApp::apply_theme(QWidget& window)
+{
+    paint_theme(window, THEMES.at(is_dark ? QStringLiteral("dark") : QStringLiteral("light")));
+}
+
+void SpriteToolApp::toggle_theme()
+{
+    is_dark = !is_dark;
+    apply_theme(*root);
+}
+
+void SpriteToolApp::show_about()
+{
+    auto* about = new AboutWindow(root, dialogs_);
+    apply_theme(*about);
+    about->show();
+}
 
 bool SpriteToolApp::trim_padding()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "preview/preview_host.h"
+#include "window_settings.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,6 +32,13 @@ public:
     // `data` is the drop's data text; one pair of enclosing braces is removed.
     void drop_file(const QString& data);
     void show_preview();
+    // Applies the stored main window geometry, or the default.
+    void load_window_settings();
+    // The main window's close action: records its geometry, then ends every
+    // other window without its own close action, and the program.
+    void on_main_closing();
+    void toggle_theme();
+    void show_about();
     // Opens a preview window of its own for a conversion's result.
     void open_preview_window(ConvertedSheet sheet);
 
@@ -41,6 +49,8 @@ public:
     bool trim_padding() override;
 
     RootWindow* root;
+    const QString config_file = QStringLiteral("app_settings.json");
+    bool is_dark = false;
 
 private:
     // Ends every open preview window without its close action.
@@ -48,6 +58,7 @@ private:
 
     Dialogs& dialogs_;
     const bool dnd_available_;
+    const WindowSettings settings_{config_file};
     QPointer<QLineEdit> entry_path_;
     QPointer<QLineEdit> entry_rows_;
     QPointer<QLineEdit> entry_cols_;

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QUrl;
 class QWidget;
 
 namespace sprite {
@@ -38,6 +39,9 @@ public:
     // Shows `folder` in the system's file manager; false when no file
     // manager took it.
     virtual bool open_folder(const QString& folder) = 0;
+
+    // Opens a web address in the default browser; false when none took it.
+    virtual bool open_url(const QUrl& address) = 0;
 };
 
 } // namespace sprite

@@ -59,4 +59,9 @@ bool QtDialogs::open_folder(const QString& folder)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).absolutePath()));
 }
 
+bool QtDialogs::open_url(const QUrl& address)
+{
+    return QDesktopServices::openUrl(address);
+}
+
 } // namespace sprite

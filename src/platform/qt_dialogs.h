@@ -15,6 +15,7 @@ public:
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     bool open_folder(const QString& folder) override;
+    bool open_url(const QUrl& address) override;
 };
 
 } // namespace sprite

@@ -1,6 +1,8 @@
 #include "window_geometry.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QWidget>
 
 namespace sprite {
@@ -16,9 +18,21 @@ bool apply_geometry_text(QWidget& window, const QString& text)
     if (w < 1 || h < 1)
         return false;
     window.resize(w, h);
-    if (m.hasCaptured(3))
-        window.move(m.captured(3).toInt(), m.captured(4).toInt());
+    if (!m.hasCaptured(3))
+        return true;
+    const QPoint position(m.captured(3).toInt(), m.captured(4).toInt());
+    const QRect placed(position, QSize(w, h));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(placed)) {
+            window.move(position);
+            break;
+        }
     return true;
+}
+
+QString geometry_text(const QWidget& window)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y());
 }
 
 } // namespace sprite

@@ -31,7 +31,7 @@ constexpr Mode kModes[] = {
     {"brightness", "明度[明] (Brightness)", 10},
 };
 
-const QColor kEyedropperOn(0x80, 0xde, 0xea);
+const QString kEyedropperOn = QStringLiteral("QPushButton { background-color: #80deea; border: 2px inset #80deea; }");
 
 Rgb to_rgb(QColor colour)
 {
@@ -143,14 +143,15 @@ void TransparencyControls::toggle_eyedropper()
     state_.is_eyedropper = !state_.is_eyedropper;
     btn_eyedropper->setChecked(state_.is_eyedropper);
     if (state_.is_eyedropper) {
-        QPalette on = btn_eyedropper->palette();
-        on.setColor(QPalette::Button, kEyedropperOn);
-        btn_eyedropper->setPalette(on);
+        // Over the theme's button colours, whose text colour and sunken
+        // border stay; a theme applied meanwhile drops the cyan but not the border.
+        themed_sheet_ = btn_eyedropper->styleSheet();
+        btn_eyedropper->setStyleSheet(themed_sheet_ + kEyedropperOn);
         // Widgets with a cursor of their own (the hand on buttons) keep it.
         window_.setCursor(Qt::CrossCursor);
         return;
     }
-    btn_eyedropper->setPalette(QPalette());
+    btn_eyedropper->setStyleSheet(themed_sheet_);
     window_.unsetCursor();
     host_.apply_theme(*btn_eyedropper);
     paint_swatch(key_colour());

@@ -64,6 +64,7 @@ private:
     QButtonGroup* modes_ = nullptr;
     QLabel* lbl_color_preview = nullptr;
     QPushButton* btn_eyedropper = nullptr;
+    QString themed_sheet_; // the button's look before the eyedropper went on
 };
 
 } // namespace sprite

@@ -25,6 +25,8 @@ class SpriteToolAppTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void start_state();
@@ -40,6 +42,10 @@ private Q_SLOTS:
     void files_dropped_on_the_window_fill_the_path();
     void converting_opens_a_preview_per_press();
     void closing_the_main_window_ends_the_previews();
+    void window_geometry_is_remembered();
+    void unusable_stored_geometry_falls_back_data();
+    void unusable_stored_geometry_falls_back();
+    void save_records_the_preview_before_asking();
 
 private:
     void build(bool dnd_available);
@@ -52,14 +58,58 @@ private:
     }
     QList<PreviewWindow*> previews() const { return root_->findChildren<PreviewWindow*>(); }
 
+    QString settings_text() const;
+    void write_settings(const QByteArray& text) const;
+    PreviewWindow* convert();
+
     QTemporaryDir dir_;
+    QTemporaryDir working_; // the settings file lives in the working directory
+    QString before_;
     test::FakeDialogs dialogs_;
     std::unique_ptr<RootWindow> root_;
     std::unique_ptr<SpriteToolApp> app_;
 };
 
+void SpriteToolAppTest::initTestCase()
+{
+    before_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working_.path()));
+}
+
+void SpriteToolAppTest::cleanupTestCase()
+{
+    QDir::setCurrent(before_);
+}
+
+QString SpriteToolAppTest::settings_text() const
+{
+    QFile file(QStringLiteral("app_settings.json"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+void SpriteToolAppTest::write_settings(const QByteArray& text) const
+{
+    QFile file(QStringLiteral("app_settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+PreviewWindow* SpriteToolAppTest::convert()
+{
+    QImage sheet(64, 64, QImage::Format_ARGB32);
+    sheet.fill(Qt::red);
+    const QString path = dir_.filePath("geometry.png");
+    if (!sheet.save(path))
+        return nullptr;
+    widget<QLineEdit>("entry_path")->setText(path);
+    widget<QPushButton>("btn_preview")->click();
+    const QList<PreviewWindow*> all = previews();
+    return all.isEmpty() ? nullptr : all.back();
+}
+
 void SpriteToolAppTest::init()
 {
+    QFile::remove(QStringLiteral("app_settings.json"));
     dialogs_ = test::FakeDialogs();
     ErrorLog::install(dir_.filePath("error.log"));
     build(true);
@@ -314,6 +364,75 @@ void SpriteToolAppTest::closing_the_main_window_ends_the_previews()
     // would otherwise close each one and run its close action.
     QVERIFY(root_->close());
     QVERIFY(previews().isEmpty());
+}
+
+void SpriteToolAppTest::window_geometry_is_remembered()
+{
+    // First run: closing the main window creates the file with its one member.
+    root_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+    QVERIFY(root_->close());
+    const QString first = QStringLiteral(R"({"main_geometry": "700x750+%1+%2"})").arg(root_->x()).arg(root_->y());
+    QCOMPARE(settings_text(), first);
+
+    write_settings(R"({"user": [1, "ü"], "main_geometry": "640x600+30+40", "preview_geometry": "900x700+10+20"})");
+    build(true);
+    QCOMPARE(root_->size(), QSize(640, 600));
+    QCOMPARE(root_->pos(), QPoint(30, 40));
+    root_->show();
+    PreviewWindow* preview = convert();
+    QVERIFY(preview);
+    QCOMPARE(preview->size(), QSize(900, 700));
+    QCOMPARE(preview->pos(), QPoint(10, 20));
+    preview->resize(880, 690);
+    preview->move(15, 25);
+    QVERIFY(preview->close());
+    // Written back as ASCII: the user's non-ASCII text as its escape.
+    QCOMPARE(settings_text(),
+        QLatin1String(R"({"user": [1, "\u00fc"], "main_geometry": "640x600+30+40", )"
+                      R"("preview_geometry": "880x690+15+25"})"));
+    // Read at each opening: the next preview takes the geometry just stored.
+    QCOMPARE(convert()->size(), QSize(880, 690));
+
+    // Closing the main window with a preview open stores the main window only.
+    root_->resize(700, 720);
+    QVERIFY(root_->close());
+    QVERIFY(settings_text().contains(QStringLiteral(R"("main_geometry": "700x720+)")));
+    QVERIFY(settings_text().endsWith(QStringLiteral(R"("preview_geometry": "880x690+15+25"})")));
+}
+
+void SpriteToolAppTest::unusable_stored_geometry_falls_back_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("malformed text") << QByteArray(R"({"main_geometry": "wide"})") << QSize(700, 750);
+    QTest::newRow("not a string") << QByteArray(R"({"main_geometry": 700})") << QSize(700, 750);
+    QTest::newRow("not JSON") << QByteArray("{main_geometry") << QSize(700, 750);
+    QTest::newRow("top level an array") << QByteArray(R"(["640x600+30+40"])") << QSize(700, 750);
+    // A monitor since unplugged: the size holds, the window system places it.
+    QTest::newRow("off every screen") << QByteArray(R"({"main_geometry": "640x600+90000+90000"})") << QSize(640, 600);
+}
+
+void SpriteToolAppTest::unusable_stored_geometry_falls_back()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QSize, size);
+    write_settings(settings);
+    build(true);
+    QCOMPARE(root_->size(), size);
+    QVERIFY(root_->x() < 10000);
+}
+
+void SpriteToolAppTest::save_records_the_preview_before_asking()
+{
+    root_->show();
+    PreviewWindow* preview = convert();
+    QVERIFY(preview);
+    dialogs_.save_answers = {dir_.filePath("strip.png")};
+    QString at_question;
+    dialogs_.when_asked = [&] { at_question = settings_text(); };
+    preview->save();
+    QVERIFY2(at_question.startsWith(QStringLiteral(R"({"preview_geometry": "1000x900+)")), qPrintable(at_question));
 }
 
 } // namespace sprite

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     bool yes = false; // the answer to every question
     std::function<void()> when_asked; // runs while a question is shown
     QStringList opened_folders;
+    QStringList opened_urls;
     bool folder_opens = true; // whether a file manager takes the folder
     std::vector<Box> boxes;
     QString log_path;
@@ -75,6 +77,11 @@ public:
         if (when_asked)
             when_asked();
         return yes;
+    }
+    bool open_url(const QUrl& address) override
+    {
+        opened_urls << address.toString();
+        return false; // as on a machine without a browser
     }
     bool open_folder(const QString& folder) override
     {

@@ -1,0 +1,71 @@
+#include "about_window.h"
+
+#include "platform/app_fonts.h"
+#include "platform/dialogs.h"
+#include "platform/widget_kit.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+#include <functional>
+
+namespace sprite {
+namespace {
+
+// A label that runs `on_click` on a left click.
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(const QString& text, std::function<void()> on_click) : QLabel(text), on_click_(std::move(on_click)) { }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            on_click_();
+        QLabel::mousePressEvent(event);
+    }
+
+private:
+    std::function<void()> on_click_;
+};
+
+} // namespace
+
+// Neutral values of our own: the maker named here is no real company or person.
+const QString AboutWindow::kCredit = QStringLiteral("Made by the Sprite Strip Tool team");
+const QString AboutWindow::kAddress = QStringLiteral("https://example.org/sprite-strip");
+
+AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(320, 220);
+    auto* rows = stacked<QVBoxLayout>(this, 0);
+    rows->setSizeConstraint(QLayout::SetNoConstraint);
+
+    pack(rows, text_label(QStringLiteral("ORBEK Sprite Sheet Converter"), FONT_TITLE()), 20, 5, 0, Qt::AlignHCenter);
+    pack(rows, text_label(QStringLiteral("Version 1.0.0"), FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
+    pack(rows, text_label(kCredit, FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
+
+    // A browser that cannot be started is ignored: the window stays as it is.
+    auto* link = new LinkLabel(kAddress, [&dialogs] { dialogs.open_url(QUrl(kAddress)); });
+    link->setObjectName(QStringLiteral("lbl_link"));
+    QFont link_font = FONT_SMALL();
+    link_font.setUnderline(true);
+    link->setFont(link_font);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setProperty("is_link", true);
+    pack(rows, link, 10, 10, 0, Qt::AlignHCenter);
+
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("btn_close"));
+    close->setFont(toolkit_font());
+    close->setFixedWidth(chars_wide(close->font(), 10) + 16);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    pack(rows, close, 10, 10, 0, Qt::AlignHCenter);
+    rows->addStretch();
+}
+
+} // namespace sprite

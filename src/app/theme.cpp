@@ -1,0 +1,176 @@
+#include "theme.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace sprite {
+
+const std::map<QString, ThemePalette> THEMES = {
+    {QStringLiteral("light"),
+        {QColor(0xf5, 0xf9, 0xfa), QColor(0x26, 0x32, 0x38), QColor(0xff, 0xff, 0xff), QColor(0x26, 0x32, 0x38),
+            QColor(0xe0, 0xf7, 0xfa), QColor(0x00, 0x60, 0x64), QColor(0x00, 0xbc, 0xd4), QColor(0xff, 0xff, 0xff),
+            QColor(0xe0, 0xe0, 0xe0), QColor(0xe0, 0xf2, 0xf1), QColor(0x00, 0x60, 0x64), QColor(0x4d, 0xd0, 0xe1),
+            QColor(0x00, 0x60, 0x64)}},
+    {QStringLiteral("dark"),
+        {QColor(0x1c, 0x23, 0x29), QColor(0xec, 0xef, 0xf1), QColor(0x26, 0x32, 0x38), QColor(0xec, 0xef, 0xf1),
+            QColor(0x37, 0x47, 0x4f), QColor(0x80, 0xcb, 0xc4), QColor(0x00, 0xac, 0xc1), QColor(0xff, 0xff, 0xff),
+            QColor(0x12, 0x12, 0x12), QColor(0x26, 0x32, 0x38), QColor(0x80, 0xcb, 0xc4), QColor(0x00, 0x97, 0xa7),
+            QColor(0x4d, 0xd0, 0xe1)}},
+};
+
+namespace {
+
+using Roles = std::initializer_list<std::pair<QPalette::ColorRole, QColor>>;
+
+// Fusion shades the inside of a group's frame, which would set the group's
+// contents off from the window; this draws the frame as a plain line between
+// the window and text colours, and the inside in the group's own background.
+class GroupFrameStyle : public QProxyStyle {
+public:
+    static GroupFrameStyle& instance()
+    {
+        static auto* style = new GroupFrameStyle; // lives as long as the application
+        return *style;
+    }
+
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (element != PE_FrameGroupBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QColor back = option->palette.color(QPalette::Window);
+        const QColor text = option->palette.color(QPalette::WindowText);
+        const QColor line((back.red() * 3 + text.red()) / 4, (back.green() * 3 + text.green()) / 4,
+            (back.blue() * 3 + text.blue()) / 4);
+        // Below the title, as the style places it.
+        const auto* group = qobject_cast<const QGroupBox*>(widget);
+        const int title = group && group->title().isEmpty()
+            ? 0
+            : std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
+        painter->save();
+        painter->setPen(line);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, title + 3, -1, -1));
+        painter->restore();
+    }
+
+private:
+    GroupFrameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+};
+
+// Sets `roles` for the active and inactive states only, so that a disabled
+// widget keeps the style's disabled colours.
+void set_roles(QWidget& widget, Roles roles, bool fill_background)
+{
+    QPalette palette = widget.palette();
+    for (const auto& [role, colour] : roles)
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(fill_background);
+}
+
+QString css(const char* form, std::initializer_list<QColor> colours)
+{
+    QString sheet = QString::fromLatin1(form);
+    for (const QColor& colour : colours)
+        sheet = sheet.arg(colour.name());
+    return sheet;
+}
+
+// Buttons are drawn flat in their colours; a sunken (checked) button keeps
+// its inset border, and keyboard focus a ring in the text colour.
+void paint_button(QPushButton& button, QColor face, QColor text, QColor ring)
+{
+    button.setStyleSheet(css("QPushButton { background-color: %1; color: %2; border: 1px solid %1; "
+                             "padding: 3px 8px; }"
+                             "QPushButton:focus { border: 1px solid %3; }"
+                             "QPushButton:pressed, QPushButton:checked { border: 2px inset %3; }",
+        {face, text, ring}));
+}
+
+bool marked(const QWidget& widget, const char* marker)
+{
+    return widget.property(marker).toBool();
+}
+
+void paint_label(QLabel& label, const ThemePalette& p)
+{
+    if (marked(label, "is_dnd_area")) {
+        // Flat, with a 2-pixel ring instead of the frame it was made with.
+        label.setFrameShape(QFrame::NoFrame);
+        label.setStyleSheet(css("QLabel { background-color: %1; color: %2; border: 2px solid %3; }",
+            {p.dnd_area_bg, p.dnd_fg, p.dnd_border}));
+    } else if (marked(label, "is_preview_bg")) {
+        set_roles(label, {{QPalette::Window, p.preview_bg}}, true);
+    } else if (marked(label, "is_link")) {
+        set_roles(label, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.link_fg}}, true);
+    } else {
+        set_roles(label, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
+    }
+}
+
+void paint_one(QWidget& widget, const ThemePalette& p)
+{
+    if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+        if (marked(widget, "is_accent"))
+            paint_button(*button, p.accent_bg, p.accent_fg, p.fg);
+        else
+            paint_button(*button, p.btn_bg, p.btn_fg, p.fg);
+    } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+        paint_label(*label, p);
+    } else if (qobject_cast<QLineEdit*>(&widget)) {
+        set_roles(widget,
+            {{QPalette::Base, p.entry_bg}, {QPalette::Text, p.entry_fg}, {QPalette::Highlight, p.fg},
+                {QPalette::HighlightedText, p.entry_bg}},
+            false);
+    } else if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) {
+        // Buttons fill their background from Button; the indicator is drawn
+        // on Base with its mark in Text; focus and hover outlines come from Highlight.
+        set_roles(widget,
+            {{QPalette::Window, p.bg}, {QPalette::Button, p.bg}, {QPalette::WindowText, p.fg}, {QPalette::Base, p.bg},
+                {QPalette::Text, p.fg}, {QPalette::Highlight, p.fg}},
+            true);
+    } else if (qobject_cast<QSlider*>(&widget)) {
+        // The sheet first: replacing a sheet puts back the palette the widget
+        // had when the old one came, so the palette is set after it.
+        widget.setStyleSheet(css("QSlider::groove:horizontal { background: %1; height: 6px; border-radius: 3px; }"
+                                 "QSlider::handle:horizontal { background: %2; border: 1px solid %3; width: 12px; "
+                                 "margin: -5px 0; border-radius: 3px; }"
+                                 "QSlider::handle:horizontal:hover, QSlider::handle:horizontal:pressed "
+                                 "{ background: %4; }",
+            {p.entry_bg, p.bg, p.fg, p.accent_bg}));
+        set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
+    } else if (qobject_cast<QGroupBox*>(&widget)) {
+        set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
+        widget.setStyle(&GroupFrameStyle::instance());
+    } else if (widget.isWindow() || widget.metaObject() == &QWidget::staticMetaObject
+        || widget.metaObject() == &QFrame::staticMetaObject) {
+        set_roles(widget, {{QPalette::Window, p.bg}}, true);
+    }
+}
+
+} // namespace
+
+void paint_theme(QWidget& widget, const ThemePalette& palette)
+{
+    paint_one(widget, palette);
+    for (QObject* child : widget.children())
+        if (auto* child_widget = qobject_cast<QWidget*>(child))
+            paint_theme(*child_widget, palette);
+}
+
+} // namespace sprite

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <map>
+
+class QWidget;
+
+namespace sprite {
+
+// One of the two colour themes, role by role.
+struct ThemePalette {
+    QColor bg;
+    QColor fg;
+    QColor entry_bg;
+    QColor entry_fg;
+    QColor btn_bg;
+    QColor btn_fg;
+    QColor accent_bg;
+    QColor accent_fg;
+    QColor preview_bg;
+    QColor dnd_area_bg;
+    QColor dnd_fg;
+    QColor dnd_border;
+    QColor link_fg;
+};
+
+// "light" and "dark".
+extern const std::map<QString, ThemePalette> THEMES;
+
+// Colours `widget` and every widget below it, top-level child windows
+// included, by each one's kind and its markers (the boolean properties
+// is_dnd_area, is_preview_bg and is_link on labels, is_accent on buttons).
+// Kinds outside the theme are left alone; their children are still visited.
+// Disabled entries keep the style's disabled look; keyboard focus shows as a
+// ring in the text colour.
+void paint_theme(QWidget& widget, const ThemePalette& palette);
+
+} // namespace sprite

@@ -1,0 +1,61 @@
+#include "window_settings.h"
+
+#include "compact_json_writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+namespace sprite {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The parsed file; a discarded value when it is missing or does not parse.
+Json read_settings(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return Json(Json::value_t::discarded);
+    const QByteArray text = in.readAll();
+    return Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+}
+
+} // namespace
+
+WindowSettings::WindowSettings(QString file) : file_(std::move(file)) { }
+
+std::optional<QString> WindowSettings::geometry(const char* key) const
+{
+    const Json settings = read_settings(file_);
+    if (!settings.is_object() || !settings.contains(key) || !settings[key].is_string())
+        return std::nullopt;
+    return QString::fromStdString(settings[key].get<std::string>());
+}
+
+void WindowSettings::store_geometry(const char* key, const QString& geometry) const
+{
+    const QFileInfo info(file_);
+    // Replacing it by a rename would write it behind the user's back.
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        return;
+    Json settings = read_settings(file_);
+    if (settings.is_discarded())
+        settings = Json::object();
+    if (!settings.is_object())
+        return;
+    settings[key] = geometry.toStdString();
+    const std::string text = write_compact_json(settings);
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !out.flush()) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
+}
+
+} // namespace sprite

@@ -1,0 +1,311 @@
+#include "platform/fake_dialogs.h"
+
+#include "app/about_window.h"
+#include "app/root_window.h"
+#include "app/sprite_tool_app.h"
+#include "app/theme.h"
+#include "platform/error_log.h"
+#include "preview/preview_window.h"
+#include "preview/transparency_controls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace sprite {
+
+namespace {
+
+QImage shot(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor at(QWidget* widget, int x, int y)
+{
+    const QImage image = shot(widget);
+    return image.pixelColor(x < 0 ? image.width() + x : x, y < 0 ? image.height() + y : y);
+}
+
+QColor middle_left(QWidget* widget, int inset)
+{
+    return at(widget, inset, widget->height() / 2);
+}
+
+// Text is drawn anti-aliased, but its cores carry the exact colour.
+bool shows(QWidget* widget, const QColor& colour)
+{
+    const QImage image = shot(widget);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Colours are checked on what the widgets draw, in both themes.
+class ThemeTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void palettes_hold_the_tabled_colours();
+    void themes_data();
+    void main_window_draws_the_palette_data() { themes_data(); }
+    void main_window_draws_the_palette();
+    void keyboard_focus_shows_in_the_text_colour_data() { themes_data(); }
+    void keyboard_focus_shows_in_the_text_colour();
+    void preview_window_draws_the_palette_data() { themes_data(); }
+    void preview_window_draws_the_palette();
+    void swatch_and_eyedropper_follow_the_theme();
+    void about_window_follows_the_theme();
+
+private:
+    void build(bool dark);
+    PreviewWindow* convert();
+    template <typename T> T* widget(QWidget* in, const char* name) const
+    {
+        T* found = in->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+    const ThemePalette& palette() const { return THEMES.at(app_->is_dark ? "dark" : "light"); }
+
+    QTemporaryDir dir_;
+    QString before_;
+    test::FakeDialogs dialogs_;
+    std::unique_ptr<RootWindow> root_;
+    std::unique_ptr<SpriteToolApp> app_;
+};
+
+void ThemeTest::initTestCase()
+{
+    // The settings file lives in the working directory.
+    before_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    ErrorLog::install(dir_.filePath("error.log"));
+    QImage sheet(64, 32, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    QVERIFY(sheet.save(dir_.filePath("sheet.png")));
+}
+
+void ThemeTest::cleanupTestCase()
+{
+    QDir::setCurrent(before_);
+}
+
+void ThemeTest::init()
+{
+    dialogs_ = test::FakeDialogs();
+}
+
+void ThemeTest::cleanup()
+{
+    app_.reset();
+    root_.reset();
+}
+
+void ThemeTest::palettes_hold_the_tabled_colours()
+{
+    // bg fg entry_bg entry_fg btn_bg btn_fg accent_bg accent_fg preview_bg dnd_area_bg dnd_fg dnd_border link_fg
+    const std::map<QString, QStringList> table = {
+        {"light",
+            {"#f5f9fa", "#263238", "#ffffff", "#263238", "#e0f7fa", "#006064", "#00bcd4", "#ffffff", "#e0e0e0",
+                "#e0f2f1", "#006064", "#4dd0e1", "#006064"}},
+        {"dark",
+            {"#1c2329", "#eceff1", "#263238", "#eceff1", "#37474f", "#80cbc4", "#00acc1", "#ffffff", "#121212",
+                "#263238", "#80cbc4", "#0097a7", "#4dd0e1"}},
+    };
+    QCOMPARE(THEMES.size(), table.size());
+    for (const auto& [name, colours] : table) {
+        const ThemePalette& p = THEMES.at(name);
+        const QStringList held = {p.bg.name(), p.fg.name(), p.entry_bg.name(), p.entry_fg.name(), p.btn_bg.name(),
+            p.btn_fg.name(), p.accent_bg.name(), p.accent_fg.name(), p.preview_bg.name(), p.dnd_area_bg.name(),
+            p.dnd_fg.name(), p.dnd_border.name(), p.link_fg.name()};
+        QCOMPARE(held, colours);
+    }
+}
+
+void ThemeTest::themes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void ThemeTest::build(bool dark)
+{
+    root_ = std::make_unique<RootWindow>();
+    app_ = std::make_unique<SpriteToolApp>(root_.get(), dialogs_, false);
+    root_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+    if (dark)
+        widget<QPushButton>(root_.get(), "btn_theme")->click();
+    QCOMPARE(app_->is_dark, dark);
+}
+
+PreviewWindow* ThemeTest::convert()
+{
+    widget<QLineEdit>(root_.get(), "entry_path")->setText(dir_.filePath("sheet.png"));
+    widget<QLineEdit>(root_.get(), "entry_rows")->setText("1");
+    widget<QLineEdit>(root_.get(), "entry_cols")->setText("2");
+    widget<QPushButton>(root_.get(), "btn_preview")->click();
+    const auto previews = root_->findChildren<PreviewWindow*>();
+    return previews.isEmpty() ? nullptr : previews.back();
+}
+
+void ThemeTest::main_window_draws_the_palette()
+{
+    QFETCH(bool, dark);
+    build(dark);
+    const ThemePalette& p = palette();
+    QCOMPARE(at(root_.get(), 3, 3), p.bg);
+
+    auto* browse = widget<QPushButton>(root_.get(), "btn_browse");
+    QCOMPARE(middle_left(browse, 3), p.btn_bg);
+    QVERIFY(shows(browse, p.btn_fg));
+    for (const char* name : {"btn_theme", "btn_info"})
+        QCOMPARE(middle_left(widget<QWidget>(root_.get(), name), 3), p.btn_bg);
+
+    auto* main_button = widget<QPushButton>(root_.get(), "btn_preview");
+    QCOMPARE(middle_left(main_button, 3), p.accent_bg);
+    QVERIFY(shows(main_button, p.accent_fg));
+
+    auto* drop = widget<QLabel>(root_.get(), "lbl_dnd");
+    QCOMPARE(middle_left(drop, 0), p.dnd_border);
+    QCOMPARE(middle_left(drop, 1), p.dnd_border);
+    QCOMPARE(middle_left(drop, 2), p.dnd_area_bg);
+    QCOMPARE(at(drop, -3, 3), p.dnd_area_bg);
+    QVERIFY(shows(drop, p.dnd_fg));
+
+    QCOMPARE(at(widget<QLineEdit>(root_.get(), "entry_path"), -8, 8), p.entry_bg);
+    // A disabled entry keeps the style's own look.
+    const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::Base);
+    QCOMPARE(at(widget<QLineEdit>(root_.get(), "entry_w"), -6, 6), disabled);
+
+    auto* group = widget<QGroupBox>(root_.get(), "setting_frame");
+    QCOMPARE(at(group, -20, -8), p.bg);
+    QVERIFY(shows(group, p.fg));
+}
+
+void ThemeTest::keyboard_focus_shows_in_the_text_colour()
+{
+    QFETCH(bool, dark);
+    build(dark);
+    root_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(root_.get()));
+    auto* browse = widget<QPushButton>(root_.get(), "btn_browse");
+    auto* main_button = widget<QPushButton>(root_.get(), "btn_preview");
+    main_button->setFocus();
+    QCOMPARE(middle_left(browse, 0), palette().btn_bg);
+    QCOMPARE(middle_left(main_button, 0), palette().fg);
+    browse->setFocus();
+    QCOMPARE(middle_left(browse, 0), palette().fg);
+    QCOMPARE(middle_left(main_button, 0), palette().accent_bg);
+}
+
+void ThemeTest::preview_window_draws_the_palette()
+{
+    QFETCH(bool, dark);
+    build(dark); // a window opened while dark opens dark
+    PreviewWindow* preview = convert();
+    QVERIFY(preview);
+    const ThemePalette& p = palette();
+    QCOMPARE(at(preview, 3, 3), p.bg);
+    // The separator takes the window background: no line.
+    auto* sep = widget<QWidget>(preview, "sep");
+    QCOMPARE(at(sep, sep->width() / 2, 0), p.bg);
+    for (const char* name : {"btn_zoom_in", "btn_zoom_out", "btn_play", "btn_color"})
+        QCOMPARE(middle_left(widget<QWidget>(preview, name), 3), p.btn_bg);
+    QCOMPARE(middle_left(widget<QWidget>(preview, "btn_save"), 3), p.accent_bg);
+    QCOMPARE(at(widget<QLabel>(preview, "lbl_info"), 0, 0), p.bg);
+    QVERIFY(shows(widget<QLabel>(preview, "lbl_info"), p.fg));
+
+    // One press recolours the open preview too.
+    widget<QPushButton>(root_.get(), "btn_theme")->click();
+    QCOMPARE(at(preview, 3, 3), palette().bg);
+    QCOMPARE(middle_left(widget<QWidget>(preview, "btn_save"), 3), palette().accent_bg);
+}
+
+void ThemeTest::swatch_and_eyedropper_follow_the_theme()
+{
+    build(false);
+    PreviewWindow* preview = convert();
+    QVERIFY(preview);
+    auto* swatch = widget<QLabel>(preview, "lbl_color_preview");
+    auto centre = [&](QWidget* w) { return at(w, w->width() / 2, w->height() / 2); };
+    QCOMPARE(centre(swatch), palette().bg); // created black, shown as the window
+
+    dialogs_.colour_answers = {QColor(200, 10, 20)};
+    widget<QPushButton>(preview, "btn_color")->click();
+    QCOMPARE(centre(swatch), QColor(200, 10, 20));
+    widget<QPushButton>(root_.get(), "btn_theme")->click();
+    QCOMPARE(centre(swatch), palette().bg);
+    QCOMPARE(preview->state().trans_color, (Rgb{200, 10, 20})); // the key colour stays
+
+    auto* eyedropper = widget<QPushButton>(preview, "btn_eyedropper");
+    eyedropper->click();
+    QCOMPARE(middle_left(eyedropper, 4), QColor(0x80, 0xde, 0xea));
+    QVERIFY(shows(eyedropper, palette().btn_fg));
+    // A theme switch while on gives the ordinary colours; it stays sunken.
+    widget<QPushButton>(root_.get(), "btn_theme")->click();
+    QCOMPARE(middle_left(eyedropper, 4), palette().btn_bg);
+    QVERIFY(eyedropper->isChecked());
+    eyedropper->click();
+    QCOMPARE(middle_left(eyedropper, 4), palette().btn_bg);
+    QVERIFY(!eyedropper->isChecked());
+    QCOMPARE(centre(swatch), QColor(200, 10, 20)); // switched off: the key colour again
+}
+
+void ThemeTest::about_window_follows_the_theme()
+{
+    build(false);
+    for (int i = 0; i < 3; ++i)
+        widget<QPushButton>(root_.get(), "btn_info")->click();
+    const auto abouts = root_->findChildren<AboutWindow*>();
+    QCOMPARE(abouts.size(), 3);
+    AboutWindow* about = abouts.front();
+    QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about->minimumSize(), QSize(320, 220));
+    QCOMPARE(about->maximumSize(), QSize(320, 220));
+    QVERIFY(!about->isModal());
+    auto* link = widget<QLabel>(about, "lbl_link");
+    QVERIFY(link->property("is_link").toBool());
+    QCOMPARE(link->text(), AboutWindow::kAddress);
+    QVERIFY(shows(link, palette().link_fg));
+    QCOMPARE(at(about, 2, 2), palette().bg);
+
+    widget<QPushButton>(root_.get(), "btn_theme")->click();
+    QVERIFY(shows(link, palette().link_fg));
+    QCOMPARE(at(about, 2, 2), palette().bg);
+    QCOMPARE(middle_left(widget<QWidget>(about, "btn_close"), 3), palette().btn_bg);
+
+    // The link opens in the browser; a browser that fails changes nothing.
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(dialogs_.opened_urls, QStringList{AboutWindow::kAddress});
+    QVERIFY(about->isVisible());
+    QPointer<AboutWindow> closing = about;
+    widget<QPushButton>(about, "btn_close")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!closing);
+    QCOMPARE(root_->findChildren<AboutWindow*>().size(), 2);
+}
+
+} // namespace sprite
+
+QTEST_MAIN(sprite::ThemeTest)
+#include "theme_test.moc"
