@@ -59,9 +59,7 @@ AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::
     link->setProperty("is_link", true);
     pack(rows, link, 10, 10, 0, Qt::AlignHCenter);
 
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("btn_close"));
-    close->setFont(toolkit_font());
+    QPushButton* close = push_button(QStringLiteral("Close"), toolkit_font(), "btn_close");
     close->setFixedWidth(chars_wide(close->font(), 10) + 16);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     pack(rows, close, 10, 10, 0, Qt::AlignHCenter);

@@ -54,6 +54,7 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
     if (dnd_available_)
         root->enable_file_drops([this](const QString& data) { drop_file(data); });
     load_window_settings();
+    entry_path_->setFocus(); // where a new user starts: the sheet's path
     root->set_close_action([this] { on_main_closing(); });
     apply_theme(*root);
 }

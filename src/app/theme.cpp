@@ -33,43 +33,77 @@ namespace {
 
 using Roles = std::initializer_list<std::pair<QPalette::ColorRole, QColor>>;
 
+// A colour between the background and the text, for quiet lines.
+QColor quiet_line(const QPalette& palette)
+{
+    const QColor back = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    return QColor(
+        (back.red() * 3 + text.red()) / 4, (back.green() * 3 + text.green()) / 4, (back.blue() * 3 + text.blue()) / 4);
+}
+
 // Fusion shades the inside of a group's frame, which would set the group's
-// contents off from the window; this draws the frame as a plain line between
-// the window and text colours, and the inside in the group's own background.
-class GroupFrameStyle : public QProxyStyle {
+// contents off from the window; it outlines check box and radio indicators
+// in a shade of the background, which vanishes on a dark one; and its focus
+// frame is faint. This style draws those three from the theme's colours.
+// It wraps a Fusion of its own, whatever the application's style.
+class ThemeStyle : public QProxyStyle {
 public:
-    static GroupFrameStyle& instance()
+    static ThemeStyle& instance()
     {
-        static auto* style = new GroupFrameStyle; // lives as long as the application
+        static auto* style = new ThemeStyle; // lives as long as the application
         return *style;
     }
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
-        if (element != PE_FrameGroupBox) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        switch (element) {
+        case PE_FrameGroupBox: {
+            // Below the title, as the style places it.
+            const auto* group = qobject_cast<const QGroupBox*>(widget);
+            const int title = group && group->title().isEmpty()
+                ? 0
+                : std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
+            outline(painter, option->rect.adjusted(0, title + 3, -1, -1), quiet_line(option->palette), false);
             return;
         }
-        const QColor back = option->palette.color(QPalette::Window);
-        const QColor text = option->palette.color(QPalette::WindowText);
-        const QColor line((back.red() * 3 + text.red()) / 4, (back.green() * 3 + text.green()) / 4,
-            (back.blue() * 3 + text.blue()) / 4);
-        // Below the title, as the style places it.
-        const auto* group = qobject_cast<const QGroupBox*>(widget);
-        const int title = group && group->title().isEmpty()
-            ? 0
-            : std::max(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
-        painter->save();
-        painter->setPen(line);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, title + 3, -1, -1));
-        painter->restore();
+        case PE_IndicatorCheckBox:
+        case PE_IndicatorRadioButton:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            outline(painter, option->rect.adjusted(0, 0, -1, -1), quiet_line(option->palette),
+                element == PE_IndicatorRadioButton);
+            return;
+        case PE_FrameFocusRect:
+            outline(painter, option->rect.adjusted(0, 0, -1, -1), option->palette.color(QPalette::WindowText), false);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
     }
 
 private:
-    GroupFrameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+    ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
+    static void outline(QPainter* painter, const QRect& rect, const QColor& colour, bool round)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, round);
+        painter->setPen(colour);
+        painter->setBrush(Qt::NoBrush);
+        if (round)
+            painter->drawEllipse(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        else
+            painter->drawRect(rect);
+        painter->restore();
+    }
 };
+
+void use_theme_style(QWidget& widget)
+{
+    if (widget.style() != &ThemeStyle::instance())
+        widget.setStyle(&ThemeStyle::instance());
+}
 
 // Sets `roles` for the active and inactive states only, so that a disabled
 // widget keeps the style's disabled colours.
@@ -91,15 +125,18 @@ QString css(const char* form, std::initializer_list<QColor> colours)
     return sheet;
 }
 
-// Buttons are drawn flat in their colours; a sunken (checked) button keeps
-// its inset border, and keyboard focus a ring in the text colour.
+// Buttons are drawn in their colours with the relief they were made with:
+// flat ones without a border, the others raised. A pressed or checked
+// (sunken) button shows an inset border; keyboard focus shows as the border
+// in the text colour.
 void paint_button(QPushButton& button, QColor face, QColor text, QColor ring)
 {
-    button.setStyleSheet(css("QPushButton { background-color: %1; color: %2; border: 1px solid %1; "
-                             "padding: 3px 8px; }"
-                             "QPushButton:focus { border: 1px solid %3; }"
-                             "QPushButton:pressed, QPushButton:checked { border: 2px inset %3; }",
-        {face, text, ring}));
+    const QString relief = button.isFlat() ? QStringLiteral("1px solid") : QStringLiteral("2px outset");
+    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %4 %1; "
+                                        "padding: 3px 8px; }"
+                                        "QPushButton:focus { border-color: %3; }"
+                                        "QPushButton:pressed, QPushButton:checked { border: 2px inset %1; }")
+                             .arg(face.name(), text.name(), ring.name(), relief));
 }
 
 bool marked(const QWidget& widget, const char* marker)
@@ -144,6 +181,7 @@ void paint_one(QWidget& widget, const ThemePalette& p)
             {{QPalette::Window, p.bg}, {QPalette::Button, p.bg}, {QPalette::WindowText, p.fg}, {QPalette::Base, p.bg},
                 {QPalette::Text, p.fg}, {QPalette::Highlight, p.fg}},
             true);
+        use_theme_style(widget);
     } else if (qobject_cast<QSlider*>(&widget)) {
         // The sheet first: replacing a sheet puts back the palette the widget
         // had when the old one came, so the palette is set after it.
@@ -156,7 +194,7 @@ void paint_one(QWidget& widget, const ThemePalette& p)
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
     } else if (qobject_cast<QGroupBox*>(&widget)) {
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
-        widget.setStyle(&GroupFrameStyle::instance());
+        use_theme_style(widget);
     } else if (widget.isWindow() || widget.metaObject() == &QWidget::staticMetaObject
         || widget.metaObject() == &QFrame::staticMetaObject) {
         set_roles(widget, {{QPalette::Window, p.bg}}, true);

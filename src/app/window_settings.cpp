@@ -13,6 +13,32 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Nesting deeper than this counts as damage, as it does for the original
+// program's reader; it also bounds the writer's recursion.
+constexpr int kDeepestNesting = 900;
+
+bool nested_too_deep(const QByteArray& text)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if ((c == '[' || c == '{') && ++depth > kDeepestNesting) {
+            return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The parsed file; a discarded value when it is missing or does not parse.
 Json read_settings(const QString& file)
 {
@@ -20,6 +46,8 @@ Json read_settings(const QString& file)
     if (!in.open(QIODevice::ReadOnly))
         return Json(Json::value_t::discarded);
     const QByteArray text = in.readAll();
+    if (nested_too_deep(text))
+        return Json(Json::value_t::discarded);
     return Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
 }
 
@@ -38,8 +66,9 @@ std::optional<QString> WindowSettings::geometry(const char* key) const
 void WindowSettings::store_geometry(const char* key, const QString& geometry) const
 {
     const QFileInfo info(file_);
-    // Replacing it by a rename would write it behind the user's back.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+    // Replacing a file we may not write by a rename would write it behind
+    // the user's back. The mode bits count even for root, who may write anything.
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return;
     Json settings = read_settings(file_);
     if (settings.is_discarded())

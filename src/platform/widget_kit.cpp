@@ -23,11 +23,18 @@ int chars_wide(const QFont& font, int chars)
     return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
 }
 
-QPushButton* flat_button(const QString& text, const QFont& font, const char* name)
+QPushButton* push_button(const QString& text, const QFont& font, const char* name)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
     button->setFont(font);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QPushButton* flat_button(const QString& text, const QFont& font, const char* name)
+{
+    QPushButton* button = push_button(text, font, name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -22,6 +22,10 @@ QFont toolkit_font();
 // A width of `chars` characters of `font`.
 int chars_wide(const QFont& font, int chars);
 
+// A raised button. Like every button here it takes the keyboard focus from
+// Tab, not from a click, so focus stays where the user typed.
+QPushButton* push_button(const QString& text, const QFont& font, const char* name);
+
 // A flat button with the hand cursor.
 QPushButton* flat_button(const QString& text, const QFont& font, const char* name);
 

@@ -27,9 +27,7 @@ QString zoom_text(double scale)
 
 QPushButton* zoom_button(const QString& text, const char* name)
 {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    button->setFont(toolkit_font());
+    QPushButton* button = push_button(text, toolkit_font(), name);
     button->setFlat(true);
     button->setFixedWidth(chars_wide(button->font(), 3) + 8);
     return button;
@@ -99,6 +97,7 @@ QLabel* AnimationPlayer::create_display()
     lbl_anim_ = new QLabel;
     lbl_anim_->setObjectName(QStringLiteral("lbl_anim"));
     lbl_anim_->setProperty("is_preview_bg", true);
+    lbl_anim_->setContentsMargins(2, 2, 2, 2); // a thin band of its background around the frame
     return lbl_anim_;
 }
 

@@ -24,13 +24,15 @@ StripDisplay::StripDisplay(QWidget* parent) : QLabel(parent)
 {
     setMouseTracking(true); // motion without a button held, for the eyedropper's hover
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A thin band of the display's own background around the image.
+    setContentsMargins(kBorder, kBorder, kBorder, kBorder);
 }
 
 void StripDisplay::show_strip(const QImage& strip)
 {
     const Fit fit = fit_to_width(strip.size());
     setPixmap(QPixmap::fromImage(render_over_checkerboard(strip, fit.size)));
-    setFixedSize(fit.size);
+    setFixedSize(fit.size + QSize(2 * kBorder, 2 * kBorder));
     fit_scale_ = fit.fit_scale;
 }
 

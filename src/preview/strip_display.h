@@ -14,6 +14,8 @@ class StripDisplay : public QLabel {
 public:
     // Fixed: the fit does not follow the window's width.
     static constexpr int kFitWidth = 760;
+    // Pixels of the display's background around the image.
+    static constexpr int kBorder = 2;
 
     struct Fit {
         QSize size;

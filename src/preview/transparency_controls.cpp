@@ -84,14 +84,10 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
     lbl_color_preview->setAutoFillBackground(true);
     paint_swatch(Qt::black);
     colour_box->addWidget(lbl_color_preview);
-    auto* btn_color = new QPushButton(QStringLiteral("Select Color"));
-    btn_color->setObjectName(QStringLiteral("btn_color"));
-    btn_color->setFont(FONT_SMALL());
+    QPushButton* btn_color = push_button(QStringLiteral("Select Color"), FONT_SMALL(), "btn_color");
     QObject::connect(btn_color, &QPushButton::clicked, &window_, [this] { pick_color_dialog(); });
     pack(colour_box, btn_color, 5, 5);
-    btn_eyedropper = new QPushButton(QStringLiteral("🖊 Eyedropper"));
-    btn_eyedropper->setObjectName(QStringLiteral("btn_eyedropper"));
-    btn_eyedropper->setFont(FONT_SMALL());
+    btn_eyedropper = push_button(QStringLiteral("🖊 Eyedropper"), FONT_SMALL(), "btn_eyedropper");
     // Checked is how the button shows as sunken while the eyedropper is on.
     btn_eyedropper->setCheckable(true);
     QObject::connect(btn_eyedropper, &QPushButton::clicked, &window_, [this] { toggle_eyedropper(); });

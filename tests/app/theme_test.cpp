@@ -13,8 +13,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +53,32 @@ bool shows(QWidget* widget, const QColor& colour)
             if (image.pixelColor(x, y) == colour)
                 return true;
     return false;
+}
+
+// Whether the indicator of a check box or radio button shows `colour`, up to
+// a small blend: round outlines are anti-aliased.
+bool indicator_shows(QAbstractButton* button, const QColor& colour)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    const QRect area = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+    const QImage image = button->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12
+                && std::abs(c.blue() - colour.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+QColor quiet_of(const ThemePalette& p)
+{
+    return QColor(
+        (p.bg.red() * 3 + p.fg.red()) / 4, (p.bg.green() * 3 + p.fg.green()) / 4, (p.bg.blue() * 3 + p.fg.blue()) / 4);
 }
 
 } // namespace
@@ -199,7 +229,20 @@ void ThemeTest::main_window_draws_the_palette()
 
     auto* group = widget<QGroupBox>(root_.get(), "setting_frame");
     QCOMPARE(at(group, -20, -8), p.bg);
-    QVERIFY(shows(group, p.fg));
+    // The title band alone: the group's children draw in fg too.
+    const QImage title = group->grab(QRect(0, 0, group->width(), group->fontMetrics().height())).toImage();
+    QLabel band;
+    band.setPixmap(QPixmap::fromImage(title));
+    band.resize(title.size());
+    QVERIFY(shows(&band, p.fg));
+
+    // The notice, made grey, is an ordinary label to the theme.
+    auto* notice = widget<QLabel>(root_.get(), "lbl_dnd_notice");
+    QVERIFY(shows(notice, p.fg));
+    QVERIFY(!shows(notice, QColor(190, 190, 190)));
+
+    // An unchecked box still shows its outline, on a dark background too.
+    QVERIFY(indicator_shows(widget<QAbstractButton>(root_.get(), "chk_trim"), quiet_of(p)));
 }
 
 void ThemeTest::keyboard_focus_shows_in_the_text_colour()
@@ -210,6 +253,12 @@ void ThemeTest::keyboard_focus_shows_in_the_text_colour()
     QVERIFY(QTest::qWaitForWindowActive(root_.get()));
     auto* browse = widget<QPushButton>(root_.get(), "btn_browse");
     auto* main_button = widget<QPushButton>(root_.get(), "btn_preview");
+    // Focus starts in the path entry, and a click on a button leaves it there.
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>(root_.get(), "entry_path"));
+    QTest::mouseClick(widget<QPushButton>(root_.get(), "btn_theme"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>(root_.get(), "entry_path"));
+    QCOMPARE(app_->is_dark, !dark);
+    widget<QPushButton>(root_.get(), "btn_theme")->click();
     main_button->setFocus();
     QCOMPARE(middle_left(browse, 0), palette().btn_bg);
     QCOMPARE(middle_left(main_button, 0), palette().fg);
@@ -233,6 +282,11 @@ void ThemeTest::preview_window_draws_the_palette()
         QCOMPARE(middle_left(widget<QWidget>(preview, name), 3), p.btn_bg);
     QCOMPARE(middle_left(widget<QWidget>(preview, "btn_save"), 3), p.accent_bg);
     QCOMPARE(at(widget<QLabel>(preview, "lbl_info"), 0, 0), p.bg);
+    // The displays show their own background in a band around the image.
+    for (const char* name : {"lbl_img", "lbl_anim"})
+        QCOMPARE(at(widget<QWidget>(preview, name), 0, 0), p.preview_bg);
+    for (const char* name : {"rb_none", "rb_color"})
+        QVERIFY(indicator_shows(widget<QAbstractButton>(preview, name), quiet_of(p)));
     QVERIFY(shows(widget<QLabel>(preview, "lbl_info"), p.fg));
 
     // One press recolours the open preview too.

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void read_only_file_stays_as_it_was();
     void unwritable_place_is_ignored();
     void other_members_survive_with_their_values();
+    void rewrite_replaces_the_file_whole();
+    void nesting_too_deep_is_damage();
 
 private:
     void write(const QByteArray& content) const;
@@ -137,6 +139,31 @@ void WindowSettingsTest::other_members_survive_with_their_values()
     QCOMPARE(content(),
         QByteArray(R"({"notes": "\u30b9\u30d7", "n": [1.5, {"deep": null}], )"
                    R"("main_geometry": "800x760+10+20", "ok": true})"));
+}
+
+void WindowSettingsTest::rewrite_replaces_the_file_whole()
+{
+    const QByteArray stored = R"({"main_geometry": "700x750+1+2"})";
+    write(stored);
+    // A reader holding the old file still sees it whole: the new one took its
+    // name, it was not rewritten in place.
+    QFile old(file_);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    WindowSettings(file_).store_geometry("main_geometry", QStringLiteral("800x760+10+20"));
+    QCOMPARE(old.readAll(), stored);
+    QCOMPARE(content(), QByteArray(R"({"main_geometry": "800x760+10+20"})"));
+}
+
+void WindowSettingsTest::nesting_too_deep_is_damage()
+{
+    write("{\"deep\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + "}");
+    const WindowSettings settings(file_);
+    QCOMPARE(settings.geometry("main_geometry"), std::nullopt);
+    settings.store_geometry("main_geometry", QStringLiteral("800x760+10+20"));
+    QCOMPARE(content(), QByteArray(R"({"main_geometry": "800x760+10+20"})"));
+    // Strings may hold brackets of any number.
+    write("{\"s\": \"" + QByteArray(5000, '[') + "\", \"main_geometry\": \"1x2\"}");
+    QCOMPARE(settings.geometry("main_geometry"), QStringLiteral("1x2"));
 }
 
 } // namespace sprite

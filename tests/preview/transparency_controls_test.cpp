@@ -47,6 +47,12 @@ QImage position_sheet()
     return sheet;
 }
 
+// A point on the strip display given from the image's own corner.
+QPoint on_image(QPoint at)
+{
+    return at + QPoint(StripDisplay::kBorder, StripDisplay::kBorder);
+}
+
 QRgb centre_of(QWidget* widget)
 {
     const QImage shot = widget->grab().toImage();
@@ -232,15 +238,15 @@ void TransparencyControlsTest::eyedropper_click_picks_the_pixel_under_the_pointe
     QFETCH(QPoint, pixel);
     open(position_sheet());
     auto* display = widget<StripDisplay>("lbl_img");
-    QCOMPARE(display->size(), QSize(760, 32));
+    QCOMPARE(display->contentsRect().size(), QSize(760, 32));
     QCOMPARE(display->fit_scale(), 0.8);
     // Off, a click on the strip does nothing.
-    QTest::mouseClick(display, Qt::LeftButton, {}, at);
+    QTest::mouseClick(display, Qt::LeftButton, {}, on_image(at));
     QCOMPARE(conversions(), 0);
     QVERIFY(!state().color_selected);
 
     widget<QPushButton>("btn_eyedropper")->click();
-    QTest::mouseClick(display, Qt::LeftButton, {}, at);
+    QTest::mouseClick(display, Qt::LeftButton, {}, on_image(at));
     const Rgb expected{std::uint8_t(pixel.x() & 0xff), std::uint8_t(pixel.x() >> 8), std::uint8_t(pixel.y())};
     QCOMPARE(state().trans_color, expected);
     QVERIFY(state().color_selected);
@@ -257,13 +263,13 @@ void TransparencyControlsTest::eyedropper_pick_keys_and_then_reads_keyed_white()
     auto* display = widget<StripDisplay>("lbl_img");
     auto* eyedropper = widget<QPushButton>("btn_eyedropper");
     eyedropper->click();
-    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20)); // green
+    QTest::mouseClick(display, Qt::LeftButton, {}, on_image(QPoint(100, 20))); // green
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
     QCOMPARE(state().current_img.pixel(125, 25), qRgba(255, 255, 255, 0));
     QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
     // The eyedropper samples the processed strip: a keyed pixel is transparent white.
     eyedropper->click();
-    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseClick(display, Qt::LeftButton, {}, on_image(QPoint(100, 20)));
     QCOMPARE(state().trans_color, (Rgb{255, 255, 255}));
 }
 
@@ -284,7 +290,7 @@ void TransparencyControlsTest::hover_changes_only_the_swatch()
     auto* swatch = widget<QLabel>("lbl_color_preview");
     auto* display = widget<StripDisplay>("lbl_img");
     // Moves reach the window as the platform delivers them.
-    auto hover = [&](QPoint at) { QTest::mouseMove(window_->windowHandle(), display->mapTo(window_, at)); };
+    auto hover = [&](QPoint at) { QTest::mouseMove(window_->windowHandle(), display->mapTo(window_, on_image(at))); };
     hover(QPoint(101, 21)); // a move to the same point again is no move at all
     QCOMPARE(centre_of(swatch), qRgb(0, 0, 0)); // eyedropper off: no hover
 
