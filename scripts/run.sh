@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the tool and starts it. error.log and the window settings are kept
-# in the folder it is started from.
+# Builds the desktop program and starts it; arguments go to the program (a
+# sheet to open, --help, --version). error.log and the window settings are
+# kept in the folder it is started from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh --target sprite-strip-gui # only what it starts: a first run is quick
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
   echo "Without one, try: xvfb-run bash scripts/run.sh" >&2
   exit 1
 fi
-exec ./build/release/src/converter
+exec ./build/release/src/sprite-strip-gui "$@"

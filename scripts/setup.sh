@@ -7,7 +7,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev libgtest-dev libbenchmark-dev zlib1g-dev
-  fonts-noto-cjk fonts-noto-color-emoji
+  fonts-noto-cjk fonts-noto-color-emoji desktop-file-utils
   python3 python3-pil
 )
 # Extra packages callers ask for (the benchmark script adds its own).

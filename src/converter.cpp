@@ -7,6 +7,9 @@
 #include "platform/qt_dialogs.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 namespace {
 
@@ -22,16 +25,53 @@ bool drop_support_available()
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("sprite-strip-gui"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SPRITE_TOOL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Cuts a sprite sheet into a one-row strip, previews its animation and saves it as PNG."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("sheet"), QStringLiteral("A sheet to open: fills the path entry."), QStringLiteral("[sheet]"));
+    const auto help_text = [&] {
+        return parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("sprite-strip-gui"));
+    };
+    // --help and --version answer before the window system is asked for
+    // anything, so they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+            : argument.startsWith(u'-')                               ? argument.mid(1)
+                                                                      : QString();
+        if (help.names().contains(name)) {
+            std::fputs(qPrintable(help_text()), stdout);
+            return 0;
+        }
+        if (version.names().contains(name)) {
+            std::printf("sprite-strip-gui %s\n", SPRITE_TOOL_VERSION);
+            return 0;
+        }
+    }
+
     sprite::ErrorLog::install(QStringLiteral("error.log"));
     sprite::declare_dpi_awareness();
-    QApplication application(argc, argv);
+    QApplication application(argc, argv); // takes Qt's own options out of argv
     // One look on every desktop: the colours the windows set are drawn as set.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    if (!parser.parse(QCoreApplication::arguments()) || parser.positionalArguments().size() > 1) {
+        const QString problem
+            = parser.errorText().isEmpty() ? QStringLiteral("Give at most one sheet.") : parser.errorText();
+        std::fprintf(stderr, "%s\n%s", qPrintable(problem), qPrintable(help_text()));
+        return 2;
+    }
     const bool dnd_available = drop_support_available();
 
     sprite::RootWindow root;
     sprite::QtDialogs dialogs;
     sprite::SpriteToolApp app(&root, dialogs, dnd_available);
+    if (!parser.positionalArguments().isEmpty())
+        app.set_sheet_path(parser.positionalArguments().constFirst());
     root.show();
     application.exec();
     return 0;

@@ -15,6 +15,11 @@ void RootWindow::enable_file_drops(std::function<void(const QString&)> on_drop)
     setAcceptDrops(true);
 }
 
+void RootWindow::set_drag_feedback(std::function<void(bool)> on_hover)
+{
+    on_hover_ = std::move(on_hover);
+}
+
 void RootWindow::set_close_action(std::function<void()> on_close)
 {
     on_close_ = std::move(on_close);
@@ -35,8 +40,17 @@ QString RootWindow::drop_data_text(const QList<QUrl>& urls)
 void RootWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (on_drop_ && data->hasUrls() && !drop_data_text(data->urls()).isEmpty())
-        event->acceptProposedAction();
+    if (!on_drop_ || !data->hasUrls() || drop_data_text(data->urls()).isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (on_hover_)
+        on_hover_(true);
+}
+
+void RootWindow::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (on_hover_)
+        on_hover_(false);
 }
 
 void RootWindow::dragMoveEvent(QDragMoveEvent* event)
@@ -46,6 +60,8 @@ void RootWindow::dragMoveEvent(QDragMoveEvent* event)
 
 void RootWindow::dropEvent(QDropEvent* event)
 {
+    if (on_hover_)
+        on_hover_(false);
     const QString text = event->mimeData()->hasUrls() ? drop_data_text(event->mimeData()->urls()) : QString();
     if (!on_drop_ || text.isEmpty())
         return;

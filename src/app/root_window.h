@@ -19,6 +19,9 @@ public:
     explicit RootWindow(QWidget* parent = nullptr);
 
     void enable_file_drops(std::function<void(const QString&)> on_drop);
+    // Told true while a drag the window will take is over it, false when it
+    // leaves or drops.
+    void set_drag_feedback(std::function<void(bool)> on_hover);
     void set_close_action(std::function<void()> on_close);
 
     // Empty when any URL is not a local file.
@@ -27,12 +30,14 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     std::function<void(const QString&)> on_drop_;
     std::function<void()> on_close_;
+    std::function<void(bool)> on_hover_;
 };
 
 } // namespace sprite

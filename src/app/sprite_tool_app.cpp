@@ -51,9 +51,15 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
     if (QFileInfo::exists(kIconFile) && QImageReader(kIconFile).canRead())
         root->setWindowIcon(QIcon(kIconFile));
     create_widgets();
-    if (dnd_available_)
+    if (dnd_available_) {
         root->enable_file_drops([this](const QString& data) { drop_file(data); });
+        root->set_drag_feedback([this](bool armed) { paint_drop_label(*lbl_dnd_, current_palette(), armed); });
+    }
     load_window_settings();
+    // Return or Enter in any entry converts, as the main button does.
+    for (QLineEdit* entry :
+        {entry_path_.data(), entry_rows_.data(), entry_cols_.data(), entry_w_.data(), entry_h_.data()})
+        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { btn_preview_->click(); });
     entry_path_->setFocus(); // where a new user starts: the sheet's path
     root->set_close_action([this] { on_main_closing(); });
     apply_theme(*root);
@@ -95,16 +101,16 @@ void SpriteToolApp::create_widgets()
     QObject::connect(btn_browse, &QPushButton::clicked, root, [this] { select_file(); });
     pack(entry_frame, btn_browse);
     file->addLayout(entry_frame);
-    QLabel* lbl_dnd = text_label(QStringLiteral("📂 ここに画像をドラッグ & ドロップ"), FONT_MAIN());
-    lbl_dnd->setObjectName(QStringLiteral("lbl_dnd"));
-    lbl_dnd->setAlignment(Qt::AlignCenter);
-    lbl_dnd->setFrameShape(QFrame::Box);
-    lbl_dnd->setLineWidth(1);
+    lbl_dnd_ = text_label(QStringLiteral("📂 ここに画像をドラッグ & ドロップ"), FONT_MAIN());
+    lbl_dnd_->setObjectName(QStringLiteral("lbl_dnd"));
+    lbl_dnd_->setAlignment(Qt::AlignCenter);
+    lbl_dnd_->setFrameShape(QFrame::Box);
+    lbl_dnd_->setLineWidth(1);
     // 20 pixels of own padding above and below the text, inside the border.
-    lbl_dnd->setMinimumHeight(QFontMetrics(lbl_dnd->font()).height() + 2 * 20 + 2 * lbl_dnd->frameWidth());
-    lbl_dnd->setCursor(Qt::PointingHandCursor);
-    lbl_dnd->setProperty("is_dnd_area", true);
-    pack(file, lbl_dnd, 15, 0);
+    lbl_dnd_->setMinimumHeight(QFontMetrics(lbl_dnd_->font()).height() + 2 * 20 + 2 * lbl_dnd_->frameWidth());
+    lbl_dnd_->setCursor(Qt::PointingHandCursor);
+    lbl_dnd_->setProperty("is_dnd_area", true);
+    pack(file, lbl_dnd_, 15, 0);
     if (!dnd_available_) {
         QLabel* notice = text_label(QStringLiteral("※DnD機能無効 (ドラッグ&ドロップ未インストール)"), FONT_SMALL());
         notice->setObjectName(QStringLiteral("lbl_dnd_notice"));
@@ -151,13 +157,18 @@ void SpriteToolApp::create_widgets()
     pack(main, process_frame, 10, 10);
 
     // The main button, two lines high; spare height stays below it.
-    QPushButton* btn_preview = flat_button(
+    btn_preview_ = flat_button(
         literal_ampersands(QStringLiteral("プレビュー & 保存 (Preview & Save)")), FONT_BOLD(), "btn_preview");
-    btn_preview->setMinimumHeight(QFontMetrics(btn_preview->font()).lineSpacing() * 2 + 8);
-    btn_preview->setProperty("is_accent", true);
-    QObject::connect(btn_preview, &QPushButton::clicked, root, [this] { show_preview(); });
-    pack(main, btn_preview, 20, 0);
+    btn_preview_->setMinimumHeight(QFontMetrics(btn_preview_->font()).lineSpacing() * 2 + 8);
+    btn_preview_->setProperty("is_accent", true);
+    QObject::connect(btn_preview_, &QPushButton::clicked, root, [this] { show_preview(); });
+    pack(main, btn_preview_, 20, 0);
     main->addStretch();
+}
+
+void SpriteToolApp::set_sheet_path(const QString& path)
+{
+    entry_path_->setText(path);
 }
 
 void SpriteToolApp::toggle_resize()
@@ -247,7 +258,12 @@ void SpriteToolApp::record_preview_geometry(QWidget& window)
 
 void SpriteToolApp::apply_theme(QWidget& window)
 {
-    paint_theme(window, THEMES.at(is_dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    paint_theme(window, current_palette());
+}
+
+const ThemePalette& SpriteToolApp::current_palette() const
+{
+    return THEMES.at(is_dark ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 
 void SpriteToolApp::toggle_theme()

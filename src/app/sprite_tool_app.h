@@ -7,7 +7,9 @@
 #include <QString>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace sprite {
 
@@ -15,6 +17,7 @@ class Dialogs;
 class RootWindow;
 
 struct ConvertedSheet;
+struct ThemePalette;
 
 // The application controller: builds the main window on the root window and
 // handles its actions. Inputs live in their widgets and are read when an
@@ -32,6 +35,8 @@ public:
     // `data` is the drop's data text; one pair of enclosing braces is removed.
     void drop_file(const QString& data);
     void show_preview();
+    // A sheet named when the program was started (as "Open with" does).
+    void set_sheet_path(const QString& path);
     // Applies the stored main window geometry, or the default.
     void load_window_settings();
     // The main window's close action: records its geometry, then ends every
@@ -55,6 +60,7 @@ public:
 private:
     // Ends every open preview window without its close action.
     void destroy_previews();
+    const ThemePalette& current_palette() const;
 
     Dialogs& dialogs_;
     const bool dnd_available_;
@@ -66,6 +72,8 @@ private:
     QPointer<QCheckBox> chk_resize_;
     QPointer<QLineEdit> entry_w_;
     QPointer<QLineEdit> entry_h_;
+    QPointer<QPushButton> btn_preview_;
+    QPointer<QLabel> lbl_dnd_;
 };
 
 } // namespace sprite

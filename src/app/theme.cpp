@@ -147,10 +147,7 @@ bool marked(const QWidget& widget, const char* marker)
 void paint_label(QLabel& label, const ThemePalette& p)
 {
     if (marked(label, "is_dnd_area")) {
-        // Flat, with a 2-pixel ring instead of the frame it was made with.
-        label.setFrameShape(QFrame::NoFrame);
-        label.setStyleSheet(css("QLabel { background-color: %1; color: %2; border: 2px solid %3; }",
-            {p.dnd_area_bg, p.dnd_fg, p.dnd_border}));
+        paint_drop_label(label, p, false);
     } else if (marked(label, "is_preview_bg")) {
         set_roles(label, {{QPalette::Window, p.preview_bg}}, true);
     } else if (marked(label, "is_link")) {
@@ -202,6 +199,14 @@ void paint_one(QWidget& widget, const ThemePalette& p)
 }
 
 } // namespace
+
+void paint_drop_label(QLabel& label, const ThemePalette& p, bool armed)
+{
+    // Flat, with a 2-pixel ring instead of the frame it was made with.
+    label.setFrameShape(QFrame::NoFrame);
+    label.setStyleSheet(css("QLabel { background-color: %1; color: %2; border: 2px solid %3; }",
+        {p.dnd_area_bg, p.dnd_fg, armed ? p.accent_bg : p.dnd_border}));
+}
 
 void paint_theme(QWidget& widget, const ThemePalette& palette)
 {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+class QLabel;
 class QWidget;
 
 namespace sprite {
@@ -36,5 +37,9 @@ extern const std::map<QString, ThemePalette> THEMES;
 // Disabled entries keep the style's disabled look; keyboard focus shows as a
 // ring in the text colour.
 void paint_theme(QWidget& widget, const ThemePalette& palette);
+
+// The drop label as the theme draws it, or, while a drop would be taken
+// (`armed`), with its ring in the accent colour.
+void paint_drop_label(QLabel& label, const ThemePalette& palette, bool armed);
 
 } // namespace sprite

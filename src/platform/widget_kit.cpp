@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,12 +24,35 @@ int chars_wide(const QFont& font, int chars)
     return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
 }
 
+namespace {
+
+// Return or Enter on a focused button presses it, as Space does.
+class ReturnPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        static_cast<QPushButton*>(watched)->animateClick();
+        return true;
+    }
+};
+
+} // namespace
+
 QPushButton* push_button(const QString& text, const QFont& font, const char* name)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
     button->setFont(font);
     button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(new ReturnPresses(button));
     return button;
 }
 

@@ -23,7 +23,8 @@ QFont toolkit_font();
 int chars_wide(const QFont& font, int chars);
 
 // A raised button. Like every button here it takes the keyboard focus from
-// Tab, not from a click, so focus stays where the user typed.
+// Tab, not from a click, so focus stays where the user typed; Return or Enter
+// presses it while it has the focus.
 QPushButton* push_button(const QString& text, const QFont& font, const char* name);
 
 // A flat button with the hand cursor.

@@ -152,6 +152,17 @@ void AnimationPlayer::restart_anim()
     animate_loop();
 }
 
+void AnimationPlayer::toggle_play()
+{
+    if (!state_.is_playing) {
+        restart_anim();
+        return;
+    }
+    state_.is_playing = false;
+    if (state_.job)
+        state_.job->stop();
+}
+
 void AnimationPlayer::change_zoom(double delta)
 {
     state_.scale = std::clamp(state_.scale + delta, kMinZoom, kMaxZoom);

@@ -37,6 +37,9 @@ public:
     void restart_anim();
     // Steps the zoom by `delta` within 0.5 to 10.0 and redraws frame idx.
     void change_zoom(double delta);
+    // The keyboard's play/pause: stops where it is while playing (the frame
+    // on screen stays), else plays on as Play / Replay does.
+    void toggle_play();
 
     // Milliseconds between ticks at `fps` frames per second, truncated; an
     // FPS of 0 or less counts as 1.

@@ -19,6 +19,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace sprite {
 namespace {
@@ -94,6 +95,16 @@ void PreviewWindow::create_widgets()
     btn_save->setProperty("is_accent", true);
     connect(btn_save, &QPushButton::clicked, this, [this] { save(); });
     pack_row(rows, btn_save, {20, 10, 20, 10});
+
+    // The keyboard's way to the player and to Save.
+    auto shortcut = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::Key_Space), [this] { player_->toggle_play(); });
+    for (const auto key : {Qt::Key_Plus, Qt::Key_Equal})
+        shortcut(QKeySequence(key), [this] { player_->change_zoom(0.5); });
+    shortcut(QKeySequence(Qt::Key_Minus), [this] { player_->change_zoom(-0.5); });
+    shortcut(QKeySequence::Save, [this] { save(); });
 }
 
 void PreviewWindow::refresh_strip_display()

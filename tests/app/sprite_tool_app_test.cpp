@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -40,6 +41,11 @@ private Q_SLOTS:
     void drop_data_text_data();
     void drop_data_text();
     void files_dropped_on_the_window_fill_the_path();
+    void a_drag_the_window_takes_lights_the_drop_label();
+    void return_in_an_entry_converts_once_data();
+    void return_in_an_entry_converts_once();
+    void return_on_a_focused_button_presses_it();
+    void a_sheet_named_at_start_fills_the_path();
     void converting_opens_a_preview_per_press();
     void closing_the_main_window_ends_the_previews();
     void window_geometry_is_remembered();
@@ -323,6 +329,101 @@ void SpriteToolAppTest::files_dropped_on_the_window_fill_the_path()
     build(false);
     QVERIFY(!drop(file));
     QCOMPARE(widget<QLineEdit>("entry_path")->text(), QString());
+}
+
+void SpriteToolAppTest::a_drag_the_window_takes_lights_the_drop_label()
+{
+    root_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+    auto* label = widget<QLabel>("lbl_dnd");
+    auto ring = [&] {
+        const QImage image = label->grab().toImage();
+        return image.pixelColor(0, image.height() / 2);
+    };
+    const QColor normal = ring();
+    const QPoint at = label->mapTo(root_.get(), QPoint(5, 5));
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(root_->windowHandle(), &refused);
+    QCOMPARE(ring(), normal);
+
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile("/art/walk.png")});
+    QDragEnterEvent enter(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(root_->windowHandle(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(ring(), QColor(0x00, 0xbc, 0xd4)); // the accent colour
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(root_.get(), &leave);
+    QCOMPARE(ring(), normal);
+
+    QCoreApplication::sendEvent(root_->windowHandle(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(root_->windowHandle(), &drop);
+    QCOMPARE(ring(), normal);
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk.png"));
+}
+
+void SpriteToolAppTest::return_in_an_entry_converts_once_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("key");
+    for (const char* name : {"entry_path", "entry_rows", "entry_cols", "entry_w", "entry_h"})
+        QTest::newRow(name) << QString(name) << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << "entry_cols" << int(Qt::Key_Enter);
+}
+
+void SpriteToolAppTest::return_in_an_entry_converts_once()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, key);
+    QImage sheet(64, 64, QImage::Format_ARGB32);
+    sheet.fill(Qt::red);
+    const QString path = dir_.filePath("keys.png");
+    QVERIFY(sheet.save(path));
+    widget<QCheckBox>("chk_resize")->click(); // so the size entries take focus
+    widget<QLineEdit>("entry_path")->setText(path);
+    root_->show();
+    root_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(root_.get()));
+    auto* target = root_->findChild<QLineEdit*>(entry);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(previews().size(), 1);
+    QVERIFY(dialogs_.boxes.empty());
+}
+
+void SpriteToolAppTest::return_on_a_focused_button_presses_it()
+{
+    root_->show();
+    root_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(root_.get()));
+    auto* browse = widget<QPushButton>("btn_browse");
+    // Tab from the path entry reaches the browse button.
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("entry_path"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), browse);
+    QTest::keyClick(browse, Qt::Key_Return);
+    QTRY_COMPARE(dialogs_.open_calls, 1);
+    QTest::mouseClick(widget<QPushButton>("btn_theme"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), browse); // a click does not take the focus
+}
+
+void SpriteToolAppTest::a_sheet_named_at_start_fills_the_path()
+{
+    app_->set_sheet_path(QStringLiteral("/art/walk cycle.png"));
+    QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk cycle.png"));
+    // The program itself answers --help and --version without a display.
+    QProcess gui;
+    gui.setProcessEnvironment(QProcessEnvironment());
+    for (const auto& [option, first] : {std::pair{"--version", "sprite-strip-gui 1."},
+             std::pair{"--help", "Usage: sprite-strip-gui [options] [sheet]"}}) {
+        gui.start(QStringLiteral(SPRITE_STRIP_GUI_PATH), {QString::fromLatin1(option)});
+        QVERIFY(gui.waitForFinished(10000));
+        QCOMPARE(gui.exitCode(), 0);
+        QVERIFY2(gui.readAllStandardOutput().startsWith(first), option);
+    }
 }
 
 void SpriteToolAppTest::converting_opens_a_preview_per_press()

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void zoom_sizes();
     void new_frames_are_drawn_at_the_next_draw();
     void destroyed_with_a_tick_pending();
+    void keyboard_plays_pauses_zooms_and_saves();
 
 private:
     void build(const std::vector<QColor>& colours, QSize size = QSize(20, 20));
@@ -295,6 +296,28 @@ void AnimationPlayerTest::destroyed_with_a_tick_pending()
     delete window_;
     QTest::qWait(100); // past several 16 ms delays: no tick may reach the dead window
     QVERIFY(!window_);
+}
+
+void AnimationPlayerTest::keyboard_plays_pauses_zooms_and_saves()
+{
+    window_->show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_, Qt::Key_Space);
+    QVERIFY(!state().is_playing);
+    QVERIFY(!one_tick_pending());
+    const QRgb paused = shown();
+    QTest::keyClick(window_, Qt::Key_Space);
+    QVERIFY(state().is_playing);
+    QVERIFY(one_tick_pending());
+    QVERIFY(shown() != paused); // plays on from the frame due next
+    QTest::keyClick(window_, Qt::Key_Plus);
+    QTest::keyClick(window_, Qt::Key_Equal); // "+" without Shift
+    QCOMPARE(state().scale, 2.0);
+    QTest::keyClick(window_, Qt::Key_Minus);
+    QCOMPARE(state().scale, 1.5);
+    QTest::keyClick(window_, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(host_.fake_dialogs.save_requests.size(), size_t(1)); // cancelled: nothing more
 }
 
 } // namespace sprite
