@@ -72,13 +72,13 @@ void ConversionRequest::run()
         const int rows = read_integer(inputs_.rows_var());
         const int cols = read_integer(inputs_.cols_var());
         if (rows <= 0 || cols <= 0)
-            throw InputError("行数と列数は1以上の整数である必要があります。");
+            throw InputError(ErrorKind::grid_not_positive);
         std::optional<QSize> resize_target;
         if (inputs_.enable_resize()) {
             const int w = read_integer(inputs_.resize_w());
             const int h = read_integer(inputs_.resize_h());
             if (w <= 0 || h <= 0)
-                throw InputError("リサイズサイズは1以上の整数である必要があります。");
+                throw InputError(ErrorKind::resize_not_positive);
             resize_target = QSize(w, h);
         }
         const bool trim_padding = inputs_.trim_padding();

@@ -21,7 +21,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options)
 {
     const QString output = options.output.isEmpty() ? default_strip_path(sheet) : options.output;
     if (same_file(sheet, output))
-        throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString());
+        throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
+            ErrorKind::write_failed);
 
     ProcessResult result = SpriteLogic::process_image(
         sheet, options.rows, options.cols, options.resize, options.trim, options.transparency);
@@ -32,6 +33,52 @@ QString convert_sheet(const QString& sheet, const CliOptions& options)
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5")
         .arg(sheet, QString::number(result.count), QString::number(result.strip_img.width()),
             QString::number(result.strip_img.height()), output);
+}
+
+QString describe_failure(const std::exception& failure, const QStringList& details)
+{
+    QString text = QString::fromUtf8(failure.what());
+    if (const auto* input = dynamic_cast<const InputError*>(&failure)) {
+        switch (input->kind()) {
+        case ErrorKind::grid_not_positive:
+            text = QStringLiteral("rows and columns must be 1 or more");
+            break;
+        case ErrorKind::resize_not_positive:
+            text = QStringLiteral("the resize size must be 1 x 1 or more");
+            break;
+        case ErrorKind::grid_finer_than_sheet:
+            text = QStringLiteral("the grid is finer than the sheet: it has more rows or columns than pixels");
+            break;
+        case ErrorKind::no_frames:
+            text = QStringLiteral("no frames could be cut");
+            break;
+        default:
+            break;
+        }
+    } else if (const auto* conversion = dynamic_cast<const ConversionError*>(&failure)) {
+        // The core's description is "path: reason"; the sheet is named already.
+        const qsizetype colon = text.indexOf(QLatin1String(": "));
+        const QString reason = colon < 0 ? text : text.mid(colon + 2);
+        switch (conversion->kind()) {
+        case ErrorKind::not_an_image:
+            text = QStringLiteral("not an image in a format this tool reads");
+            break;
+        case ErrorKind::damaged:
+            text = QStringLiteral("the image is damaged or cut short, or not an image (%1)").arg(reason);
+            break;
+        case ErrorKind::not_found:
+        case ErrorKind::is_folder:
+        case ErrorKind::not_readable:
+        case ErrorKind::strip_too_large:
+            text = reason;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!details.isEmpty())
+        text += QStringLiteral(" [%1]").arg(details.join(QStringLiteral("; ")));
+    return text;
 }
 
 } // namespace sprite

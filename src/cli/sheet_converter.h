@@ -3,11 +3,18 @@
 #include "cli_options.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <exception>
 
 namespace sprite {
 
 // Converts one sheet as the options say and writes its strip.
 // Returns the report line; throws on failure (InputError, ConversionError).
 QString convert_sheet(const QString& sheet, const CliOptions& options);
+
+// Why a sheet failed, in English words a user understands. `details` are the
+// image library's own warnings from that conversion, folded in at the end.
+QString describe_failure(const std::exception& failure, const QStringList& details = {});
 
 } // namespace sprite

@@ -5,17 +5,50 @@
 
 namespace sprite {
 
-// A failure the user can fix; its message is shown to them unchanged.
+// What went wrong, for callers that word failures their own way (the command
+// line in English); the GUI shows the messages as they are.
+enum class ErrorKind {
+    other,
+    grid_not_positive, // rows or columns below 1
+    resize_not_positive, // a resize side below 1
+    grid_finer_than_sheet, // more rows or columns than the sheet has pixels
+    no_frames, // cutting gave no frame
+    not_found, // no file at the path
+    is_folder, // the path names a folder
+    not_readable, // the file cannot be opened for reading
+    not_an_image, // no reader knows the file's format
+    damaged, // a known format, but its data is broken or cut short
+    strip_too_large, // the strip cannot be held as one image
+    out_of_memory,
+    write_failed,
+};
+
+// A failure the user can fix; its message, in the user interface's words, is
+// shown to them unchanged.
 class InputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // The message is the interface's own text for `kind`.
+    explicit InputError(ErrorKind kind);
+    ErrorKind kind() const { return kind_; }
+
+private:
+    ErrorKind kind_;
 };
+
+// The user interface's text for an input error, each defined once here.
+const char* input_error_text(ErrorKind kind);
 
 // Any other failure of the core (unreadable file, allocation refused).
 // The description names what went wrong, with the path where there is one.
 class ConversionError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ConversionError(const std::string& description, ErrorKind kind = ErrorKind::other)
+        : std::runtime_error(description), kind_(kind)
+    { }
+    ErrorKind kind() const { return kind_; }
+
+private:
+    ErrorKind kind_;
 };
 
 } // namespace sprite

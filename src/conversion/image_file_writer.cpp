@@ -17,7 +17,7 @@ QByteArray format_for(const QString& path)
 
 [[noreturn]] void fail(const QString& path, const QString& reason)
 {
-    throw ConversionError(QStringLiteral("%1: %2").arg(path, reason).toStdString());
+    throw ConversionError(QStringLiteral("%1: %2").arg(path, reason).toStdString(), ErrorKind::write_failed);
 }
 
 } // namespace

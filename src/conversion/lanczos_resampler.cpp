@@ -171,7 +171,7 @@ QImage new_image(QSize size, QImage::Format format)
 {
     QImage image(size, format);
     if (image.isNull())
-        throw ConversionError("not enough memory to resize the frames");
+        throw ConversionError("not enough memory to resize the frames", ErrorKind::out_of_memory);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "image_allocation.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace sprite {
@@ -79,10 +80,27 @@ void read_grey_levels_as_grey(QImage& sheet, const QString& path)
     sheet.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
 }
 
+// Why a sheet could not be read, in words a user knows, before any decoding.
+void check_readable(const QString& path)
+{
+    const QFileInfo info(path);
+    const auto fail = [&](const char* reason, ErrorKind kind) {
+        throw ConversionError(QStringLiteral("%1: %2").arg(path, QLatin1String(reason)).toStdString(), kind);
+    };
+    if (!info.exists())
+        fail("no such file", ErrorKind::not_found);
+    if (info.isDir())
+        fail("this is a folder, not an image file", ErrorKind::is_folder);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("the file cannot be opened for reading", ErrorKind::not_readable);
+}
+
 } // namespace
 
 QImage read_sheet(const QString& path)
 {
+    check_readable(path);
     static const bool limit_raised = (QImageReader::setAllocationLimit(kDecodeLimitMegabytes), true);
     Q_UNUSED(limit_raised);
     QImageReader reader(path);
@@ -96,8 +114,11 @@ QImage read_sheet(const QString& path)
         if (bytes <= qint64{kDecodeLimitMegabytes} << 20)
             sheet = allocate_image(size, format);
     }
-    if (!reader.read(&sheet))
-        throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
+    if (!reader.read(&sheet)) {
+        const bool unknown = reader.error() == QImageReader::UnsupportedFormatError;
+        throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString(),
+            unknown ? ErrorKind::not_an_image : ErrorKind::damaged);
+    }
     read_grey_levels_as_grey(sheet, path);
     return sheet;
 }

@@ -19,14 +19,14 @@ FrameList cut_frames(const QImage& sheet, int rows, int cols)
     const int fw = sheet.width() / cols;
     const int fh = sheet.height() / rows;
     if (fw == 0 || fh == 0)
-        throw InputError("行数・列数が画像のサイズを超えています。");
+        throw InputError(ErrorKind::grid_finer_than_sheet);
     FrameList frames;
     frames.reserve(static_cast<size_t>(rows) * cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             QImage frame = view_of(sheet, QRect(c * fw, r * fh, fw, fh));
             if (frame.isNull())
-                throw ConversionError("not enough memory to cut the frames");
+                throw ConversionError("not enough memory to cut the frames", ErrorKind::out_of_memory);
             frames.push_back(std::move(frame));
         }
     return frames;
@@ -46,7 +46,7 @@ template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelO
         return {};
     FrameList out = allocate_frames(static_cast<int>(frames.size()), frames.front().size(), QImage::Format_ARGB32);
     if (out.size() != frames.size())
-        throw ConversionError("not enough memory for the transparency step");
+        throw ConversionError("not enough memory for the transparency step", ErrorKind::out_of_memory);
     for (size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].size() != out[i].size())
             throw ConversionError("the frames differ in size");
@@ -78,7 +78,7 @@ void release_sheet(FrameList& frames, const QImage& strip)
         return; // never views: see view_of
     FrameList own = allocate_frames(static_cast<int>(frames.size()), frames.front().size(), format);
     if (own.size() != frames.size())
-        throw ConversionError("not enough memory for the frames");
+        throw ConversionError("not enough memory for the frames", ErrorKind::out_of_memory);
     const size_t row_bytes = static_cast<size_t>(fw) * frames.front().depth() / 8;
     for (size_t i = 0; i < frames.size(); ++i)
         for (int y = 0; y < fh; ++y)
@@ -97,7 +97,8 @@ QImage assemble_strip(const FrameList& frames)
         strip = allocate_image(QSize(static_cast<int>(width), fh), QImage::Format_ARGB32);
     if (strip.isNull())
         throw ConversionError(
-            QStringLiteral("the strip of %1 x %2 pixels is too large").arg(width).arg(fh).toStdString());
+            QStringLiteral("the strip of %1 x %2 pixels is too large").arg(width).arg(fh).toStdString(),
+            ErrorKind::strip_too_large);
     const size_t row_bytes = static_cast<size_t>(fw) * 4;
     for (size_t i = 0; i < frames.size(); ++i) {
         const QImage rgba = frames[i].convertToFormat(QImage::Format_ARGB32);
@@ -114,9 +115,9 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
     const std::optional<TransparencySettings>& transparency_settings)
 {
     if (rows < 1 || cols < 1)
-        throw InputError("行数と列数は1以上の整数である必要があります。");
+        throw InputError(ErrorKind::grid_not_positive);
     if (resize_target && (resize_target->width() < 1 || resize_target->height() < 1))
-        throw InputError("リサイズサイズは1以上の整数である必要があります。");
+        throw InputError(ErrorKind::resize_not_positive);
 
     FrameList frames = cut_frames(read_sheet(file_path), rows, cols);
     if (transparency_settings)
@@ -129,7 +130,7 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
             frame = resampler.resize(frame);
     }
     if (frames.empty())
-        throw InputError("フレームの切り出しに失敗しました。");
+        throw InputError(ErrorKind::no_frames);
 
     ProcessResult result;
     result.strip_img = assemble_strip(frames);

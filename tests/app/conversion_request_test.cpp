@@ -125,7 +125,7 @@ void ConversionRequestTest::failures_and_successes_data()
     };
     row("empty path", "", "abc", "4", false, "32", "32", false, "警告", "ファイルを選択してください。", 0);
     row("missing file", "missing", "4", "4", false, "32", "32", false, "エラー", "ファイルが見つかりません。", 0);
-    row("folder", "folder", "4", "4", false, "32", "32", false, system, "folder", 0);
+    row("folder", "folder", "4", "4", false, "32", "32", false, system, "this is a folder, not an image file", 0);
     row("not an image", "notes", "4", "4", false, "32", "32", false, system, "notes.png", 0);
     row("rows 0", "sheet", "0", "4", false, "32", "32", false, input, rows_cols, 0);
     row("cols negative", "sheet", "4", "-3", false, "32", "32", false, input, rows_cols, 0);

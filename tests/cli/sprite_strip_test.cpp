@@ -88,6 +88,42 @@ TEST_F(SpriteStrip, NeverOverwritesItsInput)
     EXPECT_EQ(f.readAll(), before);
 }
 
+// Each failure names the sheet and says why in plain words, and nothing the
+// image library prints itself comes through.
+TEST_F(SpriteStrip, FailuresSayWhy)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    QFile text(dir.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image");
+    text.close();
+    QFile whole(dir.filePath("art/walk.sheet.png"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(dir.filePath("cut.png"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"folder.png"}, "cannot convert folder.png: this is a folder, not an image file"},
+        {{"missing.png"}, "cannot convert missing.png: no such file"},
+        {{"notes.png"}, "cannot convert notes.png: "},
+        {{"cut.png"}, "cannot convert cut.png: the image is damaged or cut short"},
+        {{"-r", "500", "art/walk.sheet.png"}, "the grid is finer than the sheet"},
+    };
+    for (const auto& c : cases) {
+        const ProcessOutput run = sprite_strip(QStringList{"-q"} + c.args, dir.path());
+        EXPECT_EQ(run.code, 1) << c.says;
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("行数"))) << "English only on the command line";
+        EXPECT_FALSE(run.err.contains(QLatin1String("qt.gui.imageio"))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+    }
+}
+
 TEST_F(SpriteStrip, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(sprite_strip({"--rows", "x", "art/walk.sheet.png"}, dir.path()).code, 2);

@@ -1,0 +1,23 @@
+#include "conversion_errors.h"
+
+namespace sprite {
+
+const char* input_error_text(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::grid_not_positive:
+        return "行数と列数は1以上の整数である必要があります。";
+    case ErrorKind::resize_not_positive:
+        return "リサイズサイズは1以上の整数である必要があります。";
+    case ErrorKind::grid_finer_than_sheet:
+        return "行数・列数が画像のサイズを超えています。";
+    case ErrorKind::no_frames:
+        return "フレームの切り出しに失敗しました。";
+    default:
+        return "入力が正しくありません。";
+    }
+}
+
+InputError::InputError(ErrorKind kind) : std::runtime_error(input_error_text(kind)), kind_(kind) { }
+
+} // namespace sprite
