@@ -1,4 +1,5 @@
 #include "platform/fake_dialogs.h"
+#include "temporary_working_directory.h"
 
 #include "app/root_window.h"
 #include "app/sprite_tool_app.h"
@@ -26,8 +27,6 @@ class SpriteToolAppTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void start_state();
@@ -69,23 +68,11 @@ private:
     PreviewWindow* convert();
 
     QTemporaryDir dir_;
-    QTemporaryDir working_; // the settings file lives in the working directory
-    QString before_;
+    test::TemporaryWorkingDirectory working_; // where the settings file lives
     test::FakeDialogs dialogs_;
     std::unique_ptr<RootWindow> root_;
     std::unique_ptr<SpriteToolApp> app_;
 };
-
-void SpriteToolAppTest::initTestCase()
-{
-    before_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(working_.path()));
-}
-
-void SpriteToolAppTest::cleanupTestCase()
-{
-    QDir::setCurrent(before_);
-}
 
 QString SpriteToolAppTest::settings_text() const
 {

@@ -1,4 +1,5 @@
 #include "platform/fake_dialogs.h"
+#include "temporary_working_directory.h"
 
 #include "app/about_window.h"
 #include "app/root_window.h"
@@ -89,7 +90,6 @@ class ThemeTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void palettes_hold_the_tabled_colours();
@@ -115,8 +115,7 @@ private:
     }
     const ThemePalette& palette() const { return THEMES.at(app_->is_dark ? "dark" : "light"); }
 
-    QTemporaryDir dir_;
-    QString before_;
+    test::TemporaryWorkingDirectory dir_;
     test::FakeDialogs dialogs_;
     std::unique_ptr<RootWindow> root_;
     std::unique_ptr<SpriteToolApp> app_;
@@ -124,18 +123,10 @@ private:
 
 void ThemeTest::initTestCase()
 {
-    // The settings file lives in the working directory.
-    before_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir_.path()));
     ErrorLog::install(dir_.filePath("error.log"));
     QImage sheet(64, 32, QImage::Format_ARGB32);
     sheet.fill(Qt::transparent);
     QVERIFY(sheet.save(dir_.filePath("sheet.png")));
-}
-
-void ThemeTest::cleanupTestCase()
-{
-    QDir::setCurrent(before_);
 }
 
 void ThemeTest::init()

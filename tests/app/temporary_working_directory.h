@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace sprite::test {
+
+// A fresh folder that is the working directory while this lives: the
+// settings file and the error log of the program under test land there.
+class TemporaryWorkingDirectory {
+public:
+    TemporaryWorkingDirectory() : before_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~TemporaryWorkingDirectory() { QDir::setCurrent(before_); }
+    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
+    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
+
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString before_;
+};
+
+} // namespace sprite::test
