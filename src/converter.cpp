@@ -38,25 +38,25 @@ int main(int argc, char* argv[])
         return parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("sprite-strip-gui"));
     };
     // --help and --version answer before the window system is asked for
-    // anything, so they work without a display.
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
-            : argument.startsWith(u'-')                               ? argument.mid(1)
-                                                                      : QString();
-        if (help.names().contains(name)) {
-            std::fputs(qPrintable(help_text()), stdout);
-            return 0;
-        }
-        if (version.names().contains(name)) {
-            std::printf("sprite-strip-gui %s\n", SPRITE_TOOL_VERSION);
-            return 0;
-        }
+    // anything, so they work without a display. Qt's own options are not
+    // known yet and make this first reading fail; the ones it knows still count.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    parser.parse(raw);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(help_text()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("sprite-strip-gui %s\n", SPRITE_TOOL_VERSION);
+        return 0;
     }
 
     sprite::ErrorLog::install(QStringLiteral("error.log"));
     sprite::declare_dpi_awareness();
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    QGuiApplication::setDesktopFileName(QStringLiteral("sprite-strip-gui"));
     // One look on every desktop: the colours the windows set are drawn as set.
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (!parser.parse(QCoreApplication::arguments()) || parser.positionalArguments().size() > 1) {

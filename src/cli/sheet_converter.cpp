@@ -35,7 +35,7 @@ QString convert_sheet(const QString& sheet, const CliOptions& options)
             QString::number(result.strip_img.height()), output);
 }
 
-QString describe_failure(const std::exception& failure, const QStringList& details)
+QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details)
 {
     QString text = QString::fromUtf8(failure.what());
     if (const auto* input = dynamic_cast<const InputError*>(&failure)) {
@@ -57,8 +57,8 @@ QString describe_failure(const std::exception& failure, const QStringList& detai
         }
     } else if (const auto* conversion = dynamic_cast<const ConversionError*>(&failure)) {
         // The core's description is "path: reason"; the sheet is named already.
-        const qsizetype colon = text.indexOf(QLatin1String(": "));
-        const QString reason = colon < 0 ? text : text.mid(colon + 2);
+        const QString named = sheet + QStringLiteral(": ");
+        const QString reason = text.startsWith(named) ? text.mid(named.size()) : text;
         switch (conversion->kind()) {
         case ErrorKind::not_an_image:
             text = QStringLiteral("not an image in a format this tool reads");

@@ -13,8 +13,8 @@ namespace sprite {
 // Returns the report line; throws on failure (InputError, ConversionError).
 QString convert_sheet(const QString& sheet, const CliOptions& options);
 
-// Why a sheet failed, in English words a user understands. `details` are the
+// Why `sheet` failed, in English words a user understands. `details` are the
 // image library's own warnings from that conversion, folded in at the end.
-QString describe_failure(const std::exception& failure, const QStringList& details = {});
+QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details = {});
 
 } // namespace sprite

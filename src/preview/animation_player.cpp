@@ -161,6 +161,11 @@ void AnimationPlayer::toggle_play()
     state_.is_playing = false;
     if (state_.job)
         state_.job->stop();
+    // idx has moved on to the frame due next; paused, it names the frame on
+    // screen, so a zoom redraws that one and playing on shows it again first.
+    const int count = frame_count();
+    if (count > 0)
+        state_.idx = (state_.idx + count - 1) % count;
 }
 
 void AnimationPlayer::change_zoom(double delta)

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -100,7 +101,6 @@ void PreviewWindow::create_widgets()
     auto shortcut = [this](const QKeySequence& keys, auto action) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
     };
-    shortcut(QKeySequence(Qt::Key_Space), [this] { player_->toggle_play(); });
     for (const auto key : {Qt::Key_Plus, Qt::Key_Equal})
         shortcut(QKeySequence(key), [this] { player_->change_zoom(0.5); });
     shortcut(QKeySequence(Qt::Key_Minus), [this] { player_->change_zoom(-0.5); });
@@ -157,6 +157,17 @@ void PreviewWindow::on_preview_closing()
     host_.record_preview_geometry(*this);
     hide();
     deleteLater();
+}
+
+// Space reaches the window only when the focused widget (a button, a check
+// box) does not take it itself: then it plays or pauses.
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        player_->toggle_play();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)

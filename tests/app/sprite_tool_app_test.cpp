@@ -404,7 +404,7 @@ void SpriteToolAppTest::a_sheet_named_at_start_fills_the_path()
     // The program itself answers --help and --version without a display.
     QProcess gui;
     gui.setProcessEnvironment(QProcessEnvironment());
-    for (const auto& [option, first] : {std::pair{"--version", "sprite-strip-gui 1."},
+    for (const auto& [option, first] : {std::pair{"--version", "sprite-strip-gui " SPRITE_TOOL_VERSION "\n"},
              std::pair{"--help", "Usage: sprite-strip-gui [options] [sheet]"}}) {
         gui.start(QStringLiteral(SPRITE_STRIP_GUI_PATH), {QString::fromLatin1(option)});
         QVERIFY(gui.waitForFinished(10000));

@@ -10,7 +10,11 @@ namespace sprite::test {
 // settings file and the error log of the program under test land there.
 class TemporaryWorkingDirectory {
 public:
-    TemporaryWorkingDirectory() : before_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    TemporaryWorkingDirectory() : before_(QDir::currentPath())
+    {
+        if (!dir_.isValid() || !QDir::setCurrent(dir_.path()))
+            qFatal("cannot work in a temporary folder");
+    }
     ~TemporaryWorkingDirectory() { QDir::setCurrent(before_); }
     TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
     TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;

@@ -110,7 +110,7 @@ TEST_F(SpriteStrip, FailuresSayWhy)
     } cases[] = {
         {{"folder.png"}, "cannot convert folder.png: this is a folder, not an image file"},
         {{"missing.png"}, "cannot convert missing.png: no such file"},
-        {{"notes.png"}, "cannot convert notes.png: "},
+        {{"notes.png"}, "cannot convert notes.png: not an image in a format this tool reads"},
         {{"cut.png"}, "cannot convert cut.png: the image is damaged or cut short"},
         {{"-r", "500", "art/walk.sheet.png"}, "the grid is finer than the sheet"},
     };
@@ -122,6 +122,25 @@ TEST_F(SpriteStrip, FailuresSayWhy)
         EXPECT_FALSE(run.err.contains(QLatin1String("qt.gui.imageio"))) << run.err.toStdString();
         EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
     }
+}
+
+// Several workers failing at once still give one whole line each.
+TEST_F(SpriteStrip, ParallelFailuresEachGetTheirLine)
+{
+    QFile whole(dir.filePath("art/walk.sheet.png"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray half = whole.read(whole.size() / 2);
+    QStringList sheets{"-q", "-j", "4"};
+    for (int i = 0; i < 40; ++i) {
+        QFile cut(dir.filePath(QStringLiteral("cut%1.png").arg(i)));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(half);
+        sheets << cut.fileName();
+    }
+    const ProcessOutput run = sprite_strip(sheets, dir.path());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.count(QLatin1String("cannot convert")), 40) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(u'\n'), 40) << run.err.toStdString();
 }
 
 TEST_F(SpriteStrip, UsageErrorsExitWithTwo)

@@ -307,10 +307,17 @@ void AnimationPlayerTest::keyboard_plays_pauses_zooms_and_saves()
     QVERIFY(!state().is_playing);
     QVERIFY(!one_tick_pending());
     const QRgb paused = shown();
+    QCOMPARE(state().idx, 0); // names the frame on screen while paused
+    QTest::keyClick(window_, Qt::Key_Plus); // a zoom redraws that frame, not the next
+    QCOMPARE(shown(), paused);
+    QCOMPARE(shown_size(), QSize(30, 30));
+    QTest::keyClick(window_, Qt::Key_Minus);
     QTest::keyClick(window_, Qt::Key_Space);
     QVERIFY(state().is_playing);
     QVERIFY(one_tick_pending());
-    QVERIFY(shown() != paused); // plays on from the frame due next
+    QCOMPARE(shown(), paused); // plays on from where it stopped
+    player().animate_loop();
+    QVERIFY(shown() != paused);
     QTest::keyClick(window_, Qt::Key_Plus);
     QTest::keyClick(window_, Qt::Key_Equal); // "+" without Shift
     QCOMPARE(state().scale, 2.0);
