@@ -2,9 +2,13 @@
 
 #include "conversion_errors.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace sprite {
 namespace {
@@ -24,13 +28,26 @@ QByteArray format_for(const QString& path)
 
 void write_image_atomically(const QImage& image, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(path, file.errorString());
-    QImageWriter writer(&file, format_for(path));
-    if (!writer.write(image)) {
-        file.cancelWriting();
+    // Encoded in memory first, so every byte that reaches the disk goes in one
+    // checked write: a final buffered write that fails (a full disk) is not
+    // reported by the commit alone, which would then replace the old file
+    // with a truncated one.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format_for(path));
+    if (!writer.write(image))
         fail(path, writer.errorString());
+    const QByteArray& bytes = encoded.data();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(path, file.errorString());
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        // The system's reason ("No space left on device"); Qt's own text here is "Unknown error".
+        const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        file.cancelWriting();
+        fail(path, reason);
     }
     if (!file.commit())
         fail(path, file.errorString());

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+
 namespace sprite {
 namespace {
 
@@ -162,6 +167,46 @@ TEST(WriteImageAtomically, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"strip.png"}) << "no temporary file left";
 
     EXPECT_THROW(write_image_atomically(good, dir.filePath("missing/strip.png")), ConversionError);
+}
+
+// A disk that fills up: writes past a small file-size limit fail, as on a
+// full disk, even for root. Whether the write fails early or only at its
+// final buffered bytes, nothing replaces the old file.
+TEST(WriteImageAtomically, AFullDiskLeavesTheOldFileWholeAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("strip.png");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old strip");
+    old.close();
+    for (const int side : {40, 400}) { // a little over the limit, and far over it
+        QImage noise(side, side, QImage::Format_ARGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string message;
+        try {
+            write_image_atomically(noise, path);
+        } catch (const ConversionError& e) {
+            message = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_NE(message.find(path.toStdString()), std::string::npos) << side << ": " << message;
+        EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the old strip")) << side;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"strip.png"}) << side;
+    }
 }
 
 } // namespace
