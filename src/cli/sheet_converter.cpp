@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <map>
+
 namespace sprite {
 namespace {
 
@@ -15,11 +17,45 @@ bool same_file(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// Where a path leads once links are resolved, for files that do not exist
+// yet too: their folder resolved, then their name.
+QString resolved(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+QString output_path(const QString& sheet, const CliOptions& options)
+{
+    return options.output.isEmpty() ? default_strip_path(sheet) : options.output;
+}
+
 } // namespace
+
+QString find_output_clash(const CliOptions& options)
+{
+    std::map<QString, QString> sheet_at;
+    for (const QString& sheet : options.sheets)
+        sheet_at.emplace(resolved(sheet), sheet);
+    std::map<QString, QString> written_by;
+    for (const QString& sheet : options.sheets) {
+        const QString output = output_path(sheet, options);
+        const QString at = resolved(output);
+        if (const auto other = written_by.find(at); other != written_by.end() && other->second != sheet)
+            return QStringLiteral("%1 and %2 would both write %3").arg(other->second, sheet, output);
+        written_by.emplace(at, sheet);
+        if (const auto input = sheet_at.find(at); input != sheet_at.end() && input->second != sheet)
+            return QStringLiteral("the strip of %1 would replace %2, a sheet of this run").arg(sheet, input->second);
+    }
+    return {};
+}
 
 QString convert_sheet(const QString& sheet, const CliOptions& options)
 {
-    const QString output = options.output.isEmpty() ? default_strip_path(sheet) : options.output;
+    const QString output = output_path(sheet, options);
     if (same_file(sheet, output))
         throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
             ErrorKind::write_failed);

@@ -9,6 +9,11 @@
 
 namespace sprite {
 
+// Before anything is converted: a text naming two sheets whose strips would
+// land on one file, or a strip that would replace another sheet of the same
+// run (links resolved); empty when every output is its own.
+QString find_output_clash(const CliOptions& options);
+
 // Converts one sheet as the options say and writes its strip.
 // Returns the report line; throws on failure (InputError, ConversionError).
 QString convert_sheet(const QString& sheet, const CliOptions& options);

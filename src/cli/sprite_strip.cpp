@@ -148,6 +148,11 @@ int main(int argc, char* argv[])
         return exit->code;
     }
     const auto& options = std::get<sprite::CliOptions>(request);
+    // Refused before any work: otherwise one sheet's strip silently loses to another's.
+    if (const QString clash = sprite::find_output_clash(options); !clash.isEmpty()) {
+        print(error_stream, QStringLiteral("sprite-strip: %1; nothing was converted\n").arg(clash));
+        return 2;
+    }
 
     // Each worker takes the next sheet; one sheet's failure never stops the others.
     std::atomic<qsizetype> next{0};

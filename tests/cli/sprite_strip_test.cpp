@@ -148,6 +148,40 @@ TEST_F(SpriteStrip, ParallelFailuresEachGetTheirLine)
     EXPECT_EQ(run.err.count(u'\n'), 40) << run.err.toStdString();
 }
 
+// Outputs that would collide are refused before anything is converted.
+TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
+{
+    ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("a.png")));
+    ASSERT_TRUE(sheet({32, 32}).save(dir.filePath("a_strip.png")));
+    ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("b.png")));
+    ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("b.jpg"), "JPG"));
+    ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("c.png")));
+    // c's strip is a link to a's: both would land in one file.
+    ASSERT_TRUE(QFile::link(dir.filePath("a_strip.png"), dir.filePath("c_strip.png")));
+    QFile strip(dir.filePath("a_strip.png"));
+    ASSERT_TRUE(strip.open(QIODevice::ReadOnly));
+    const QByteArray before = strip.readAll();
+
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"a.png", "a_strip.png"}, "the strip of a.png would replace a_strip.png"},
+        {{"b.png", "b.jpg"}, "b.png and b.jpg would both write b_strip.png"},
+        {{"a.png", "c.png"}, "a.png and c.png would both write c_strip.png"},
+    };
+    for (const auto& c : cases) {
+        const ProcessOutput run = sprite_strip(c.args, dir.path());
+        EXPECT_EQ(run.code, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+    }
+    QFile after(dir.filePath("a_strip.png"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_FALSE(QFile::exists(dir.filePath("b_strip.png")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("a_strip_strip.png")));
+}
+
 TEST_F(SpriteStrip, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(sprite_strip({"--rows", "x", "art/walk.sheet.png"}, dir.path()).code, 2);
