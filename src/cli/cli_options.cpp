@@ -64,7 +64,9 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         {"o", "output"}, "Output file (one SHEET only); default: beside the sheet, named NAME_strip.png.", "PATH");
     const QCommandLineOption jobs({"j", "jobs"}, "Sheets converted at once (default: number of cores).", "N");
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
-    parser.addOptions({rows, cols, trim, resize, mode, key, output, jobs, quiet});
+    const QCommandLineOption memory(
+        QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
+    parser.addOptions({rows, cols, trim, resize, mode, key, output, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -101,6 +103,11 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     options.transparency.color = colour_of(parser.value(key));
     if (!options.transparency.color)
         return usage_error(QStringLiteral("--key-color takes #rrggbb"));
+
+    const std::optional<int> mib = positive_int(parser.value(memory));
+    if (!mib)
+        return usage_error(QStringLiteral("--memory-limit takes a whole number of MiB, 1 or more"));
+    options.memory_limit_mib = *mib;
 
     options.output = parser.value(output);
     if (!options.output.isEmpty() && options.sheets.size() > 1)

@@ -21,6 +21,7 @@ struct CliOptions {
     QString output; // empty: beside each sheet
     int jobs = 1;
     bool quiet = false;
+    qint64 memory_limit_mib = 4096; // the most one conversion may plan to hold
 };
 
 // What the command line asks for: a run, or text to print and an exit code

@@ -88,6 +88,12 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::no_frames:
             text = QStringLiteral("no frames could be cut");
             break;
+        case ErrorKind::over_memory_limit:
+            text = QString::fromStdString(input->detail()) + QStringLiteral(" (see --memory-limit)");
+            break;
+        case ErrorKind::strip_too_large:
+            text = QString::fromStdString(input->detail());
+            break;
         default:
             break;
         }

@@ -3,6 +3,8 @@
 #include "cli_options.h"
 #include "sheet_converter.h"
 
+#include "conversion/sprite_logic.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -148,6 +150,7 @@ int main(int argc, char* argv[])
         return exit->code;
     }
     const auto& options = std::get<sprite::CliOptions>(request);
+    sprite::SpriteLogic::set_memory_limit(options.memory_limit_mib << 20);
     // Refused before any work: otherwise one sheet's strip silently loses to another's.
     if (const QString clash = sprite::find_output_clash(options); !clash.isEmpty()) {
         print(error_stream, QStringLiteral("sprite-strip: %1; nothing was converted\n").arg(clash));

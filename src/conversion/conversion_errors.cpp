@@ -13,11 +13,17 @@ const char* input_error_text(ErrorKind kind)
         return "行数・列数が画像のサイズを超えています。";
     case ErrorKind::no_frames:
         return "フレームの切り出しに失敗しました。";
+    case ErrorKind::strip_too_large:
+        return "結果のストリップが大きすぎて画像ファイルにできません。";
+    case ErrorKind::over_memory_limit:
+        return "画像または結果が大きすぎて変換できません（メモリの上限を超えます）。";
     default:
         return "入力が正しくありません。";
     }
 }
 
-InputError::InputError(ErrorKind kind) : std::runtime_error(input_error_text(kind)), kind_(kind) { }
+InputError::InputError(ErrorKind kind, std::string detail)
+    : std::runtime_error(input_error_text(kind)), kind_(kind), detail_(std::move(detail))
+{ }
 
 } // namespace sprite

@@ -19,6 +19,7 @@ enum class ErrorKind {
     not_an_image, // no reader knows the file's format
     damaged, // a known format, but its data is broken or cut short
     strip_too_large, // the strip cannot be held as one image
+    over_memory_limit, // the conversion would need more memory than it may take
     out_of_memory,
     write_failed,
 };
@@ -27,12 +28,15 @@ enum class ErrorKind {
 // shown to them unchanged.
 class InputError : public std::runtime_error {
 public:
-    // The message is the interface's own text for `kind`.
-    explicit InputError(ErrorKind kind);
+    // The message is the interface's own text for `kind`; `detail` (English,
+    // with figures) is for callers that word the failure themselves.
+    explicit InputError(ErrorKind kind, std::string detail = {});
     ErrorKind kind() const { return kind_; }
+    const std::string& detail() const { return detail_; }
 
 private:
     ErrorKind kind_;
+    std::string detail_;
 };
 
 // The user interface's text for an input error, each defined once here.

@@ -98,6 +98,16 @@ void check_readable(const QString& path)
 
 } // namespace
 
+QSize declared_sheet_size(const QString& path, int* bytes_per_pixel)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    *bytes_per_pixel
+        = format == QImage::Format_Invalid ? 4 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+    return size;
+}
+
 QImage read_sheet(const QString& path)
 {
     check_readable(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace sprite {
@@ -11,5 +12,9 @@ namespace sprite {
 // before anything is allocated. Throws ConversionError with the path and the
 // decoder's reason.
 QImage read_sheet(const QString& path);
+
+// The size and bytes per pixel the file's header declares, without decoding;
+// an invalid size when the header cannot be read.
+QSize declared_sheet_size(const QString& path, int* bytes_per_pixel);
 
 } // namespace sprite

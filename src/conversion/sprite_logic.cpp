@@ -8,6 +8,7 @@
 #include "sheet_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -108,7 +109,60 @@ QImage assemble_strip(const FrameList& frames)
     return strip;
 }
 
+std::atomic<qint64> g_memory_limit{qint64{4} << 30};
+
+// PNG writers refuse images wider or taller than this.
+constexpr qint64 kLargestStripSide = 1000000;
+
+// Refuses, from the header alone, a conversion that would need more memory
+// than the limit or a strip no writer takes: nothing is decoded or allocated
+// first. A header that cannot be read is left to the reader's own error.
+void check_budget(const QString& path, int rows, int cols, std::optional<QSize> resize_target,
+    const std::optional<TransparencySettings>& transparency)
+{
+    int bytes_per_pixel = 4;
+    const QSize sheet = declared_sheet_size(path, &bytes_per_pixel);
+    if (!sheet.isValid() || sheet.width() < cols || sheet.height() < rows)
+        return;
+    const qint64 count = qint64{rows} * cols;
+    const qint64 fw = sheet.width() / cols;
+    const qint64 fh = sheet.height() / rows;
+    const qint64 out_w = resize_target ? resize_target->width() : fw;
+    const qint64 out_h = resize_target ? resize_target->height() : fh;
+    const auto refuse = [](ErrorKind kind, const QString& detail) { throw InputError(kind, detail.toStdString()); };
+    if (count * out_w > kLargestStripSide || out_h > kLargestStripSide)
+        refuse(ErrorKind::strip_too_large,
+            QStringLiteral("the strip would be %1 x %2 pixels, larger than an image file can hold (%3 a side)")
+                .arg(count * out_w)
+                .arg(out_h)
+                .arg(kLargestStripSide));
+    // The decoded sheet, the frames' RGBA copies for transparency, the resized
+    // frames with the resampler's intermediate pass, and the strip.
+    qint64 bytes = qint64{sheet.width()} * sheet.height() * bytes_per_pixel;
+    if (transparency && transparency->mode.value_or("none") != "none")
+        bytes += count * fw * fh * 4;
+    if (resize_target)
+        bytes += count * out_w * out_h * 4 + out_w * fh * 4 * 2;
+    bytes += count * out_w * out_h * 4;
+    const qint64 limit = g_memory_limit.load();
+    if (bytes > limit)
+        refuse(ErrorKind::over_memory_limit,
+            QStringLiteral("the conversion would need about %1 MiB, more than the limit of %2 MiB")
+                .arg(bytes >> 20)
+                .arg(limit >> 20));
+}
+
 } // namespace
+
+void SpriteLogic::set_memory_limit(qint64 bytes)
+{
+    g_memory_limit = bytes;
+}
+
+qint64 SpriteLogic::memory_limit()
+{
+    return g_memory_limit.load();
+}
 
 ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int cols,
     std::optional<QSize> resize_target, bool trim_padding,
@@ -119,6 +173,7 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
     if (resize_target && (resize_target->width() < 1 || resize_target->height() < 1))
         throw InputError(ErrorKind::resize_not_positive);
 
+    check_budget(file_path, rows, cols, resize_target, transparency_settings);
     FrameList frames = cut_frames(read_sheet(file_path), rows, cols);
     if (transparency_settings)
         frames = apply_transparency(frames, *transparency_settings);

@@ -50,6 +50,12 @@ public:
     // works on 8-bit RGBA copies.
     static FrameList apply_transparency(const FrameList& frames, const TransparencySettings& settings);
 
+    // The most memory one conversion may plan to hold. A conversion whose
+    // sheet, frames and strip would need more is refused before the sheet is
+    // decoded (InputError, over_memory_limit). 4 GiB unless set.
+    static void set_memory_limit(qint64 bytes);
+    static qint64 memory_limit();
+
     // Crops every frame to the union of all frames' content boxes, so the
     // animation does not jitter. Without any content the list comes back as is.
     static FrameList trim_frames_unified(const FrameList& frames);

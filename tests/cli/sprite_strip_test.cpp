@@ -185,6 +185,7 @@ TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
 TEST_F(SpriteStrip, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(sprite_strip({"--rows", "x", "art/walk.sheet.png"}, dir.path()).code, 2);
+    EXPECT_EQ(sprite_strip({"--memory-limit", "0", "art/walk.sheet.png"}, dir.path()).code, 2);
     EXPECT_EQ(sprite_strip({"-o", "a.png", "art/walk.sheet.png", "art/walk.sheet.png"}, dir.path()).code, 2);
 }
 

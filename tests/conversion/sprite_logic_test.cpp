@@ -3,6 +3,7 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/sprite_logic.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -271,6 +272,50 @@ TEST(ProcessImage, ResizeAppliesToTheTrimmedBox)
     // The box was the green block alone, so it fills the resized frame.
     EXPECT_EQ(result.frames[0].pixel(32, 32), QColor(Qt::green).rgba());
     EXPECT_EQ(qAlpha(result.frames[0].pixel(0, 0)), 255);
+}
+
+// Conversions too large to finish are refused from the header alone, before
+// anything is decoded: a tiny file that declares a huge sheet, a resize that
+// multiplies the memory, a strip wider than an image file may be.
+TEST(ProcessImage, OversizedConversionsAreRefusedUpFront)
+{
+    SheetFolder folder;
+    QFile huge(folder.path("huge.png"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(test::png_file(32767, 32767, 8, 6, QByteArray::fromHex("789c636000000001000100")));
+    huge.close();
+    const QString small = folder.write("small.png", filled({64, 64}, Qt::red));
+    struct Case {
+        QString path;
+        int rows;
+        int cols;
+        std::optional<QSize> resize;
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {huge.fileName(), 1, 1, {}, ErrorKind::over_memory_limit},
+        {small, 16, 16, QSize(20000, 20000), ErrorKind::strip_too_large},
+        {small, 2, 2, QSize(20000, 20000), ErrorKind::over_memory_limit},
+        {small, 1, 2, QSize(600000, 1), ErrorKind::strip_too_large},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            SpriteLogic::process_image(c.path, c.rows, c.cols, c.resize);
+            ADD_FAILURE() << "no refusal for " << c.path.toStdString();
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.detail();
+            EXPECT_FALSE(e.detail().empty());
+        }
+        EXPECT_LT(clock.elapsed(), 5000) << "refused before any work";
+    }
+    // The limit can be raised and lowered.
+    const qint64 before = SpriteLogic::memory_limit();
+    SpriteLogic::set_memory_limit(qint64{1} << 20);
+    EXPECT_THROW(SpriteLogic::process_image(small, 1, 1, QSize(1000, 1000)), InputError);
+    SpriteLogic::set_memory_limit(before);
+    EXPECT_EQ(SpriteLogic::process_image(small, 1, 1, QSize(1000, 1000)).strip_img.size(), QSize(1000, 1000));
 }
 
 TEST(ProcessImage, InputErrorsCarryTheUsersMessage)
