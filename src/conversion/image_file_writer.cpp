@@ -39,6 +39,13 @@ void write_image_atomically(const QImage& image, const QString& path)
         fail(path, writer.errorString());
     const QByteArray& bytes = encoded.data();
 
+    // The new file takes the old one's name by a rename, which would replace a
+    // read-only file behind the user's back; its mode bits count even for root.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir()
+        && (!existing.isWritable() || !(existing.permissions() & QFileDevice::WriteOwner)))
+        fail(path, QStringLiteral("the file is read-only"));
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(path, file.errorString());

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -180,6 +181,33 @@ TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
     EXPECT_EQ(after.readAll(), before);
     EXPECT_FALSE(QFile::exists(dir.filePath("b_strip.png")));
     EXPECT_FALSE(QFile::exists(dir.filePath("a_strip_strip.png")));
+}
+
+// Targets that cannot take the strip: each says why and leaves what stood there.
+TEST_F(SpriteStrip, UnwritableTargetsSayWhyAndKeepWhatWasThere)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    QFile read_only(dir.filePath("read-only.png"));
+    ASSERT_TRUE(read_only.open(QIODevice::WriteOnly));
+    read_only.write("kept");
+    read_only.close();
+    ASSERT_TRUE(read_only.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.png", "folder.png: "},
+        {"missing/strip.png", "missing/strip.png: "},
+        {"read-only.png", "read-only.png: the file is read-only"},
+    };
+    for (const auto& [target, says] : cases) {
+        const ProcessOutput run = sprite_strip({"-q", "-o", target, "art/walk.sheet.png"}, dir.path());
+        EXPECT_EQ(run.code, 1) << target;
+        EXPECT_TRUE(run.err.contains(QLatin1String(says))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("Unknown error"))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.png")).isDir());
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
+    ASSERT_TRUE(read_only.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read_only.readAll(), QByteArray("kept"));
+    EXPECT_EQ(read_only.permissions() & QFileDevice::WriteOwner, 0);
 }
 
 TEST_F(SpriteStrip, UsageErrorsExitWithTwo)

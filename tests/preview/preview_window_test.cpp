@@ -273,6 +273,7 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window_data()
     QTest::addColumn<bool>("disk_full");
     QTest::newRow("extension without a writer") << "kept.sheet" << false;
     QTest::newRow("write fails midway") << "kept.png" << true;
+    QTest::newRow("read-only file") << "read-only.png" << false;
 }
 
 void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
@@ -284,6 +285,8 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("an earlier strip");
     existing.close();
+    if (name.startsWith(QLatin1String("read-only")))
+        QVERIFY(existing.setPermissions(QFileDevice::ReadOwner));
 
     // Noise compresses badly, so the file outgrows the size limit set below.
     QImage noise(256, 64, QImage::Format_ARGB32);
@@ -329,6 +332,7 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
     flush_deletions();
     QVERIFY(window && window->isVisible());
     QCOMPARE(host_->records, 0);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(QFile::remove(target));
 }
 
