@@ -34,6 +34,20 @@ ProcessOutput sprite_strip(const QStringList& args, const QString& cwd)
         QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
+// The lines of stderr, less libpng's own in sanitizer builds: there the
+// program leaves descriptor 2 alone, so that a sanitizer's report always
+// reaches it.
+qsizetype lines_of_ours(const QString& err)
+{
+    QStringList lines = err.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast(); // after the last line end
+#if defined(__SANITIZE_ADDRESS__)
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("libpng ")); });
+#endif
+    return lines.size(); // blank lines count: they would be noise too
+}
+
 QImage sheet(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -126,7 +140,7 @@ TEST_F(SpriteStrip, FailuresSayWhy)
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QLatin1String("行数"))) << "English only on the command line";
         EXPECT_FALSE(run.err.contains(QLatin1String("qt.gui.imageio"))) << run.err.toStdString();
-        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_EQ(lines_of_ours(run.err), 1) << run.err.toStdString();
     }
 }
 
@@ -146,7 +160,7 @@ TEST_F(SpriteStrip, ParallelFailuresEachGetTheirLine)
     const ProcessOutput run = sprite_strip(sheets, dir.path());
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err.count(QLatin1String("cannot convert")), 40) << run.err.toStdString();
-    EXPECT_EQ(run.err.count(u'\n'), 40) << run.err.toStdString();
+    EXPECT_EQ(lines_of_ours(run.err), 40) << run.err.toStdString();
 }
 
 // Outputs that would collide are refused before anything is converted.
