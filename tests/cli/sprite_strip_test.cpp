@@ -1,5 +1,6 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/image_file_writer.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace sprite {
 namespace {
@@ -261,25 +259,17 @@ TEST(WriteImageAtomically, AFullDiskLeavesTheOldFileWholeAndSaysSo)
     old.write("the old strip");
     old.close();
     for (const int side : {40, 400}) { // a little over the limit, and far over it
-        QImage noise(side, side, QImage::Format_ARGB32);
-        quint32 seed = 7;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QImage noise = test::noise_image(side, side);
         std::string message;
-        try {
-            write_image_atomically(noise, path);
-        } catch (const ConversionError& e) {
-            message = e.what();
+        {
+            const test::FileSizeLimit full_disk(4096);
+            ASSERT_TRUE(full_disk.active());
+            try {
+                write_image_atomically(noise, path);
+            } catch (const ConversionError& e) {
+                message = e.what();
+            }
         }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
         EXPECT_NE(message.find(path.toStdString()), std::string::npos) << side << ": " << message;
         EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
         QFile kept(path);

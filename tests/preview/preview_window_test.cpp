@@ -11,15 +11,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
+#include "support/full_disk.h" // POSIX: the test suite runs on Linux
 
 namespace sprite {
 
@@ -289,11 +284,7 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
         QVERIFY(existing.setPermissions(QFileDevice::ReadOwner));
 
     // Noise compresses badly, so the file outgrows the size limit set below.
-    QImage noise(256, 64, QImage::Format_ARGB32);
-    quint32 seed = 1;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    const QImage noise = test::noise_image(256, 64);
     ConvertedSheet sheet = test::sheet_of({Qt::red}, QSize(1, 1));
     sheet.result.strip_img = noise;
     QPointer<PreviewWindow> window = open(std::move(sheet));
@@ -301,17 +292,8 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
 
     if (disk_full) {
 #ifdef Q_OS_UNIX
-        // Writes past 4 KiB fail as on a full disk, even for root.
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const auto restore = qScopeGuard([&] {
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous_handler);
-        });
+        const test::FileSizeLimit full_disk(4096);
+        QVERIFY(full_disk.active());
         window->save();
 #else
         QSKIP("needs a file size limit");
