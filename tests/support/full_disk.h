@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <csignal>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace sprite::test {
@@ -35,6 +39,38 @@ public:
 private:
     rlimit saved_{};
     void (*previous_handler_)(int);
+    bool active_ = false;
+};
+
+// A folder on a tmpfs of `bytes`: a disk that really fills up, with the
+// system's own "No space left on device". It is mounted in a mount namespace
+// of this thread's own, which the processes it starts inherit and nothing
+// else sees; where that is not allowed (no privilege), it is not active.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(std::size_t bytes)
+    {
+        if (!folder_.isValid() || unshare(CLONE_NEWNS) != 0)
+            return;
+        // Keep the mount from propagating back to the host's namespace.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        const QByteArray options = "size=" + QByteArray::number(static_cast<qulonglong>(bytes));
+        active_ = mount("tmpfs", folder_.path().toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (active_)
+            umount(folder_.path().toLocal8Bit().constData());
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    bool active() const { return active_; }
+    QString path() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
     bool active_ = false;
 };
 
