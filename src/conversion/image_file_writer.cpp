@@ -26,18 +26,23 @@ QByteArray format_for(const QString& path)
 
 } // namespace
 
+QByteArray encode_image(const QImage& image, const QString& path)
+{
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format_for(path));
+    if (!writer.write(image))
+        fail(path, writer.errorString());
+    return encoded.data();
+}
+
 void write_image_atomically(const QImage& image, const QString& path)
 {
     // Encoded in memory first, so every byte that reaches the disk goes in one
     // checked write: a final buffered write that fails (a full disk) is not
     // reported by the commit alone, which would then replace the old file
     // with a truncated one.
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, format_for(path));
-    if (!writer.write(image))
-        fail(path, writer.errorString());
-    const QByteArray& bytes = encoded.data();
+    const QByteArray bytes = encode_image(image, path);
 
     // The new file takes the old one's name by a rename, which would replace a
     // read-only file behind the user's back; its mode bits count even for root.

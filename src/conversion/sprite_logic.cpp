@@ -109,6 +109,14 @@ QImage assemble_strip(const FrameList& frames)
     return strip;
 }
 
+void check_parameters(int rows, int cols, std::optional<QSize> resize_target)
+{
+    if (rows < 1 || cols < 1)
+        throw InputError(ErrorKind::grid_not_positive);
+    if (resize_target && (resize_target->width() < 1 || resize_target->height() < 1))
+        throw InputError(ErrorKind::resize_not_positive);
+}
+
 std::atomic<qint64> g_memory_limit{qint64{4} << 30};
 
 // PNG writers refuse images wider or taller than this.
@@ -168,13 +176,28 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
     std::optional<QSize> resize_target, bool trim_padding,
     const std::optional<TransparencySettings>& transparency_settings)
 {
-    if (rows < 1 || cols < 1)
-        throw InputError(ErrorKind::grid_not_positive);
-    if (resize_target && (resize_target->width() < 1 || resize_target->height() < 1))
-        throw InputError(ErrorKind::resize_not_positive);
-
+    check_parameters(rows, cols, resize_target);
     check_budget(file_path, rows, cols, resize_target, transparency_settings);
-    FrameList frames = cut_frames(read_sheet(file_path), rows, cols);
+    return process_sheet(read_sheet(file_path), rows, cols, resize_target, trim_padding, transparency_settings);
+}
+
+ProcessResult SpriteLogic::process_sheet(const QImage& sheet, int rows, int cols, std::optional<QSize> resize_target,
+    bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
+{
+    FrameList frames = prepare_frames(sheet, rows, cols, resize_target, trim_padding, transparency_settings);
+    ProcessResult result;
+    result.strip_img = assemble_strip(frames);
+    release_sheet(frames, result.strip_img);
+    result.count = static_cast<int>(frames.size());
+    result.frames = std::move(frames);
+    return result;
+}
+
+FrameList SpriteLogic::prepare_frames(const QImage& sheet, int rows, int cols, std::optional<QSize> resize_target,
+    bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
+{
+    check_parameters(rows, cols, resize_target);
+    FrameList frames = cut_frames(sheet, rows, cols);
     if (transparency_settings)
         frames = apply_transparency(frames, *transparency_settings);
     if (trim_padding)
@@ -186,13 +209,7 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
     }
     if (frames.empty())
         throw InputError(ErrorKind::no_frames);
-
-    ProcessResult result;
-    result.strip_img = assemble_strip(frames);
-    release_sheet(frames, result.strip_img);
-    result.count = static_cast<int>(frames.size());
-    result.frames = std::move(frames);
-    return result;
+    return frames;
 }
 
 FrameList SpriteLogic::apply_transparency(const FrameList& frames, const TransparencySettings& settings)

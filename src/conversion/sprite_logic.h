@@ -46,6 +46,17 @@ public:
         std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
         const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
 
+    // process_image on a sheet already decoded (any QImage format).
+    static ProcessResult process_sheet(const QImage& sheet, int rows, int cols,
+        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
+        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+
+    // The frames process_sheet lays out, in order, all of one size; frames
+    // may still be views of `sheet`'s pixels, in its format.
+    static FrameList prepare_frames(const QImage& sheet, int rows, int cols,
+        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
+        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+
     // Mode "none" hands back the given frames untouched; any other mode
     // works on 8-bit RGBA copies.
     static FrameList apply_transparency(const FrameList& frames, const TransparencySettings& settings);

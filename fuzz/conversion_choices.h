@@ -1,0 +1,35 @@
+#pragma once
+
+#include "fuzz_input.h"
+
+#include "conversion/sprite_logic.h"
+
+#include <optional>
+
+namespace sprite::fuzz {
+
+// A conversion's parameters, drawn from the front of the input: the grid,
+// then which steps run and their settings.
+struct ConversionChoices {
+    int rows = 1;
+    int cols = 1;
+    bool trim = false;
+    std::optional<QSize> resize;
+    std::optional<TransparencySettings> transparency;
+
+    ConversionChoices(FuzzInput& input, int largest_grid)
+        : rows(input.in_range(1, largest_grid)), cols(input.in_range(1, largest_grid))
+    {
+        const std::uint8_t steps = input.byte();
+        trim = steps & 1;
+        if (steps & 2) {
+            const int width = input.in_range(1, 64);
+            resize = QSize(width, input.in_range(1, 64));
+        }
+        static const char* const modes[] = {"none", "color", "darkness", "brightness", "unknown"};
+        if (steps & 4) // braces read left to right
+            transparency = TransparencySettings{modes[input.byte() % 5], Rgb{input.byte(), input.byte(), input.byte()}};
+    }
+};
+
+} // namespace sprite::fuzz

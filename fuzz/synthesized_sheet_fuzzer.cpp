@@ -1,0 +1,99 @@
+// The conversion on sheets made in memory, independent of any decoder: every
+// QImage format, sides 0-64, grids 1-70, every mode. With nothing but the
+// cut asked for, the strip must show each frame's pixels exactly.
+
+#include "conversion_choices.h"
+
+#include "conversion/conversion_errors.h"
+#include "conversion/sprite_logic.h"
+
+#include <cstring>
+
+using namespace sprite;
+
+namespace {
+
+QImage synthesize(fuzz::FuzzInput& input)
+{
+    const auto format = static_cast<QImage::Format>(input.in_range(1, QImage::NImageFormats - 1));
+    const int width = input.in_range(0, 64);
+    const int height = input.in_range(0, 64);
+    QImage sheet(width, height, format);
+    if (sheet.isNull())
+        return sheet;
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB) {
+        QList<QRgb> table(format == QImage::Format_Indexed8 ? input.in_range(1, 256) : 2);
+        for (QRgb& entry : table)
+            entry = qRgba(input.byte(), input.byte(), input.byte(), input.byte());
+        sheet.setColorTable(table);
+    }
+    // The pixels repeat the rest of the input; a float format may so hold
+    // NaNs and infinities, as a damaged file could.
+    QByteArray pattern = input.rest();
+    if (pattern.isEmpty())
+        pattern = QByteArray(1, '\x5a');
+    qsizetype at = 0;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = sheet.scanLine(y);
+        for (qsizetype i = 0; i < sheet.bytesPerLine(); ++i, ++at)
+            line[i] = static_cast<uchar>(pattern[at % pattern.size()]);
+    }
+    if (format == QImage::Format_Indexed8) {
+        for (int y = 0; y < height; ++y) { // indices past the table are not pixels Qt can hold
+            uchar* line = sheet.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                line[x] = static_cast<uchar>(line[x] % sheet.colorCount());
+        }
+    }
+    return sheet;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::silence_qt_messages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::FuzzInput input(data, size);
+    const fuzz::ConversionChoices c(input, 70);
+    const QImage sheet = synthesize(input);
+
+    try {
+        const ProcessResult result
+            = SpriteLogic::process_sheet(sheet, c.rows, c.cols, c.resize, c.trim, c.transparency);
+        const int fw = sheet.width() / c.cols;
+        const int fh = sheet.height() / c.rows;
+        FUZZ_CHECK(fw > 0 && fh > 0);
+        FUZZ_CHECK(result.strip_img.format() == QImage::Format_ARGB32);
+        FUZZ_CHECK(result.count == c.rows * c.cols && result.frames.size() == static_cast<size_t>(result.count));
+        const QSize frame = result.frames.front().size();
+        FUZZ_CHECK(result.strip_img.size() == QSize(frame.width() * result.count, frame.height()));
+        FUZZ_CHECK(frame.width() <= fw || c.resize);
+        if (c.resize)
+            FUZZ_CHECK(frame == *c.resize);
+        if (!c.trim && !c.resize && !c.transparency) {
+            // Qt converts the float formats' nearly transparent pixels a little
+            // differently on different paths; what shows must still agree.
+            const QImage::Format compared = sheet.format() >= QImage::Format_RGBX16FPx4
+                ? QImage::Format_ARGB32_Premultiplied
+                : QImage::Format_ARGB32;
+            for (int i = 0; i < result.count; ++i) {
+                const QImage expected = sheet.copy((i % c.cols) * fw, (i / c.cols) * fh, fw, fh)
+                                            .convertToFormat(QImage::Format_ARGB32)
+                                            .convertToFormat(compared);
+                FUZZ_CHECK(result.strip_img.copy(i * fw, 0, fw, fh).convertToFormat(compared) == expected);
+                FUZZ_CHECK(result.frames[static_cast<size_t>(i)]
+                               .convertToFormat(QImage::Format_ARGB32)
+                               .convertToFormat(compared)
+                    == expected);
+            }
+        }
+    } catch (const InputError& e) {
+        FUZZ_CHECK(e.kind() == ErrorKind::grid_finer_than_sheet);
+    } catch (const ConversionError&) { }
+    return 0;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (optimised, with ASan and UBSan) and runs
+# each for a fixed number of runs, 1,000,000 unless given, from the seeds of
+# fuzz/make_seeds.py. A finding stops its target and is written to
+# build/fuzz/runs/findings/<corpus>/; copy it to fuzz/regressions/<corpus>/,
+# which the test suite replays. Prints one summary line per target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-1000000}
+targets=(sheet_file_fuzzer synthesized_sheet_fuzzer settings_file_fuzzer)
+
+bash scripts/setup.sh clang libclang-rt-14-dev
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}"
+
+out=build/fuzz/runs
+rm -rf "$out/seeds"
+/usr/bin/python3 fuzz/make_seeds.py "$out/seeds"
+# The targets write their scratch files here; memory is faster than a disk.
+export TMPDIR=${TMPDIR:-/dev/shm}
+
+status=0
+for target in "${targets[@]}"; do
+  corpus=${target%_fuzzer}
+  mkdir -p "$out/corpus/$corpus" "$out/findings/$corpus"
+  inputs=("$out/corpus/$corpus" "$out/seeds/$corpus")
+  [ -d "fuzz/regressions/$corpus" ] && inputs+=("fuzz/regressions/$corpus")
+  started=$(date +%s)
+  # Runs over 1 s are reported; stderr of the target itself is closed, as
+  # decoders print a line for every damaged image.
+  if ! "build/fuzz/fuzz/$target" -runs="$runs" -max_len=16384 -report_slow_units=1 -close_fd_mask=2 \
+      -print_final_stats=1 -artifact_prefix="$out/findings/$corpus/" \
+      "${inputs[@]}" >"$out/$corpus.log" 2>&1; then
+    status=1
+  fi
+  done_runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/$corpus.log" | grep -o '[0-9]*$' || echo 0)
+  slowest=$(grep -o 'stat::slowest_unit_time_sec: [0-9]*' "$out/$corpus.log" | grep -o '[0-9]*$' || echo "?")
+  slow=$(grep -c 'Slowest unit' "$out/$corpus.log" || true)
+  findings=$(find "$out/findings/$corpus" -type f | wc -l)
+  echo "$target: $done_runs runs in $(($(date +%s) - started)) s, slowest ${slowest} s, runs over 1 s: $slow," \
+    "findings: $findings (log: $out/$corpus.log)"
+done
+exit $status
