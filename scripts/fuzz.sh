@@ -3,7 +3,8 @@
 # each for a fixed number of runs, 1,000,000 unless given, from the seeds of
 # fuzz/make_seeds.py. A finding stops its target and is written to
 # build/fuzz/runs/findings/<corpus>/; copy it to fuzz/regressions/<corpus>/,
-# which the test suite replays. Prints one summary line per target.
+# which the test suite replays. Runs over 1 s are kept there too, and timed
+# again without sanitizers. Prints one summary line per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
@@ -12,6 +13,9 @@ targets=(sheet_file_fuzzer synthesized_sheet_fuzzer settings_file_fuzzer)
 bash scripts/setup.sh clang libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
+# The optimised build's replays time the runs the sanitizers made slow.
+cmake --preset release >/dev/null
+cmake --build --preset release --target "${targets[@]/%/_replay}" >/dev/null
 
 out=build/fuzz/runs
 rm -rf "$out/seeds"
@@ -22,6 +26,7 @@ export TMPDIR=${TMPDIR:-/dev/shm}
 status=0
 for target in "${targets[@]}"; do
   corpus=${target%_fuzzer}
+  rm -rf "$out/findings/$corpus"
   mkdir -p "$out/corpus/$corpus" "$out/findings/$corpus"
   inputs=("$out/corpus/$corpus" "$out/seeds/$corpus")
   [ -d "fuzz/regressions/$corpus" ] && inputs+=("fuzz/regressions/$corpus")
@@ -35,9 +40,17 @@ for target in "${targets[@]}"; do
   fi
   done_runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/$corpus.log" | grep -o '[0-9]*$' || echo 0)
   slowest=$(grep -o 'stat::slowest_unit_time_sec: [0-9]*' "$out/$corpus.log" | grep -o '[0-9]*$' || echo "?")
-  slow=$(grep -c 'Slowest unit' "$out/$corpus.log" || true)
-  findings=$(find "$out/findings/$corpus" -type f | wc -l)
-  echo "$target: $done_runs runs in $(($(date +%s) - started)) s, slowest ${slowest} s, runs over 1 s: $slow," \
-    "findings: $findings (log: $out/$corpus.log)"
+  slow=0
+  over=0
+  for unit in "$out/findings/$corpus"/slow-unit-*; do
+    [ -e "$unit" ] || continue
+    slow=$((slow + 1))
+    start_ns=$(date +%s%N)
+    "build/release/fuzz/${target}_replay" "$unit" >/dev/null 2>&1
+    [ $(($(date +%s%N) - start_ns)) -gt 1000000000 ] && over=$((over + 1))
+  done
+  findings=$(find "$out/findings/$corpus" -type f ! -name 'slow-unit-*' | wc -l)
+  echo "$target: $done_runs runs in $(($(date +%s) - started)) s, slowest ${slowest} s with sanitizers;" \
+    "over 1 s: $slow with sanitizers, $over in the optimised build; findings: $findings (log: $out/$corpus.log)"
 done
 exit $status
