@@ -15,8 +15,9 @@ using namespace sprite;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silence_qt_messages();
-    // Small enough that no input makes a run slow, large enough for real sheets.
-    SpriteLogic::set_memory_limit(qint64{64} << 20);
+    // Small enough that no input makes a run slow (a megapixel sheet), large
+    // enough for every code path.
+    SpriteLogic::set_memory_limit(qint64{8} << 20);
     return 0;
 }
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (optimised, with ASan and UBSan) and runs
-# each for a fixed number of runs, 1,000,000 unless given, from the seeds of
+# each (or those named) for a fixed number of runs, 1,000,000 unless given, from the seeds of
 # fuzz/make_seeds.py. A finding stops its target and is written to
 # build/fuzz/runs/findings/<corpus>/; copy it to fuzz/regressions/<corpus>/,
 # which the test suite replays. Runs over 1 s are kept there too, and timed
 # again without sanitizers. Prints one summary line per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# usage: fuzz.sh [RUNS [TARGET...]]
 runs=${1:-1000000}
 targets=(sheet_file_fuzzer synthesized_sheet_fuzzer settings_file_fuzzer)
+[ $# -gt 1 ] && targets=("${@:2}")
 
 bash scripts/setup.sh clang libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
