@@ -13,36 +13,74 @@ using namespace sprite;
 
 namespace {
 
+// Formats in which every bit pattern is a pixel Qt may hold. The others
+// (premultiplied colours above their alpha, padding bits that must be set)
+// get their pixels converted from 16-bit RGBA, as a decoder would make them.
+bool takes_any_bits(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_Alpha8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA16FPx4: // NaNs and infinities too, as a damaged file could hold
+    case QImage::Format_RGBA32FPx4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void fill(QImage& image, const QByteArray& pattern)
+{
+    qsizetype at = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (qsizetype i = 0; i < image.bytesPerLine(); ++i, ++at)
+            line[i] = static_cast<uchar>(pattern[at % pattern.size()]);
+    }
+}
+
 QImage synthesize(fuzz::FuzzInput& input)
 {
     const auto format = static_cast<QImage::Format>(input.in_range(1, QImage::NImageFormats - 1));
     const int width = input.in_range(0, 64);
     const int height = input.in_range(0, 64);
-    QImage sheet(width, height, format);
-    if (sheet.isNull())
-        return sheet;
+    QList<QRgb> table;
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB) {
-        QList<QRgb> table(format == QImage::Format_Indexed8 ? input.in_range(1, 256) : 2);
-        for (QRgb& entry : table)
-            entry = qRgba(input.byte(), input.byte(), input.byte(), input.byte());
-        sheet.setColorTable(table);
+        table.resize(format == QImage::Format_Indexed8 ? input.in_range(1, 256) : 2);
+        for (QRgb& entry : table) {
+            const int red = input.byte();
+            const int green = input.byte();
+            const int blue = input.byte();
+            entry = qRgba(red, green, blue, input.byte());
+        }
     }
-    // The pixels repeat the rest of the input; a float format may so hold
-    // NaNs and infinities, as a damaged file could.
     QByteArray pattern = input.rest();
     if (pattern.isEmpty())
         pattern = QByteArray(1, '\x5a');
-    qsizetype at = 0;
-    for (int y = 0; y < height; ++y) {
-        uchar* line = sheet.scanLine(y);
-        for (qsizetype i = 0; i < sheet.bytesPerLine(); ++i, ++at)
-            line[i] = static_cast<uchar>(pattern[at % pattern.size()]);
-    }
+
+    QImage sheet(width, height, takes_any_bits(format) ? format : QImage::Format_RGBA64);
+    if (sheet.isNull())
+        return sheet;
+    fill(sheet, pattern);
+    if (!takes_any_bits(format))
+        return sheet.convertToFormat(format);
+    if (!table.isEmpty())
+        sheet.setColorTable(table);
     if (format == QImage::Format_Indexed8) {
         for (int y = 0; y < height; ++y) { // indices past the table are not pixels Qt can hold
             uchar* line = sheet.scanLine(y);
             for (int x = 0; x < width; ++x)
-                line[x] = static_cast<uchar>(line[x] % sheet.colorCount());
+                line[x] = static_cast<uchar>(line[x] % table.size());
         }
     }
     return sheet;

@@ -2,7 +2,9 @@
 
 #include "conversion/conversion_errors.h"
 #include "conversion/image_file_writer.h"
+#include "conversion/png_encoder.h"
 #include "conversion/strip_naming.h"
+#include "conversion/strip_rows.h"
 
 #include <QFileInfo>
 
@@ -53,22 +55,35 @@ QString find_output_clash(const CliOptions& options)
     return {};
 }
 
-QString convert_sheet(const QString& sheet, const CliOptions& options)
+QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads)
 {
     const QString output = output_path(sheet, options);
     if (same_file(sheet, output))
         throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
             ErrorKind::write_failed);
 
-    ProcessResult result = SpriteLogic::process_image(
+    FrameList frames = SpriteLogic::prepare_frames(
         sheet, options.rows, options.cols, options.resize, options.trim, options.transparency);
-    // The frames are not needed for the file; free them before encoding.
-    result.frames.clear();
-    result.frames.shrink_to_fit();
-    write_image_atomically(result.strip_img, output);
+    const int count = static_cast<int>(frames.size());
+    const QSize frame = frames.front().size();
+    // A PNG strip is encoded straight from the frames, often views of the
+    // decoded sheet: the strip itself is never assembled.
+    QByteArray file;
+    if (writes_png(output)) {
+        try {
+            file = PngEncoder(encoder_threads).encode(StripRows(frames));
+        } catch (const ConversionError& e) {
+            throw ConversionError(
+                QStringLiteral("%1: %2").arg(output, QString::fromUtf8(e.what())).toStdString(), e.kind());
+        }
+    } else {
+        file = encode_image(SpriteLogic::lay_out_strip(frames), output);
+    }
+    frames.clear(); // the sheet's memory goes before the file is written
+    write_file_atomically(file, output);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5")
-        .arg(sheet, QString::number(result.count), QString::number(result.strip_img.width()),
-            QString::number(result.strip_img.height()), output);
+        .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
+            QString::number(frame.height()), output);
 }
 
 QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details)

@@ -14,9 +14,10 @@ namespace sprite {
 // run (links resolved); empty when every output is its own.
 QString find_output_clash(const CliOptions& options);
 
-// Converts one sheet as the options say and writes its strip.
+// Converts one sheet as the options say and writes its strip, encoding a PNG
+// on `encoder_threads` threads (0: every core).
 // Returns the report line; throws on failure (InputError, ConversionError).
-QString convert_sheet(const QString& sheet, const CliOptions& options);
+QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads = 0);
 
 // Why `sheet` failed, in English words a user understands. `details` are the
 // image library's own warnings from that conversion, folded in at the end.

@@ -6,13 +6,14 @@
 #include "conversion/sprite_logic.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QStringList>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
 #endif
-#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -158,6 +159,10 @@ int main(int argc, char* argv[])
     }
 
     // Each worker takes the next sheet; one sheet's failure never stops the others.
+    // The cores are shared among the sheets in work, so that the last one of a
+    // batch encodes on all of them.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::atomic<int> busy{0};
     std::atomic<qsizetype> next{0};
     std::atomic<bool> any_failed{false};
     std::mutex output_lock;
@@ -165,8 +170,10 @@ int main(int argc, char* argv[])
         for (qsizetype i = next++; i < options.sheets.size(); i = next++) {
             const QString& sheet = options.sheets[i];
             image_library_said.clear();
+            const int encoder_threads = cores / std::max(1, ++busy);
+            const auto done = qScopeGuard([&busy] { --busy; });
             try {
-                const QString line = sprite::convert_sheet(sheet, options);
+                const QString line = sprite::convert_sheet(sheet, options, std::max(1, encoder_threads));
                 const std::lock_guard lock(output_lock);
                 if (!options.quiet)
                     print(stdout, line + u'\n');

@@ -1,6 +1,8 @@
 #include "image_file_writer.h"
 
 #include "conversion_errors.h"
+#include "png_encoder.h"
+#include "strip_rows.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -26,8 +28,20 @@ QByteArray format_for(const QString& path)
 
 } // namespace
 
-QByteArray encode_image(const QImage& image, const QString& path)
+bool writes_png(const QString& path)
 {
+    return format_for(path) == "png";
+}
+
+QByteArray encode_image(const QImage& image, const QString& path, int threads)
+{
+    if (writes_png(path)) {
+        try {
+            return PngEncoder(threads).encode(StripRows(image));
+        } catch (const ConversionError& e) {
+            fail(path, QString::fromUtf8(e.what()));
+        }
+    }
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, format_for(path));
@@ -38,11 +52,15 @@ QByteArray encode_image(const QImage& image, const QString& path)
 
 void write_image_atomically(const QImage& image, const QString& path)
 {
+    write_file_atomically(encode_image(image, path), path);
+}
+
+void write_file_atomically(const QByteArray& bytes, const QString& path)
+{
     // Encoded in memory first, so every byte that reaches the disk goes in one
     // checked write: a final buffered write that fails (a full disk) is not
     // reported by the commit alone, which would then replace the old file
     // with a truncated one.
-    const QByteArray bytes = encode_image(image, path);
 
     // The new file takes the old one's name by a rename, which would replace a
     // read-only file behind the user's back; its mode bits count even for root.

@@ -5,9 +5,14 @@
 
 namespace sprite {
 
-// The file `write_image_atomically` would write, in memory.
-// Throws ConversionError naming the path and the reason.
-QByteArray encode_image(const QImage& image, const QString& path);
+// Whether a file at `path` is written as PNG: its extension says so, or
+// names no format we can write.
+bool writes_png(const QString& path);
+
+// The file `write_image_atomically` would write, in memory; PNG files come
+// from our own encoder (`threads` as PngEncoder takes them), other formats
+// from Qt's writers. Throws ConversionError naming the path and the reason.
+QByteArray encode_image(const QImage& image, const QString& path, int threads = 0);
 
 // Writes `image` to `path` in the format its extension names (PNG when the
 // extension names none we can write). The file appears whole or not at all:
@@ -15,5 +20,8 @@ QByteArray encode_image(const QImage& image, const QString& path);
 // file there is refused, not replaced.
 // Throws ConversionError naming the path and the reason.
 void write_image_atomically(const QImage& image, const QString& path);
+
+// Puts `bytes` at `path` as write_image_atomically does.
+void write_file_atomically(const QByteArray& bytes, const QString& path);
 
 } // namespace sprite

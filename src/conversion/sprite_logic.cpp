@@ -176,15 +176,32 @@ ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int
     std::optional<QSize> resize_target, bool trim_padding,
     const std::optional<TransparencySettings>& transparency_settings)
 {
+    return strip_of(prepare_frames(file_path, rows, cols, resize_target, trim_padding, transparency_settings));
+}
+
+FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int cols, std::optional<QSize> resize_target,
+    bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
+{
     check_parameters(rows, cols, resize_target);
     check_budget(file_path, rows, cols, resize_target, transparency_settings);
-    return process_sheet(read_sheet(file_path), rows, cols, resize_target, trim_padding, transparency_settings);
+    return prepare_frames(read_sheet(file_path), rows, cols, resize_target, trim_padding, transparency_settings);
+}
+
+QImage SpriteLogic::lay_out_strip(const FrameList& frames)
+{
+    if (frames.empty())
+        throw InputError(ErrorKind::no_frames);
+    return assemble_strip(frames);
 }
 
 ProcessResult SpriteLogic::process_sheet(const QImage& sheet, int rows, int cols, std::optional<QSize> resize_target,
     bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
 {
-    FrameList frames = prepare_frames(sheet, rows, cols, resize_target, trim_padding, transparency_settings);
+    return strip_of(prepare_frames(sheet, rows, cols, resize_target, trim_padding, transparency_settings));
+}
+
+ProcessResult SpriteLogic::strip_of(FrameList frames)
+{
     ProcessResult result;
     result.strip_img = assemble_strip(frames);
     release_sheet(frames, result.strip_img);

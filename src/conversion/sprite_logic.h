@@ -57,6 +57,15 @@ public:
         std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
         const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
 
+    // prepare_frames on the sheet at file_path, with process_image's checks
+    // before decoding.
+    static FrameList prepare_frames(const QString& file_path, int rows, int cols,
+        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
+        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+
+    // The frames side by side in one 8-bit RGBA image.
+    static QImage lay_out_strip(const FrameList& frames);
+
     // Mode "none" hands back the given frames untouched; any other mode
     // works on 8-bit RGBA copies.
     static FrameList apply_transparency(const FrameList& frames, const TransparencySettings& settings);
@@ -70,6 +79,9 @@ public:
     // Crops every frame to the union of all frames' content boxes, so the
     // animation does not jitter. Without any content the list comes back as is.
     static FrameList trim_frames_unified(const FrameList& frames);
+
+private:
+    static ProcessResult strip_of(FrameList frames);
 };
 
 } // namespace sprite

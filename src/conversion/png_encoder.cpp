@@ -1,0 +1,225 @@
+#include "png_encoder.h"
+
+#include "conversion_errors.h"
+#include "png_row_filter.h"
+#include "strip_rows.h"
+
+#include <QThread>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace sprite {
+namespace {
+
+using Byte = std::uint8_t;
+
+// Level 7 keeps the files within a percent of zlib's default level on
+// sprite sheets; the faster deflaters tried here (ISA-L's, libdeflate's
+// lower levels) made them 15-130 % larger.
+constexpr int kLevel = 7;
+
+[[noreturn]] void out_of_memory()
+{
+    throw ConversionError("not enough memory to encode the PNG file", ErrorKind::out_of_memory);
+}
+
+struct Band {
+    QByteArray deflated; // raw deflate, byte-aligned at its end
+    std::uint32_t adler = 1;
+    std::size_t length = 0; // filtered bytes
+};
+
+// A raw deflate stream, reset for each band a thread compresses.
+class Deflater {
+public:
+    Deflater()
+    {
+        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            out_of_memory();
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Deflates `length` bytes, ended by a sync flush, or for the last band by
+    // the final block.
+    QByteArray deflate_band(Byte* data, std::size_t length, bool last)
+    {
+        deflateReset(&stream_);
+        QByteArray out;
+        out.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 16));
+        if (out.isEmpty())
+            out_of_memory();
+        stream_.next_in = data;
+        stream_.avail_in = static_cast<uInt>(length);
+        stream_.next_out = reinterpret_cast<Byte*>(out.data());
+        stream_.avail_out = static_cast<uInt>(out.size());
+        const int status = ::deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (status != (last ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0)
+            throw ConversionError("the PNG compressor failed");
+        out.truncate(out.size() - static_cast<qsizetype>(stream_.avail_out));
+        out.squeeze();
+        return out;
+    }
+
+private:
+    z_stream stream_{};
+};
+
+void put_u32(QByteArray& out, std::uint32_t value)
+{
+    const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+        static_cast<char>(value)};
+    out.append(bytes, 4);
+}
+
+std::uint32_t crc_of(std::uint32_t crc, const char* data, qsizetype length)
+{
+    return static_cast<std::uint32_t>(
+        crc32_z(crc, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(length)));
+}
+
+void put_chunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    put_u32(out, static_cast<std::uint32_t>(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    put_u32(out, crc_of(0, out.constData() + start, out.size() - start));
+}
+
+} // namespace
+
+PngEncoder::PngEncoder(int threads, std::size_t band_bytes)
+    : threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())), band_bytes_(band_bytes)
+{ }
+
+QByteArray PngEncoder::encode(const StripRows& rows) const
+{
+    const int width = rows.width();
+    const int height = rows.height();
+    if (width <= 0 || height <= 0)
+        throw ConversionError("an empty image cannot be written");
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t filtered_row = row_bytes + 1;
+    const int band_rows = static_cast<int>(std::clamp<std::size_t>(band_bytes_ / filtered_row, 1, height));
+    const int band_count = (height + band_rows - 1) / band_rows;
+    std::vector<Band> bands(static_cast<size_t>(band_count));
+
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    const auto work = [&] {
+        try {
+            std::vector<Byte> filtered(static_cast<size_t>(band_rows) * filtered_row);
+            std::vector<Byte> above(row_bytes);
+            std::vector<Byte> current(row_bytes);
+            Deflater deflater;
+            PngRowFilter filter(row_bytes);
+            for (int b = next++; b < band_count; b = next++) {
+                const int first = b * band_rows;
+                const int end = std::min(height, first + band_rows);
+                if (first > 0)
+                    rows.read_row(first - 1, above.data());
+                for (int y = first; y < end; ++y) {
+                    rows.read_row(y, current.data());
+                    filter.filter(current.data(), y > 0 ? above.data() : nullptr,
+                        filtered.data() + static_cast<size_t>(y - first) * filtered_row);
+                    std::swap(above, current);
+                }
+                Band& band = bands[static_cast<size_t>(b)];
+                band.length = static_cast<size_t>(end - first) * filtered_row;
+                band.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), band.length));
+                band.deflated = deflater.deflate_band(filtered.data(), band.length, b == band_count - 1);
+            }
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard lock(failure_lock);
+            failure = std::make_exception_ptr(
+                ConversionError("not enough memory to encode the PNG file", ErrorKind::out_of_memory));
+            next = band_count;
+        } catch (...) {
+            const std::lock_guard lock(failure_lock);
+            failure = std::current_exception();
+            next = band_count;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < std::min(threads_, band_count); ++i)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    // One zlib stream: header, the bands' deflate data in order, and the
+    // Adler-32 of all the filtered bytes.
+    std::uint32_t adler = bands.front().adler;
+    qsizetype stream_size = 2 + 4;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (i > 0)
+            adler = static_cast<std::uint32_t>(
+                adler32_combine(adler, bands[i].adler, static_cast<z_off_t>(bands[i].length)));
+        stream_size += bands[i].deflated.size();
+    }
+    QByteArray trailer;
+    put_u32(trailer, adler);
+
+    QByteArray file;
+    const qsizetype idat_count = (stream_size + kLargestIdat - 1) / kLargestIdat;
+    file.reserve(8 + 25 + stream_size + idat_count * 12 + 12);
+    if (file.capacity() < stream_size)
+        out_of_memory();
+    file.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    put_u32(header, static_cast<std::uint32_t>(width));
+    put_u32(header, static_cast<std::uint32_t>(height));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    put_chunk(file, "IHDR", header);
+
+    // The stream's pieces flow into IDAT chunks; each band's memory is
+    // released as soon as it has been copied.
+    const QByteArray zlib_header("\x78\x9c", 2); // deflate, 32 KiB window, default level
+    std::vector<QByteArray*> pieces;
+    QByteArray head = zlib_header;
+    pieces.push_back(&head);
+    for (Band& band : bands)
+        pieces.push_back(&band.deflated);
+    pieces.push_back(&trailer);
+    size_t piece = 0;
+    qsizetype offset = 0;
+    qsizetype remaining = stream_size;
+    while (remaining > 0) {
+        const qsizetype chunk = std::min(remaining, kLargestIdat);
+        put_u32(file, static_cast<std::uint32_t>(chunk));
+        const qsizetype start = file.size();
+        file.append("IDAT", 4);
+        for (qsizetype left = chunk; left > 0;) {
+            QByteArray& from = *pieces[piece];
+            const qsizetype take = std::min(left, from.size() - offset);
+            file.append(from.constData() + offset, take);
+            offset += take;
+            left -= take;
+            if (offset == from.size()) {
+                from = QByteArray();
+                ++piece;
+                offset = 0;
+            }
+        }
+        put_u32(file, crc_of(0, file.constData() + start, file.size() - start));
+        remaining -= chunk;
+    }
+    put_chunk(file, "IEND", QByteArray());
+    return file;
+}
+
+} // namespace sprite

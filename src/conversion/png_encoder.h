@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+
+namespace sprite {
+
+class StripRows;
+
+// A fast PNG encoder for 8-bit RGBA strips. The file is a standard PNG
+// (IHDR, IDAT chunks of at most kLargestIdat bytes, IEND) holding one zlib
+// stream. Rows are filtered one by one and compressed in bands, several bands
+// at once: each band is deflated on its own and ended byte-aligned by a sync
+// flush, the bands' data follow each other in one stream, and their
+// checksums are combined. Only a band's filtered rows are ever held besides
+// the compressed file.
+class PngEncoder {
+public:
+    static constexpr qsizetype kLargestIdat = qsizetype{1} << 20;
+
+    // `threads` 0 uses every core; `band_bytes` is the filtered bytes per
+    // band (at least one row).
+    explicit PngEncoder(int threads = 0, std::size_t band_bytes = std::size_t{4} << 20);
+
+    // The PNG file. Throws ConversionError when memory runs out or the strip
+    // is empty.
+    QByteArray encode(const StripRows& rows) const;
+
+private:
+    int threads_;
+    std::size_t band_bytes_;
+};
+
+} // namespace sprite

@@ -1,0 +1,59 @@
+#include "strip_rows.h"
+
+#include <cstring>
+
+namespace sprite {
+namespace {
+
+// 0xAARRGGBB words to R, G, B, A bytes in memory; `opaque` sets alpha.
+void argb_to_rgba(const QRgb* in, int count, std::uint8_t* out, bool opaque)
+{
+    const QRgb alpha = opaque ? 0xff000000u : 0u;
+    for (int x = 0; x < count; ++x) {
+        const QRgb p = in[x] | alpha;
+        const std::uint32_t swapped = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+        std::memcpy(out + 4 * x, &swapped, 4);
+    }
+}
+
+void convert_row(const QImage& image, int y, std::uint8_t* out)
+{
+    const int width = image.width();
+    const uchar* line = image.constScanLine(y);
+    switch (image.format()) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGB32:
+        argb_to_rgba(reinterpret_cast<const QRgb*>(line), width, out, image.format() == QImage::Format_RGB32);
+        return;
+    case QImage::Format_RGBA8888:
+        std::memcpy(out, line, static_cast<size_t>(width) * 4);
+        return;
+    default:
+        break;
+    }
+    // Other formats go through Qt's own conversion, one row at a time.
+    QImage row(line, width, 1, image.bytesPerLine(), image.format());
+    if (image.colorCount() > 0)
+        row.setColorTable(image.colorTable());
+    const QImage argb = row.convertToFormat(QImage::Format_ARGB32);
+    argb_to_rgba(reinterpret_cast<const QRgb*>(argb.constScanLine(0)), width, out, false);
+}
+
+} // namespace
+
+StripRows::StripRows(const QImage& image) : pieces_{image}, piece_width_(image.width()), height_(image.height()) { }
+
+StripRows::StripRows(const FrameList& frames)
+    : pieces_(frames)
+    , piece_width_(frames.empty() ? 0 : frames.front().width())
+    , height_(frames.empty() ? 0 : frames.front().height())
+{ }
+
+void StripRows::read_row(int y, std::uint8_t* rgba) const
+{
+    const size_t piece_bytes = static_cast<size_t>(piece_width_) * 4;
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        convert_row(pieces_[i], y, rgba + i * piece_bytes);
+}
+
+} // namespace sprite
