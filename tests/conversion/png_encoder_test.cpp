@@ -1,0 +1,240 @@
+#include "conversion/conversion_errors.h"
+#include "conversion/png_encoder.h"
+#include "conversion/png_row_filter.h"
+#include "conversion/sprite_logic.h"
+#include "conversion/strip_rows.h"
+#include "support/full_disk.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <functional>
+#include <vector>
+
+namespace sprite {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What every decoder must give back: the strip's rows as 8-bit RGBA.
+Bytes rgba_rows(const StripRows& rows)
+{
+    const size_t row_bytes = static_cast<size_t>(rows.width()) * 4;
+    Bytes all(row_bytes * static_cast<size_t>(rows.height()));
+    for (int y = 0; y < rows.height(); ++y)
+        rows.read_row(y, all.data() + static_cast<size_t>(y) * row_bytes);
+    return all;
+}
+
+Bytes decoded_by_libpng(const QByteArray& file)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.constData(), static_cast<size_t>(file.size())))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    return pixels;
+}
+
+// The reference library's own decoding, through the system's Python.
+QByteArray decoded_by_pillow_sha256(const QByteArray& file)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("strip.png"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+        return "cannot write";
+    out.close();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import hashlib, sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
+                           "print(im.mode, hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())"),
+            path});
+    python.waitForFinished(60000);
+    return python.readAllStandardOutput().trimmed() + python.readAllStandardError();
+}
+
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(x * 7 % 256, y * 5 % 256, (x + y) % 256, (x * y) % 256));
+    return image;
+}
+
+struct RoundTrip {
+    const char* name;
+    QImage image;
+    int threads;
+    size_t band_bytes;
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PngRoundTrip : public testing::TestWithParam<RoundTrip> { };
+
+// Every decoder sees exactly the strip's pixels, whatever the bands.
+TEST_P(PngRoundTrip, DecodersSeeTheStripsPixels)
+{
+    const RoundTrip& c = GetParam();
+    const StripRows rows(c.image);
+    const QByteArray file = PngEncoder(c.threads, c.band_bytes).encode(rows);
+    const Bytes expected = rgba_rows(rows);
+
+    EXPECT_EQ(QImage::fromData(file, "PNG").convertToFormat(QImage::Format_ARGB32), c.image);
+    EXPECT_EQ(decoded_by_libpng(file), expected);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(expected.data(), static_cast<qsizetype>(expected.size())), QCryptographicHash::Sha256)
+                                  .toHex();
+    EXPECT_EQ(decoded_by_pillow_sha256(file), "RGBA " + digest);
+}
+
+QImage transparent_with_colour(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 10, 30, 0)); // colour kept under zero alpha: straight alpha
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip,
+    testing::Values(RoundTrip{"tiny", gradient(1, 1), 1, 4 << 20}, RoundTrip{"one_row", gradient(300, 1), 2, 4 << 20},
+        RoundTrip{"one_column", gradient(1, 300), 2, 16}, RoundTrip{"wide", gradient(5000, 3), 2, 4 << 20},
+        RoundTrip{"tall", gradient(3, 5000), 2, 100},
+        RoundTrip{"transparent", transparent_with_colour(40, 30), 1, 4 << 20},
+        RoundTrip{"noisy", test::noise_image(300, 200), 2, 4 << 20},
+        // 7 bands of 3 rows, the last with 2; more threads than cores
+        RoundTrip{"bands_not_dividing_rows", test::noise_image(50, 20), 3, 3 * (50 * 4 + 1)},
+        RoundTrip{"one_band_per_row", gradient(64, 33), 2, 1}),
+    [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+quint32 be32(const uchar* p)
+{
+    return quint32{p[0]} << 24 | quint32{p[1]} << 16 | quint32{p[2]} << 8 | p[3];
+}
+
+// The file's structure, checked by hand: signature, IHDR, IDAT chunks of
+// bounded size, IEND, every CRC, and the zlib stream with its Adler-32.
+TEST(PngEncoder, WritesAStandardFileWithCorrectChecksums)
+{
+    const QImage image = test::noise_image(1024, 700); // over one IDAT chunk
+    const QByteArray file = PngEncoder(2, 64 << 10).encode(StripRows(image));
+    const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+    ASSERT_EQ(file.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+
+    std::vector<QByteArray> types;
+    QByteArray stream;
+    qsizetype at = 8;
+    while (at + 12 <= file.size()) {
+        const quint32 length = be32(bytes + at);
+        ASSERT_LE(at + 12 + qsizetype{length}, file.size());
+        const QByteArray type = file.mid(at + 4, 4);
+        types.push_back(type);
+        const quint32 crc = static_cast<quint32>(crc32(0, bytes + at + 4, length + 4));
+        EXPECT_EQ(be32(bytes + at + 8 + length), crc) << type.toStdString() << " at " << at;
+        if (type == "IHDR") {
+            ASSERT_EQ(length, 13u);
+            EXPECT_EQ(be32(bytes + at + 8), 1024u);
+            EXPECT_EQ(be32(bytes + at + 12), 700u);
+            EXPECT_EQ(file.mid(at + 16, 5), QByteArray("\x08\x06\x00\x00\x00", 5));
+        }
+        if (type == "IDAT") {
+            EXPECT_LE(qsizetype{length}, PngEncoder::kLargestIdat);
+            stream += file.mid(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, file.size());
+    ASSERT_GE(types.size(), 4u);
+    EXPECT_EQ(types.front(), "IHDR");
+    EXPECT_EQ(types.back(), "IEND");
+    EXPECT_GT(std::count(types.begin(), types.end(), "IDAT"), 1);
+
+    // One zlib stream holding every filtered row, its checksum at its end.
+    const size_t raw_size = 700 * (1 + 1024 * 4);
+    Bytes raw(raw_size + 1);
+    uLongf raw_length = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &raw_length, reinterpret_cast<const Bytef*>(stream.constData()),
+                  static_cast<uLong>(stream.size())),
+        Z_OK);
+    ASSERT_EQ(raw_length, raw_size);
+    const auto* tail = reinterpret_cast<const uchar*>(stream.constData()) + stream.size() - 4;
+    EXPECT_EQ(be32(tail), static_cast<quint32>(adler32(1, raw.data(), static_cast<uInt>(raw_size))));
+    for (size_t y = 0; y < 700; ++y)
+        EXPECT_LE(raw[y * (1 + 1024 * 4)], 4) << "filter type of row " << y;
+}
+
+// Each row takes the filter that leaves the smallest signed magnitudes.
+TEST(PngRowFilter, ChoosesTheFilterWithTheSmallestSum)
+{
+    constexpr size_t kBytes = 64;
+    const auto row_of = [](const std::function<int(size_t)>& byte) {
+        Bytes row(kBytes);
+        for (size_t i = 0; i < kBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(byte(i));
+        return row;
+    };
+    const Bytes noise = row_of([](size_t i) { return (i * 2654435761u) >> 13; });
+    const struct {
+        const char* name;
+        Bytes row;
+        Bytes prior;
+        int expected;
+    } cases[] = {
+        {"constant: nothing to predict", row_of([](size_t) { return 0; }), noise, 0},
+        {"each pixel its left neighbour plus nine", row_of([](size_t i) { return i / 4 * 9; }), noise, 1},
+        {"the row above again", noise, noise, 2},
+        {"the mean of left and above", row_of([](size_t i) { return i < 4 ? 100 : 100 + (i / 4) % 2; }),
+            row_of([](size_t i) { return i < 4 ? 200 : 100 + (i / 4 + 1) % 2; }), 3},
+        // the left half repeats the row above, the right half its left neighbours
+        {"the nearest of left, above and above-left",
+            row_of([&noise](size_t i) { return i < kBytes / 2 ? noise[i] : 101; }),
+            row_of([&noise](size_t i) { return i < kBytes / 2 ? noise[i] : 100; }), 4},
+    };
+    for (const auto& c : cases) {
+        PngRowFilter filter(kBytes);
+        Bytes out(kBytes + 1);
+        filter.filter(c.row.data(), c.prior.data(), out.data());
+        EXPECT_EQ(out[0], c.expected) << c.name;
+    }
+}
+
+// A strip encoded straight from frames is the one their assembled strip
+// gives, whatever the frames' format.
+TEST(StripRows, FramesGiveTheAssembledStripsPixels)
+{
+    const QImage sheet = test::noise_image(64, 24);
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGBA8888,
+             QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888, QImage::Format_Grayscale8,
+             QImage::Format_Grayscale16, QImage::Format_RGBA64, QImage::Format_Indexed8, QImage::Format_Mono}) {
+        const QImage converted = sheet.convertToFormat(format);
+        const FrameList frames = SpriteLogic::prepare_frames(converted, 2, 4);
+        const QImage strip = SpriteLogic::lay_out_strip(frames);
+        EXPECT_EQ(rgba_rows(StripRows(frames)), rgba_rows(StripRows(strip))) << format;
+        EXPECT_EQ(QImage::fromData(PngEncoder(2, 256).encode(StripRows(frames)), "PNG")
+                      .convertToFormat(QImage::Format_ARGB32),
+            strip)
+            << format;
+    }
+}
+
+TEST(PngEncoder, RefusesAnEmptyImage)
+{
+    EXPECT_THROW(PngEncoder().encode(StripRows(QImage())), ConversionError);
+    EXPECT_THROW(PngEncoder().encode(StripRows(FrameList{})), ConversionError);
+}
+
+} // namespace
+} // namespace sprite
