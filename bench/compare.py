@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Times whole processes side by side: sprite-strip, the reference
-implementation, ImageMagick, and a decode + encode only pass over the same
-sheet. Rounds are interleaved so that load on a shared machine hits every
-command alike. Prints medians, ratios, peak memory and output sizes.
+implementation, ImageMagick, `vips grid` (the fastest general tool for a
+plain cut and strip), and a decode + encode only pass over the same sheet;
+then a batch of M sheets against `xargs -P 2` running `vips grid`. Rounds are
+interleaved so that load on a shared machine hits every command alike. Prints
+medians, ratios, peak memory and output sizes.
 
-usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3] [--cases plain,...]
+usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3] [--cases plain,...] [--batch 16]
 """
 import argparse
 import os
@@ -50,6 +52,7 @@ def main():
     ap.add_argument("--sizes", default="M,L")
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--cases", default=",".join(c[0] for c in CASES))
+    ap.add_argument("--batch", type=int, default=16, help="M sheets in the batch comparison; 0 skips it")
     a = ap.parse_args()
 
     ours = a.build_dir / "src" / "cli" / "sprite-strip"
@@ -58,13 +61,16 @@ def main():
     im_env = dict(os.environ, MAGICK_CONFIGURE_PATH=str(a.reference / "imagemagick"))
     have_ref = reference.exists() and Path("/usr/bin/python3").exists()
     have_im = Path("/usr/bin/convert").exists()
-    print(f"cores: {os.cpu_count()}, rounds: {a.rounds}, reference: {have_ref}, imagemagick: {have_im}")
+    have_vips = Path("/usr/bin/vips").exists()
+    print(f"cores: {os.cpu_count()}, rounds: {a.rounds}, reference: {have_ref}, imagemagick: {have_im}, "
+          f"vips: {have_vips}")
 
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
         subprocess.run([a.build_dir / "bench" / "make_sheets", tmp], check=True, stdout=subprocess.DEVNULL)
-        header = (f"{'case':<14}{'sheet':<6}{'ours s':>8}{'ref s':>8}{'IM s':>8}{'d+e s':>8}"
-                  f"{'ref/ours':>9}{'IM/ours':>8}{'ours/d+e':>9}{'ours MiB':>9}{'x sheet':>8}{'size/ref':>9}")
+        header = (f"{'case':<14}{'sheet':<6}{'ours s':>8}{'ref s':>8}{'IM s':>8}{'vips s':>8}{'d+e s':>8}"
+                  f"{'ours/ref':>9}{'ours/IM':>8}{'ours/vips':>10}{'ours/d+e':>9}{'ours MiB':>9}{'x sheet':>8}"
+                  f"{'vips MiB':>9}{'size/ref':>9}")
         print(header)
         for size_name in a.sizes.split(","):
             size, grid = GRIDS[size_name]
@@ -82,6 +88,9 @@ def main():
                                    *im_frame_ops, "+append", tmp / "im.png"], im_env)
                 if case == "plain":
                     cmds["rt"] = ([roundtrip, sheet, tmp / "rt.png"], None)
+                    if have_vips:
+                        cmds["vips"] = (["/usr/bin/vips", "grid", sheet, tmp / "vips.png", str(size // grid),
+                                         str(grid), "1"], None)
                 times = {k: [] for k in cmds}
                 peak = {k: 0.0 for k in cmds}
                 for _ in range(a.rounds):
@@ -100,10 +109,41 @@ def main():
                 sheet_mib = size * size * 4 / 2**20
                 size_ratio = (f"{(tmp / 'ours.png').stat().st_size / (tmp / 'ref.png').stat().st_size:>9.3f}"
                               if have_ref else f"{'-':>9}")
-                print(f"{case:<14}{size_name:<6}{cell('ours')}{cell('ref')}{cell('im')}{cell('rt')}"
-                      f"{ratio('ref', 'ours', 9)}{ratio('im', 'ours', 8)}{ratio('ours', 'rt', 9)}"
-                      f"{peak['ours']:>9.0f}{peak['ours'] / sheet_mib:>8.2f}{size_ratio}", flush=True)
+                vips_mib = f"{peak['vips']:>9.0f}" if "vips" in peak else f"{'-':>9}"
+                print(f"{case:<14}{size_name:<6}{cell('ours')}{cell('ref')}{cell('im')}{cell('vips')}{cell('rt')}"
+                      f"{ratio('ours', 'ref', 9)}{ratio('ours', 'im', 8)}{ratio('ours', 'vips', 10)}"
+                      f"{ratio('ours', 'rt', 9)}{peak['ours']:>9.0f}{peak['ours'] / sheet_mib:>8.2f}{vips_mib}"
+                      f"{size_ratio}", flush=True)
+        if a.batch and have_vips:
+            batch(a, ours, tmp)
     return 0
+
+
+def batch(a, ours, tmp):
+    """A batch of M sheets: sprite-strip with its default jobs, against
+    xargs -P 2 running vips grid on each."""
+    size, grid = GRIDS["M"]
+    folder = tmp / "batch"
+    folder.mkdir()
+    sheets = []
+    for i in range(a.batch):
+        sheet = folder / f"sheet{i:02d}.png"
+        os.link(tmp / "M.png", sheet)
+        sheets.append(sheet)
+    listing = folder / "sheets.txt"
+    listing.write_text("".join(f"{p}\n" for p in sheets))
+    cmds = {
+        "ours": [ours, *sheets, "-r", str(grid), "-c", str(grid), "-q"],
+        "vips": ["/bin/sh", "-c", f"xargs -P 2 -I{{}} /usr/bin/vips grid {{}} {{}}.vips.png {size // grid} {grid} 1"
+                 f" < {listing}"],
+    }
+    times = {k: [] for k in cmds}
+    for _ in range(a.rounds):
+        for k, cmd in cmds.items():
+            times[k].append(run(cmd)[0])
+    med = {k: statistics.median(v) for k, v in times.items()}
+    print(f"batch of {a.batch} M sheets: ours {med['ours']:.2f} s, xargs -P 2 vips {med['vips']:.2f} s, "
+          f"ours/vips {med['ours'] / med['vips']:.2f}", flush=True)
 
 
 if __name__ == "__main__":

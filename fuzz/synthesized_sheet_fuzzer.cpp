@@ -7,6 +7,7 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/sprite_logic.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace sprite;
@@ -86,6 +87,35 @@ QImage synthesize(fuzz::FuzzInput& input)
     return sheet;
 }
 
+// Whether `shown` holds the pixels of `source` as 8-bit RGBA. Qt rounds
+// formats of more than 8 bits a channel a little differently on different
+// paths (a view of a sheet, or a copy), most of all where alpha is near 0:
+// there what shows, premultiplied, may differ by one step.
+bool same_pixels(const QImage& shown, const QImage& source)
+{
+    const QImage expected = source.convertToFormat(QImage::Format_ARGB32);
+    const QImage actual = shown.convertToFormat(QImage::Format_ARGB32);
+    if (actual.size() != expected.size())
+        return false;
+    const int depth = QImage::toPixelFormat(source.format()).bitsPerPixel();
+    const bool wide = depth > 32 || source.format() == QImage::Format_BGR30 || source.format() == QImage::Format_RGB30
+        || source.format() == QImage::Format_A2BGR30_Premultiplied
+        || source.format() == QImage::Format_A2RGB30_Premultiplied || source.format() == QImage::Format_Grayscale16;
+    if (!wide)
+        return actual == expected;
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = e.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -114,20 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.resize)
             FUZZ_CHECK(frame == *c.resize);
         if (!c.trim && !c.resize && !c.transparency) {
-            // Qt converts the float formats' nearly transparent pixels a little
-            // differently on different paths; what shows must still agree.
-            const QImage::Format compared = sheet.format() >= QImage::Format_RGBX16FPx4
-                ? QImage::Format_ARGB32_Premultiplied
-                : QImage::Format_ARGB32;
             for (int i = 0; i < result.count; ++i) {
-                const QImage expected = sheet.copy((i % c.cols) * fw, (i / c.cols) * fh, fw, fh)
-                                            .convertToFormat(QImage::Format_ARGB32)
-                                            .convertToFormat(compared);
-                FUZZ_CHECK(result.strip_img.copy(i * fw, 0, fw, fh).convertToFormat(compared) == expected);
-                FUZZ_CHECK(result.frames[static_cast<size_t>(i)]
-                               .convertToFormat(QImage::Format_ARGB32)
-                               .convertToFormat(compared)
-                    == expected);
+                const QImage expected = sheet.copy((i % c.cols) * fw, (i / c.cols) * fh, fw, fh);
+                FUZZ_CHECK(same_pixels(result.strip_img.copy(i * fw, 0, fw, fh), expected));
+                FUZZ_CHECK(same_pixels(result.frames[static_cast<size_t>(i)], expected));
             }
         }
     } catch (const InputError& e) {
