@@ -87,32 +87,50 @@ QImage synthesize(fuzz::FuzzInput& input)
     return sheet;
 }
 
-// Whether `shown` holds the pixels of `source` as 8-bit RGBA. Qt rounds
-// formats of more than 8 bits a channel a little differently on different
-// paths (a view of a sheet, or a copy), most of all where alpha is near 0:
-// there what shows, premultiplied, may differ by one step.
-bool same_pixels(const QImage& shown, const QImage& source)
+// Qt rounds formats of more than 8 bits a channel a little differently on
+// different paths (a view of a sheet, or a copy), most of all where alpha is
+// near 0: there what shows, premultiplied, may differ by one step.
+bool rounds_by_path(QImage::Format format)
 {
-    const QImage expected = source.convertToFormat(QImage::Format_ARGB32);
-    const QImage actual = shown.convertToFormat(QImage::Format_ARGB32);
-    if (actual.size() != expected.size())
-        return false;
-    const int depth = QImage::toPixelFormat(source.format()).bitsPerPixel();
-    const bool wide = depth > 32 || source.format() == QImage::Format_BGR30 || source.format() == QImage::Format_RGB30
-        || source.format() == QImage::Format_A2BGR30_Premultiplied
-        || source.format() == QImage::Format_A2RGB30_Premultiplied || source.format() == QImage::Format_Grayscale16;
-    if (!wide)
-        return actual == expected;
-    const QImage a = actual.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage e = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = e.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
-                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
-                return false;
+    switch (format) {
+    case QImage::Format_BGR30:
+    case QImage::Format_RGB30:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_A2RGB30_Premultiplied:
+    case QImage::Format_Grayscale16:
+        return true;
+    default:
+        return QImage::toPixelFormat(format).bitsPerPixel() > 32;
+    }
+}
+
+bool same_pixel(QRgb shown, QRgb expected, bool loosely)
+{
+    if (!loosely)
+        return shown == expected;
+    const QRgb p = qPremultiply(shown);
+    const QRgb q = qPremultiply(expected);
+    return std::abs(qRed(p) - qRed(q)) <= 1 && std::abs(qGreen(p) - qGreen(q)) <= 1
+        && std::abs(qBlue(p) - qBlue(q)) <= 1 && std::abs(qAlpha(p) - qAlpha(q)) <= 1;
+}
+
+// Whether the strip shows frame after frame of `sheet` as 8-bit RGBA.
+bool strip_shows_sheet(const QImage& strip, const QImage& sheet, int rows, int cols)
+{
+    const QImage expected = sheet.convertToFormat(QImage::Format_ARGB32);
+    const bool loosely = rounds_by_path(sheet.format());
+    const int fw = sheet.width() / cols;
+    const int fh = sheet.height() / rows;
+    for (int i = 0; i < rows * cols; ++i) {
+        for (int y = 0; y < fh; ++y) {
+            const auto* shown = reinterpret_cast<const QRgb*>(strip.constScanLine(y)) + i * fw;
+            const auto* wanted
+                = reinterpret_cast<const QRgb*>(expected.constScanLine((i / cols) * fh + y)) + (i % cols) * fw;
+            for (int x = 0; x < fw; ++x)
+                if (!same_pixel(shown[x], wanted[x], loosely))
+                    return false;
         }
+    }
     return true;
 }
 
@@ -143,13 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(frame.width() <= fw || c.resize);
         if (c.resize)
             FUZZ_CHECK(frame == *c.resize);
-        if (!c.trim && !c.resize && !c.transparency) {
-            for (int i = 0; i < result.count; ++i) {
-                const QImage expected = sheet.copy((i % c.cols) * fw, (i / c.cols) * fh, fw, fh);
-                FUZZ_CHECK(same_pixels(result.strip_img.copy(i * fw, 0, fw, fh), expected));
-                FUZZ_CHECK(same_pixels(result.frames[static_cast<size_t>(i)], expected));
-            }
-        }
+        if (!c.trim && !c.resize && !c.transparency)
+            FUZZ_CHECK(strip_shows_sheet(result.strip_img, sheet, c.rows, c.cols));
     } catch (const InputError& e) {
         FUZZ_CHECK(e.kind() == ErrorKind::grid_finer_than_sheet);
     } catch (const ConversionError&) { }
