@@ -17,14 +17,16 @@ struct ConversionChoices {
     std::optional<QSize> resize;
     std::optional<TransparencySettings> transparency;
 
-    ConversionChoices(FuzzInput& input, int largest_grid)
+    // Resized frames are at most `largest_resize` a side: a run makes at
+    // most grid x grid of them.
+    ConversionChoices(FuzzInput& input, int largest_grid, int largest_resize)
         : rows(input.in_range(1, largest_grid)), cols(input.in_range(1, largest_grid))
     {
         const std::uint8_t steps = input.byte();
         trim = steps & 1;
         if (steps & 2) {
-            const int width = input.in_range(1, 64);
-            resize = QSize(width, input.in_range(1, 64));
+            const int width = input.in_range(1, largest_resize);
+            resize = QSize(width, input.in_range(1, largest_resize));
         }
         static const char* const modes[] = {"none", "color", "darkness", "brightness", "unknown"};
         if (steps & 4) // braces read left to right

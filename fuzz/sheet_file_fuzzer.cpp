@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzInput input(data, size);
-    const fuzz::ConversionChoices c(input, 16);
+    const fuzz::ConversionChoices c(input, 16, 64);
 
     const QString path = fuzz::scratch_folder().filePath(QStringLiteral("sheet"));
     {

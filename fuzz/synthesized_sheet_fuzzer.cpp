@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzInput input(data, size);
-    const fuzz::ConversionChoices c(input, 70);
+    const fuzz::ConversionChoices c(input, 70, 24);
     const QImage sheet = synthesize(input);
 
     try {

@@ -50,27 +50,79 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Deflates `length` bytes, ended by a sync flush, or for the last band by
-    // the final block.
-    QByteArray deflate_band(Byte* data, std::size_t length, bool last)
+    // Deflates `length` bytes of filtered rows of `row_length` bytes, ended
+    // by a sync flush, or for the last band by the final block. Runs of blank
+    // rows (all zeros after the filter type) take zlib's run-length strategy:
+    // the same code for them, at a fraction of the time a full search spends
+    // on rows of one value.
+    QByteArray deflate_band(Byte* data, std::size_t length, std::size_t row_length, bool last)
     {
         deflateReset(&stream_);
-        QByteArray out;
-        out.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 16));
-        if (out.isEmpty())
+        out_.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 4096));
+        if (out_.isEmpty())
             out_of_memory();
-        stream_.next_in = data;
-        stream_.avail_in = static_cast<uInt>(length);
-        stream_.next_out = reinterpret_cast<Byte*>(out.data());
-        stream_.avail_out = static_cast<uInt>(out.size());
-        const int status = ::deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (status != (last ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0)
-            throw ConversionError("the PNG compressor failed");
-        out.truncate(out.size() - static_cast<qsizetype>(stream_.avail_out));
-        out.squeeze();
-        return out;
+        stream_.next_out = reinterpret_cast<Byte*>(out_.data());
+        stream_.avail_out = static_cast<uInt>(out_.size());
+        int strategy = Z_DEFAULT_STRATEGY;
+        deflateParams(&stream_, kLevel, strategy);
+        for (std::size_t at = 0; at < length;) {
+            const bool blank = is_blank(data + at, row_length);
+            std::size_t end = at + row_length;
+            while (end < length && is_blank(data + end, row_length) == blank)
+                end += row_length;
+            const int wanted = blank ? Z_RLE : Z_DEFAULT_STRATEGY;
+            if (wanted != strategy) {
+                make_room();
+                if (deflateParams(&stream_, kLevel, wanted) != Z_OK)
+                    throw ConversionError("the PNG compressor failed");
+                strategy = wanted;
+            }
+            stream_.next_in = data + at;
+            stream_.avail_in = static_cast<uInt>(end - at);
+            run(Z_NO_FLUSH);
+            at = end;
+        }
+        run(last ? Z_FINISH : Z_SYNC_FLUSH);
+        QByteArray band = out_.left(out_.size() - static_cast<qsizetype>(stream_.avail_out));
+        return band;
     }
 
+private:
+    static bool is_blank(const Byte* row, std::size_t row_length)
+    {
+        Byte any = 0;
+        for (std::size_t i = 1; i < row_length; ++i)
+            any |= row[i];
+        return any == 0;
+    }
+
+    // Deflates until the input is used up (and, when flushing, all of it is out).
+    void run(int flush)
+    {
+        for (;;) {
+            make_room();
+            const int status = ::deflate(&stream_, flush);
+            if (status == Z_STREAM_END || (status == Z_OK && stream_.avail_in == 0 && stream_.avail_out > 0))
+                return;
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                throw ConversionError("the PNG compressor failed");
+        }
+    }
+
+    // Keeps some output space free, growing the buffer when it runs short.
+    void make_room()
+    {
+        if (stream_.avail_out >= 1024)
+            return;
+        const qsizetype used = out_.size() - static_cast<qsizetype>(stream_.avail_out);
+        out_.resize(out_.size() * 2);
+        if (out_.isEmpty())
+            out_of_memory();
+        stream_.next_out = reinterpret_cast<Byte*>(out_.data()) + used;
+        stream_.avail_out = static_cast<uInt>(out_.size() - used);
+    }
+
+    QByteArray out_;
 private:
     z_stream stream_{};
 };
@@ -139,7 +191,7 @@ QByteArray PngEncoder::encode(const StripRows& rows) const
                 Band& band = bands[static_cast<size_t>(b)];
                 band.length = static_cast<size_t>(end - first) * filtered_row;
                 band.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), band.length));
-                band.deflated = deflater.deflate_band(filtered.data(), band.length, b == band_count - 1);
+                band.deflated = deflater.deflate_band(filtered.data(), band.length, filtered_row, b == band_count - 1);
             }
         } catch (const std::bad_alloc&) {
             const std::lock_guard lock(failure_lock);
