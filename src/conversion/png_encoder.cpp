@@ -123,6 +123,7 @@ private:
     }
 
     QByteArray out_;
+
 private:
     z_stream stream_{};
 };

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-// Each filter is a plain loop over bytes that the compiler vectorises. The
+// The filters are plain loops over bytes that the compiler vectorises. The
 // choice measures all five without writing them, then writes the best once.
 
 namespace sprite {
@@ -24,47 +24,76 @@ struct Average {
     static int predict(int a, int b, int) { return (a + b) >> 1; }
 };
 struct Paeth {
-    static int predict(int a, int b, int c)
+    // Any signed type of more than 9 bits; 16 lets the compiler work on 8 at once.
+    template <typename T> static T predict(T a, T b, T c)
     {
-        const int pa = std::abs(b - c);
-        const int pb = std::abs(a - c);
-        const int pc = std::abs(a + b - 2 * c);
-        const int b_or_c = pb <= pc ? b : c;
+        const T pa = static_cast<T>(std::abs(b - c));
+        const T pb = static_cast<T>(std::abs(a - c));
+        const T pc = static_cast<T>(std::abs(a + b - 2 * c));
+        const T b_or_c = pb <= pc ? b : c;
         return pa <= pb && pa <= pc ? a : b_or_c;
     }
 };
 
-int magnitude(int filtered)
+// Each filter's sum of the row's filtered bytes as signed magnitudes. Sums
+// fit 32 bits: rows are at most a few million bytes.
+struct Costs {
+    std::uint32_t of[5] = {};
+};
+
+// In byte arithmetic, so that the compiler works on 16 bytes at once: a
+// filtered byte's magnitude as a signed byte is the smaller of it and its
+// negation, and the average of two bytes is taken without overflow.
+Byte signed_magnitude(Byte d)
 {
-    return std::abs(static_cast<int>(static_cast<std::int8_t>(static_cast<Byte>(filtered))));
+    const Byte negated = static_cast<Byte>(-d);
+    return d < negated ? d : negated;
 }
 
-// The sum of the row's filtered bytes as signed magnitudes. Fits 32 bits:
-// rows are at most a few million bytes.
-template <typename Filter> std::uint32_t cost(const Byte* row, const Byte* up, std::size_t n)
+Byte average_of(Byte a, Byte b)
 {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < kPixel; ++i)
-        sum += static_cast<std::uint32_t>(magnitude(row[i] - Filter::predict(0, up[i], 0)));
-    for (std::size_t i = kPixel; i < n; ++i)
-        sum += static_cast<std::uint32_t>(magnitude(row[i] - Filter::predict(row[i - kPixel], up[i], up[i - kPixel])));
-    return sum;
+    return static_cast<Byte>((a & b) + ((a ^ b) >> 1));
+}
+
+Costs costs(const Byte* row, const Byte* up, std::size_t n)
+{
+    Costs sums;
+    for (std::size_t i = 0; i < kPixel; ++i) { // no left neighbours: Paeth predicts the byte above
+        const Byte x = row[i];
+        sums.of[0] += signed_magnitude(x);
+        sums.of[1] += signed_magnitude(x);
+        sums.of[2] += signed_magnitude(static_cast<Byte>(x - up[i]));
+        sums.of[3] += signed_magnitude(static_cast<Byte>(x - (up[i] >> 1)));
+        sums.of[4] += signed_magnitude(static_cast<Byte>(x - up[i]));
+    }
+    std::uint32_t none = 0, sub = 0, above = 0, average = 0;
+    for (std::size_t i = kPixel; i < n; ++i) {
+        const Byte x = row[i];
+        none += signed_magnitude(x);
+        sub += signed_magnitude(static_cast<Byte>(x - row[i - kPixel]));
+        above += signed_magnitude(static_cast<Byte>(x - up[i]));
+        average += signed_magnitude(static_cast<Byte>(x - average_of(row[i - kPixel], up[i])));
+    }
+    std::uint32_t paeth = 0;
+    for (std::size_t i = kPixel; i < n; ++i) {
+        using Wide = std::int16_t;
+        const Wide predicted = Paeth::predict<Wide>(row[i - kPixel], up[i], up[i - kPixel]);
+        paeth += signed_magnitude(static_cast<Byte>(row[i] - predicted));
+    }
+    sums.of[0] += none;
+    sums.of[1] += sub;
+    sums.of[2] += above;
+    sums.of[3] += average;
+    sums.of[4] += paeth;
+    return sums;
 }
 
 template <typename Filter> void apply(const Byte* row, const Byte* up, std::size_t n, Byte* out)
 {
     for (std::size_t i = 0; i < kPixel; ++i)
-        out[i] = static_cast<Byte>(row[i] - Filter::predict(0, up[i], 0));
+        out[i] = static_cast<Byte>(row[i] - Filter::predict(0, int{up[i]}, 0));
     for (std::size_t i = kPixel; i < n; ++i)
-        out[i] = static_cast<Byte>(row[i] - Filter::predict(row[i - kPixel], up[i], up[i - kPixel]));
-}
-
-std::uint32_t cost_of_none(const Byte* row, std::size_t n)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += static_cast<std::uint32_t>(magnitude(row[i]));
-    return sum;
+        out[i] = static_cast<Byte>(row[i] - Filter::predict(int{row[i - kPixel]}, int{up[i]}, int{up[i - kPixel]}));
 }
 
 } // namespace
@@ -80,11 +109,10 @@ void PngRowFilter::filter(const std::uint8_t* row, const std::uint8_t* prior, st
         return;
     }
     // Ties go to the simpler filter.
-    const std::uint32_t costs[] = {cost_of_none(row, n), cost<Sub>(row, up, n), cost<Up>(row, up, n),
-        cost<Average>(row, up, n), cost<Paeth>(row, up, n)};
+    const Costs sums = costs(row, up, n);
     Byte best = 0;
     for (Byte type = 1; type < 5; ++type)
-        if (costs[type] < costs[best])
+        if (sums.of[type] < sums.of[best])
             best = type;
     out[0] = best;
     switch (best) {
