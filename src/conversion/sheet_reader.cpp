@@ -96,13 +96,23 @@ void check_readable(const QString& path)
         fail("the file cannot be opened for reading", ErrorKind::not_readable);
 }
 
+// The pixel format the file's header announces. Qt's JPEG reader leaves it
+// unset for some damaged headers; a value outside the enumeration, which
+// would index past Qt's own tables, counts as none.
+QImage::Format declared_format(QImageReader& reader)
+{
+    const int raw = static_cast<int>(reader.imageFormat());
+    return raw > QImage::Format_Invalid && raw < QImage::NImageFormats ? static_cast<QImage::Format>(raw)
+                                                                       : QImage::Format_Invalid;
+}
+
 } // namespace
 
 QSize declared_sheet_size(const QString& path, int* bytes_per_pixel)
 {
     QImageReader reader(path);
     const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
+    const QImage::Format format = declared_format(reader);
     *bytes_per_pixel
         = format == QImage::Format_Invalid ? 4 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
     return size;
@@ -118,7 +128,7 @@ QImage read_sheet(const QString& path)
     // the reader replaces it if the size or format turns out otherwise.
     QImage sheet;
     const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
+    const QImage::Format format = declared_format(reader);
     if (size.isValid() && format != QImage::Format_Invalid) {
         const qint64 bytes = qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
         if (bytes <= qint64{kDecodeLimitMegabytes} << 20)
