@@ -1,12 +1,15 @@
 // Image bytes of any kind, with the options drawn from the input's first
 // bytes, through the whole conversion: decoding under the memory limit,
-// cutting, transparency, trim, resize, the strip and its PNG.
+// cutting, transparency, trim, resize, the strip and its PNG, encoded both
+// from the strip and straight from the frames.
 
 #include "conversion_choices.h"
+#include "pixel_checks.h"
 
 #include "conversion/conversion_errors.h"
-#include "conversion/image_file_writer.h"
+#include "conversion/png_encoder.h"
 #include "conversion/sprite_logic.h"
+#include "conversion/strip_rows.h"
 
 #include <QFile>
 
@@ -33,17 +36,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         sheet.write(input.rest());
     }
+    FrameList frames;
     try {
-        const ProcessResult result = SpriteLogic::process_image(path, c.rows, c.cols, c.resize, c.trim, c.transparency);
-        FUZZ_CHECK(result.strip_img.format() == QImage::Format_ARGB32);
-        FUZZ_CHECK(result.count == c.rows * c.cols && result.frames.size() == static_cast<size_t>(result.count));
-        const QSize frame = result.frames.front().size();
-        FUZZ_CHECK(result.strip_img.size() == QSize(frame.width() * result.count, frame.height()));
-        if (c.resize)
-            FUZZ_CHECK(frame == *c.resize);
-        const QByteArray png = encode_image(result.strip_img, QStringLiteral("strip.png"));
-        FUZZ_CHECK(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32) == result.strip_img);
+        frames = SpriteLogic::prepare_frames(path, c.rows, c.cols, c.resize, c.trim, c.transparency);
     } catch (const InputError&) {
-    } catch (const ConversionError&) { }
+        return 0;
+    } catch (const ConversionError&) {
+        return 0;
+    }
+    // From here on nothing may fail: the conversion was accepted.
+    FUZZ_CHECK(frames.size() == static_cast<size_t>(c.rows * c.cols));
+    const QSize frame = frames.front().size();
+    if (c.resize)
+        FUZZ_CHECK(frame == *c.resize);
+    const QImage strip = SpriteLogic::lay_out_strip(frames);
+    FUZZ_CHECK(strip.format() == QImage::Format_ARGB32);
+    FUZZ_CHECK(strip.size() == QSize(frame.width() * c.rows * c.cols, frame.height()));
+
+    // Small bands on several threads, as on a large strip; the file encoded
+    // straight from the frames (sprite-strip) and from the strip (Save) agree.
+    const QByteArray from_strip = PngEncoder(2, 4096).encode(StripRows(strip));
+    FUZZ_CHECK(QImage::fromData(from_strip, "PNG").convertToFormat(QImage::Format_ARGB32) == strip);
+    const QByteArray from_frames = PngEncoder(3, 4096).encode(StripRows(frames));
+    if (fuzz::rounds_by_path(frames.front().format()))
+        FUZZ_CHECK(fuzz::same_pixels(QImage::fromData(from_frames, "PNG"), strip, true));
+    else
+        FUZZ_CHECK(from_frames == from_strip);
     return 0;
 }

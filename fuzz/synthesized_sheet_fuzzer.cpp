@@ -3,6 +3,7 @@
 // cut asked for, the strip must show each frame's pixels exactly.
 
 #include "conversion_choices.h"
+#include "pixel_checks.h"
 
 #include "conversion/conversion_errors.h"
 #include "conversion/sprite_logic.h"
@@ -87,38 +88,11 @@ QImage synthesize(fuzz::FuzzInput& input)
     return sheet;
 }
 
-// Qt rounds formats of more than 8 bits a channel a little differently on
-// different paths (a view of a sheet, or a copy), most of all where alpha is
-// near 0: there what shows, premultiplied, may differ by one step.
-bool rounds_by_path(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_BGR30:
-    case QImage::Format_RGB30:
-    case QImage::Format_A2BGR30_Premultiplied:
-    case QImage::Format_A2RGB30_Premultiplied:
-    case QImage::Format_Grayscale16:
-        return true;
-    default:
-        return QImage::toPixelFormat(format).bitsPerPixel() > 32;
-    }
-}
-
-bool same_pixel(QRgb shown, QRgb expected, bool loosely)
-{
-    if (!loosely)
-        return shown == expected;
-    const QRgb p = qPremultiply(shown);
-    const QRgb q = qPremultiply(expected);
-    return std::abs(qRed(p) - qRed(q)) <= 1 && std::abs(qGreen(p) - qGreen(q)) <= 1
-        && std::abs(qBlue(p) - qBlue(q)) <= 1 && std::abs(qAlpha(p) - qAlpha(q)) <= 1;
-}
-
 // Whether the strip shows frame after frame of `sheet` as 8-bit RGBA.
 bool strip_shows_sheet(const QImage& strip, const QImage& sheet, int rows, int cols)
 {
     const QImage expected = sheet.convertToFormat(QImage::Format_ARGB32);
-    const bool loosely = rounds_by_path(sheet.format());
+    const bool loosely = fuzz::rounds_by_path(sheet.format());
     const int fw = sheet.width() / cols;
     const int fh = sheet.height() / rows;
     for (int i = 0; i < rows * cols; ++i) {
@@ -127,7 +101,7 @@ bool strip_shows_sheet(const QImage& strip, const QImage& sheet, int rows, int c
             const auto* wanted
                 = reinterpret_cast<const QRgb*>(expected.constScanLine((i / cols) * fh + y)) + (i % cols) * fw;
             for (int x = 0; x < fw; ++x)
-                if (!same_pixel(shown[x], wanted[x], loosely))
+                if (!fuzz::same_pixel(shown[x], wanted[x], loosely))
                     return false;
         }
     }

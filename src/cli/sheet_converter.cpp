@@ -2,7 +2,6 @@
 
 #include "conversion/conversion_errors.h"
 #include "conversion/image_file_writer.h"
-#include "conversion/png_encoder.h"
 #include "conversion/strip_naming.h"
 #include "conversion/strip_rows.h"
 
@@ -68,17 +67,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     const QSize frame = frames.front().size();
     // A PNG strip is encoded straight from the frames, often views of the
     // decoded sheet: the strip itself is never assembled.
-    QByteArray file;
-    if (writes_png(output)) {
-        try {
-            file = PngEncoder(encoder_threads).encode(StripRows(frames));
-        } catch (const ConversionError& e) {
-            throw ConversionError(
-                QStringLiteral("%1: %2").arg(output, QString::fromUtf8(e.what())).toStdString(), e.kind());
-        }
-    } else {
-        file = encode_image(SpriteLogic::lay_out_strip(frames), output);
-    }
+    const QByteArray file = writes_png(output) ? encode_png(StripRows(frames), output, encoder_threads)
+                                               : encode_image(SpriteLogic::lay_out_strip(frames), output);
     frames.clear(); // the sheet's memory goes before the file is written
     write_file_atomically(file, output);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5")

@@ -6,7 +6,6 @@
 #include "conversion/sprite_logic.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 
@@ -162,7 +161,7 @@ int main(int argc, char* argv[])
     // The cores are shared among the sheets in work, so that the last one of a
     // batch encodes on all of them.
     const int cores = std::max(1, QThread::idealThreadCount());
-    std::atomic<int> busy{0};
+    const qsizetype workers = std::min<qsizetype>(options.jobs, options.sheets.size());
     std::atomic<qsizetype> next{0};
     std::atomic<bool> any_failed{false};
     std::mutex output_lock;
@@ -170,10 +169,10 @@ int main(int argc, char* argv[])
         for (qsizetype i = next++; i < options.sheets.size(); i = next++) {
             const QString& sheet = options.sheets[i];
             image_library_said.clear();
-            const int encoder_threads = cores / std::max(1, ++busy);
-            const auto done = qScopeGuard([&busy] { --busy; });
+            const int encoder_threads
+                = static_cast<int>(std::max<qsizetype>(1, cores / std::min(workers, options.sheets.size() - i)));
             try {
-                const QString line = sprite::convert_sheet(sheet, options, std::max(1, encoder_threads));
+                const QString line = sprite::convert_sheet(sheet, options, encoder_threads);
                 const std::lock_guard lock(output_lock);
                 if (!options.quiet)
                     print(stdout, line + u'\n');
@@ -191,7 +190,6 @@ int main(int argc, char* argv[])
             }
         }
     };
-    const qsizetype workers = std::min<qsizetype>(options.jobs, options.sheets.size());
     std::vector<std::jthread> pool;
     for (qsizetype i = 1; i < workers; ++i)
         pool.emplace_back(work);

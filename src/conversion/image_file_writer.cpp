@@ -21,9 +21,9 @@ QByteArray format_for(const QString& path)
     return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png");
 }
 
-[[noreturn]] void fail(const QString& path, const QString& reason)
+[[noreturn]] void fail(const QString& path, const QString& reason, ErrorKind kind = ErrorKind::write_failed)
 {
-    throw ConversionError(QStringLiteral("%1: %2").arg(path, reason).toStdString(), ErrorKind::write_failed);
+    throw ConversionError(QStringLiteral("%1: %2").arg(path, reason).toStdString(), kind);
 }
 
 } // namespace
@@ -33,15 +33,19 @@ bool writes_png(const QString& path)
     return format_for(path) == "png";
 }
 
+QByteArray encode_png(const StripRows& rows, const QString& path, int threads)
+{
+    try {
+        return PngEncoder(threads).encode(rows);
+    } catch (const ConversionError& e) {
+        fail(path, QString::fromUtf8(e.what()), e.kind());
+    }
+}
+
 QByteArray encode_image(const QImage& image, const QString& path, int threads)
 {
-    if (writes_png(path)) {
-        try {
-            return PngEncoder(threads).encode(StripRows(image));
-        } catch (const ConversionError& e) {
-            fail(path, QString::fromUtf8(e.what()));
-        }
-    }
+    if (writes_png(path))
+        return encode_png(StripRows(image), path, threads);
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, format_for(path));

@@ -5,9 +5,15 @@
 
 namespace sprite {
 
+class StripRows;
+
 // Whether a file at `path` is written as PNG: its extension says so, or
 // names no format we can write.
 bool writes_png(const QString& path);
+
+// The PNG file of `rows` (PngEncoder with `threads`) for `path`.
+// Throws ConversionError naming the path and the reason.
+QByteArray encode_png(const StripRows& rows, const QString& path, int threads = 0);
 
 // The file `write_image_atomically` would write, in memory; PNG files come
 // from our own encoder (`threads` as PngEncoder takes them), other formats

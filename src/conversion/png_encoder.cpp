@@ -14,6 +14,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct Band {
     std::size_t length = 0; // filtered bytes
 };
 
+[[noreturn]] void compressor_failed(const z_stream& stream, int status)
+{
+    throw ConversionError(QStringLiteral("the PNG compressor failed (zlib %1%2)")
+                              .arg(status)
+                              .arg(stream.msg ? QStringLiteral(": ") + QString::fromLatin1(stream.msg) : QString())
+                              .toStdString());
+}
+
 // A raw deflate stream, reset for each band a thread compresses.
 class Deflater {
 public:
@@ -51,43 +60,36 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     // Deflates `length` bytes of filtered rows of `row_length` bytes, ended
-    // by a sync flush, or for the last band by the final block. Runs of blank
-    // rows (all zeros after the filter type) take zlib's run-length strategy:
-    // the same code for them, at a fraction of the time a full search spends
-    // on rows of one value.
+    // by a sync flush, or for the last band by the final block. Long runs of
+    // blank rows (all zeros after the filter type) take zlib's run-length
+    // strategy: the same code for them, at a fraction of the time the full
+    // search spends on bytes of one value. Each switch ends a block, so
+    // short runs stay with the full search.
     QByteArray deflate_band(Byte* data, std::size_t length, std::size_t row_length, bool last)
     {
         deflateReset(&stream_);
         out_.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 4096));
-        if (out_.isEmpty())
-            out_of_memory();
         stream_.next_out = reinterpret_cast<Byte*>(out_.data());
         stream_.avail_out = static_cast<uInt>(out_.size());
-        int strategy = Z_DEFAULT_STRATEGY;
-        deflateParams(&stream_, kLevel, strategy);
+        set_strategy(Z_DEFAULT_STRATEGY, true);
         for (std::size_t at = 0; at < length;) {
             const bool blank = is_blank(data + at, row_length);
             std::size_t end = at + row_length;
             while (end < length && is_blank(data + end, row_length) == blank)
                 end += row_length;
-            const int wanted = blank ? Z_RLE : Z_DEFAULT_STRATEGY;
-            if (wanted != strategy) {
-                make_room();
-                if (deflateParams(&stream_, kLevel, wanted) != Z_OK)
-                    throw ConversionError("the PNG compressor failed");
-                strategy = wanted;
-            }
+            set_strategy(blank && end - at >= kLongRun ? Z_RLE : Z_DEFAULT_STRATEGY, false);
             stream_.next_in = data + at;
             stream_.avail_in = static_cast<uInt>(end - at);
             run(Z_NO_FLUSH);
             at = end;
         }
         run(last ? Z_FINISH : Z_SYNC_FLUSH);
-        QByteArray band = out_.left(out_.size() - static_cast<qsizetype>(stream_.avail_out));
-        return band;
+        return out_.left(out_.size() - static_cast<qsizetype>(stream_.avail_out));
     }
 
 private:
+    static constexpr std::size_t kLongRun = std::size_t{32} << 10;
+
     static bool is_blank(const Byte* row, std::size_t row_length)
     {
         Byte any = 0;
@@ -96,36 +98,62 @@ private:
         return any == 0;
     }
 
-    // Deflates until the input is used up (and, when flushing, all of it is out).
+    void set_strategy(int strategy, bool fresh)
+    {
+        if (strategy == strategy_ && !fresh)
+            return;
+        // zlib first compresses what it holds with the old strategy; with too
+        // little room for that it asks to be called again.
+        for (;;) {
+            make_room();
+            const int status = deflateParams(&stream_, kLevel, strategy);
+            if (status == Z_OK)
+                break;
+            if (status != Z_BUF_ERROR)
+                compressor_failed(stream_, status);
+            grow();
+        }
+        strategy_ = strategy;
+    }
+
+    // Deflates until the input is used up and, when flushing, all of it is out.
     void run(int flush)
     {
         for (;;) {
             make_room();
+            const uInt room = stream_.avail_out;
+            const uInt input = stream_.avail_in;
             const int status = ::deflate(&stream_, flush);
-            if (status == Z_STREAM_END || (status == Z_OK && stream_.avail_in == 0 && stream_.avail_out > 0))
+            if (status == Z_STREAM_END)
                 return;
             if (status != Z_OK && status != Z_BUF_ERROR)
-                throw ConversionError("the PNG compressor failed");
+                compressor_failed(stream_, status);
+            const bool drained = stream_.avail_in == 0 && stream_.avail_out > 0;
+            if (drained && flush != Z_FINISH)
+                return;
+            if (stream_.avail_out == room && stream_.avail_in == input && stream_.avail_out > 0)
+                compressor_failed(stream_, status); // no progress with room to spare
         }
     }
 
-    // Keeps some output space free, growing the buffer when it runs short.
+    // Keeps some output space free.
     void make_room()
     {
-        if (stream_.avail_out >= 1024)
-            return;
+        if (stream_.avail_out < 1024)
+            grow();
+    }
+
+    void grow()
+    {
         const qsizetype used = out_.size() - static_cast<qsizetype>(stream_.avail_out);
         out_.resize(out_.size() * 2);
-        if (out_.isEmpty())
-            out_of_memory();
         stream_.next_out = reinterpret_cast<Byte*>(out_.data()) + used;
         stream_.avail_out = static_cast<uInt>(out_.size() - used);
     }
 
-    QByteArray out_;
-
-private:
     z_stream stream_{};
+    QByteArray out_;
+    int strategy_ = Z_DEFAULT_STRATEGY;
 };
 
 void put_u32(QByteArray& out, std::uint32_t value)
@@ -153,15 +181,33 @@ void put_chunk(QByteArray& out, const char* type, const QByteArray& data)
 } // namespace
 
 PngEncoder::PngEncoder(int threads, std::size_t band_bytes)
-    : threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())), band_bytes_(band_bytes)
+    : threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount()))
+    , band_bytes_(std::clamp<std::size_t>(band_bytes, 1, kLargestBand))
 { }
 
 QByteArray PngEncoder::encode(const StripRows& rows) const
 {
-    const int width = rows.width();
-    const int height = rows.height();
+    const qint64 width = rows.width();
+    const qint64 height = rows.height();
     if (width <= 0 || height <= 0)
         throw ConversionError("an empty image cannot be written");
+    if (width > kLargestSide || height > kLargestSide)
+        throw ConversionError(QStringLiteral("the strip of %1 x %2 pixels is larger than a PNG file here can hold "
+                                             "(%3 a side)")
+                                  .arg(width)
+                                  .arg(height)
+                                  .arg(kLargestSide)
+                                  .toStdString(),
+            ErrorKind::strip_too_large);
+    try {
+        return encode_rows(rows, static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+QByteArray PngEncoder::encode_rows(const StripRows& rows, int width, int height) const
+{
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     const std::size_t filtered_row = row_bytes + 1;
     const int band_rows = static_cast<int>(std::clamp<std::size_t>(band_bytes_ / filtered_row, 1, height));
@@ -207,8 +253,12 @@ QByteArray PngEncoder::encode(const StripRows& rows) const
     };
     {
         std::vector<std::jthread> helpers;
-        for (int i = 1; i < std::min(threads_, band_count); ++i)
-            helpers.emplace_back(work);
+        try {
+            for (int i = 1; i < std::min(threads_, band_count); ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // no more threads to be had: those running, this one included, do all bands
+        }
         work();
     }
     if (failure)
@@ -241,7 +291,7 @@ QByteArray PngEncoder::encode(const StripRows& rows) const
 
     // The stream's pieces flow into IDAT chunks; each band's memory is
     // released as soon as it has been copied.
-    const QByteArray zlib_header("\x78\x9c", 2); // deflate, 32 KiB window, default level
+    const QByteArray zlib_header("\x78\xda", 2); // deflate, 32 KiB window, a slower level
     std::vector<QByteArray*> pieces;
     QByteArray head = zlib_header;
     pieces.push_back(&head);

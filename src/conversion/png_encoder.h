@@ -18,16 +18,21 @@ class StripRows;
 class PngEncoder {
 public:
     static constexpr qsizetype kLargestIdat = qsizetype{1} << 20;
+    // Wider or taller strips are refused; other PNG writers take no more either.
+    static constexpr qint64 kLargestSide = 1000000;
+    static constexpr std::size_t kLargestBand = std::size_t{256} << 20;
 
     // `threads` 0 uses every core; `band_bytes` is the filtered bytes per
-    // band (at least one row).
+    // band (at least one row, at most kLargestBand).
     explicit PngEncoder(int threads = 0, std::size_t band_bytes = std::size_t{4} << 20);
 
-    // The PNG file. Throws ConversionError when memory runs out or the strip
-    // is empty.
+    // The PNG file. Throws ConversionError when memory runs out, or the strip
+    // is empty or too large.
     QByteArray encode(const StripRows& rows) const;
 
 private:
+    QByteArray encode_rows(const StripRows& rows, int width, int height) const;
+
     int threads_;
     std::size_t band_bytes_;
 };

@@ -5,6 +5,7 @@
 #include "image_allocation.h"
 #include "image_view.h"
 #include "lanczos_resampler.h"
+#include "png_encoder.h"
 #include "sheet_reader.h"
 
 #include <algorithm>
@@ -119,8 +120,7 @@ void check_parameters(int rows, int cols, std::optional<QSize> resize_target)
 
 std::atomic<qint64> g_memory_limit{qint64{4} << 30};
 
-// PNG writers refuse images wider or taller than this.
-constexpr qint64 kLargestStripSide = 1000000;
+constexpr qint64 kLargestStripSide = PngEncoder::kLargestSide;
 
 // Refuses, from the header alone, a conversion that would need more memory
 // than the limit or a strip no writer takes: nothing is decoded or allocated

@@ -18,7 +18,7 @@ public:
     // Frames of one size, laid out left to right; none makes an empty strip.
     explicit StripRows(const FrameList& frames);
 
-    int width() const { return piece_width_ * static_cast<int>(pieces_.size()); }
+    qint64 width() const { return qint64{piece_width_} * static_cast<qint64>(pieces_.size()); }
     int height() const { return height_; }
 
     // Writes row `y` (width() * 4 bytes, R, G, B, A) to `rgba`. The pixels

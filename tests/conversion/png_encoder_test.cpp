@@ -59,7 +59,8 @@ QByteArray decoded_by_pillow_sha256(const QByteArray& file)
             QStringLiteral("import hashlib, sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
                            "print(im.mode, hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())"),
             path});
-    python.waitForFinished(60000);
+    if (!python.waitForFinished(60000))
+        return "python did not finish";
     return python.readAllStandardOutput().trimmed() + python.readAllStandardError();
 }
 
@@ -93,6 +94,7 @@ TEST_P(PngRoundTrip, DecodersSeeTheStripsPixels)
     const StripRows rows(c.image);
     const QByteArray file = PngEncoder(c.threads, c.band_bytes).encode(rows);
     const Bytes expected = rgba_rows(rows);
+    EXPECT_EQ(PngEncoder(1, c.band_bytes).encode(rows), file) << "the threads change nothing";
 
     EXPECT_EQ(QImage::fromData(file, "PNG").convertToFormat(QImage::Format_ARGB32), c.image);
     EXPECT_EQ(decoded_by_libpng(file), expected);
@@ -100,6 +102,17 @@ TEST_P(PngRoundTrip, DecodersSeeTheStripsPixels)
         QByteArrayView(expected.data(), static_cast<qsizetype>(expected.size())), QCryptographicHash::Sha256)
                                   .toHex();
     EXPECT_EQ(decoded_by_pillow_sha256(file), "RGBA " + digest);
+}
+
+// Noisy rows between blank ones wider than the encoder's run-length
+// threshold, so the compressor switches strategy again and again.
+QImage noise_between_blank_rows(int width, int height)
+{
+    QImage image = test::noise_image(width, height);
+    for (int y = 0; y < height; ++y)
+        if (y % 3 != 0)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, qRgba(0, 0, 0, 0));
+    return image;
 }
 
 QImage transparent_with_colour(int width, int height)
@@ -117,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip,
         RoundTrip{"noisy", test::noise_image(300, 200), 2, 4 << 20},
         // 7 bands of 3 rows, the last with 2; more threads than cores
         RoundTrip{"bands_not_dividing_rows", test::noise_image(50, 20), 3, 3 * (50 * 4 + 1)},
-        RoundTrip{"one_band_per_row", gradient(64, 33), 2, 1}),
+        RoundTrip{"one_band_per_row", gradient(64, 33), 2, 1},
+        RoundTrip{"blank_and_noisy_rows", noise_between_blank_rows(9000, 40), 2, 7 * (9000 * 4 + 1)}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
 quint32 be32(const uchar* p)
@@ -172,8 +186,6 @@ TEST(PngEncoder, WritesAStandardFileWithCorrectChecksums)
     ASSERT_EQ(raw_length, raw_size);
     const auto* tail = reinterpret_cast<const uchar*>(stream.constData()) + stream.size() - 4;
     EXPECT_EQ(be32(tail), static_cast<quint32>(adler32(1, raw.data(), static_cast<uInt>(raw_size))));
-    for (size_t y = 0; y < 700; ++y)
-        EXPECT_LE(raw[y * (1 + 1024 * 4)], 4) << "filter type of row " << y;
 }
 
 // Each row takes the filter that leaves the smallest signed magnitudes.
@@ -230,10 +242,18 @@ TEST(StripRows, FramesGiveTheAssembledStripsPixels)
     }
 }
 
-TEST(PngEncoder, RefusesAnEmptyImage)
+TEST(PngEncoder, RefusesEmptyAndOversizedStrips)
 {
     EXPECT_THROW(PngEncoder().encode(StripRows(QImage())), ConversionError);
     EXPECT_THROW(PngEncoder().encode(StripRows(FrameList{})), ConversionError);
+    // Frames side by side wider than a PNG file here can hold.
+    const FrameList wide(2, QImage(600000, 1, QImage::Format_ARGB32));
+    try {
+        PngEncoder().encode(StripRows(wide));
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::strip_too_large) << e.what();
+    }
 }
 
 } // namespace
