@@ -30,8 +30,11 @@ inline bool same_pixel(QRgb shown, QRgb expected, bool loosely)
         return shown == expected;
     const QRgb p = qPremultiply(shown);
     const QRgb q = qPremultiply(expected);
-    return std::abs(qRed(p) - qRed(q)) <= 1 && std::abs(qGreen(p) - qGreen(q)) <= 1
-        && std::abs(qBlue(p) - qBlue(q)) <= 1 && std::abs(qAlpha(p) - qAlpha(q)) <= 1;
+    // A few steps above transparent, the paths disagree on the colour itself
+    // (one gives red 255 at alpha 2, the other black): at most alpha + 1 shows.
+    const int slack = qAlpha(q) <= 4 ? qAlpha(q) + 1 : 1;
+    return std::abs(qRed(p) - qRed(q)) <= slack && std::abs(qGreen(p) - qGreen(q)) <= slack
+        && std::abs(qBlue(p) - qBlue(q)) <= slack && std::abs(qAlpha(p) - qAlpha(q)) <= 1;
 }
 
 // Whether two 8-bit RGBA images hold the same pixels, loosely as above.

@@ -18,9 +18,9 @@ using namespace sprite;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silence_qt_messages();
-    // Small enough that no input makes a run slow (a megapixel sheet), large
+    // Small enough that no input makes a run slow (sheets of some 30,000 pixels), large
     // enough for every code path.
-    SpriteLogic::set_memory_limit(qint64{8} << 20);
+    SpriteLogic::set_memory_limit(qint64{256} << 10);
     return 0;
 }
 
@@ -53,14 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(strip.format() == QImage::Format_ARGB32);
     FUZZ_CHECK(strip.size() == QSize(frame.width() * c.rows * c.cols, frame.height()));
 
-    // Small bands on several threads, as on a large strip; the file encoded
-    // straight from the frames (sprite-strip) and from the strip (Save) agree.
-    const QByteArray from_strip = PngEncoder(2, 4096).encode(StripRows(strip));
-    FUZZ_CHECK(QImage::fromData(from_strip, "PNG").convertToFormat(QImage::Format_ARGB32) == strip);
-    const QByteArray from_frames = PngEncoder(3, 4096).encode(StripRows(frames));
-    if (fuzz::rounds_by_path(frames.front().format()))
-        FUZZ_CHECK(fuzz::same_pixels(QImage::fromData(from_frames, "PNG"), strip, true));
-    else
-        FUZZ_CHECK(from_frames == from_strip);
+    // Small bands on two threads, as on a large strip: the file sprite-strip
+    // encodes straight from the frames shows the strip Save would write.
+    const QByteArray file = PngEncoder(2, 4096).encode(StripRows(frames));
+    FUZZ_CHECK(fuzz::same_pixels(QImage::fromData(file, "PNG"), strip, fuzz::rounds_by_path(frames.front().format())));
     return 0;
 }

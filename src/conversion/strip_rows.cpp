@@ -1,6 +1,7 @@
 #include "strip_rows.h"
 
 #include <cstring>
+#include <vector>
 
 namespace sprite {
 namespace {
@@ -16,10 +17,34 @@ void argb_to_rgba(const QRgb* in, int count, std::uint8_t* out, bool opaque)
     }
 }
 
-void convert_row(const QImage& image, int y, std::uint8_t* out)
+// For formats of one byte a pixel: each byte's colour as Qt converts it,
+// R, G, B, A in memory, found once by converting all 256 values.
+std::vector<std::uint32_t> byte_colours(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_Indexed8 && format != QImage::Format_Grayscale8 && format != QImage::Format_Alpha8)
+        return {};
+    QImage values(256, 1, format);
+    if (format == QImage::Format_Indexed8)
+        values.setColorTable(image.colorTable());
+    for (int i = 0; i < 256; ++i)
+        values.scanLine(0)[i] = static_cast<uchar>(i);
+    const QImage argb = values.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::uint32_t> colours(256);
+    argb_to_rgba(reinterpret_cast<const QRgb*>(argb.constScanLine(0)), 256,
+        reinterpret_cast<std::uint8_t*>(colours.data()), false);
+    return colours;
+}
+
+void convert_row(const QImage& image, const std::vector<std::uint32_t>& colours, int y, std::uint8_t* out)
 {
     const int width = image.width();
     const uchar* line = image.constScanLine(y);
+    if (!colours.empty()) {
+        for (int x = 0; x < width; ++x)
+            std::memcpy(out + 4 * x, &colours[line[x]], 4);
+        return;
+    }
     switch (image.format()) {
     case QImage::Format_ARGB32:
     case QImage::Format_RGB32:
@@ -41,19 +66,23 @@ void convert_row(const QImage& image, int y, std::uint8_t* out)
 
 } // namespace
 
-StripRows::StripRows(const QImage& image) : pieces_{image}, piece_width_(image.width()), height_(image.height()) { }
+StripRows::StripRows(const QImage& image) : StripRows(FrameList{image}) { }
 
 StripRows::StripRows(const FrameList& frames)
     : pieces_(frames)
     , piece_width_(frames.empty() ? 0 : frames.front().width())
     , height_(frames.empty() ? 0 : frames.front().height())
-{ }
+{
+    colours_.reserve(pieces_.size());
+    for (const QImage& piece : pieces_)
+        colours_.push_back(byte_colours(piece));
+}
 
 void StripRows::read_row(int y, std::uint8_t* rgba) const
 {
     const size_t piece_bytes = static_cast<size_t>(piece_width_) * 4;
     for (size_t i = 0; i < pieces_.size(); ++i)
-        convert_row(pieces_[i], y, rgba + i * piece_bytes);
+        convert_row(pieces_[i], colours_[i], y, rgba + i * piece_bytes);
 }
 
 } // namespace sprite

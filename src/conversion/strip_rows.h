@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <vector>
 
 namespace sprite {
 
@@ -27,6 +28,7 @@ public:
 
 private:
     FrameList pieces_;
+    std::vector<std::vector<std::uint32_t>> colours_; // per piece of one byte a pixel
     int piece_width_ = 0;
     int height_ = 0;
 };
