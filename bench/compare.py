@@ -7,6 +7,7 @@ interleaved so that load on a shared machine hits every command alike. Prints
 medians, ratios, peak memory and output sizes.
 
 usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3] [--cases plain,...] [--batch 16]
+                  [--skip-im]
 """
 import argparse
 import os
@@ -53,6 +54,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--cases", default=",".join(c[0] for c in CASES))
     ap.add_argument("--batch", type=int, default=16, help="M sheets in the batch comparison; 0 skips it")
+    ap.add_argument("--skip-im", action="store_true", help="leave ImageMagick out (the slowest peer)")
     a = ap.parse_args()
 
     ours = a.build_dir / "src" / "cli" / "sprite-strip"
@@ -60,7 +62,7 @@ def main():
     reference = a.reference / "strip_reference.py"
     im_env = dict(os.environ, MAGICK_CONFIGURE_PATH=str(a.reference / "imagemagick"))
     have_ref = reference.exists() and Path("/usr/bin/python3").exists()
-    have_im = Path("/usr/bin/convert").exists()
+    have_im = Path("/usr/bin/convert").exists() and not a.skip_im
     have_vips = Path("/usr/bin/vips").exists()
     print(f"cores: {os.cpu_count()}, rounds: {a.rounds}, reference: {have_ref}, imagemagick: {have_im}, "
           f"vips: {have_vips}")
