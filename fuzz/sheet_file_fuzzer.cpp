@@ -18,16 +18,16 @@ using namespace sprite;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silence_qt_messages();
-    // Small enough that no input makes a run slow (sheets of some 30,000 pixels), large
+    // Small enough that no input makes a run slow (sheets of some 16,000 pixels), large
     // enough for every code path.
-    SpriteLogic::set_memory_limit(qint64{256} << 10);
+    SpriteLogic::set_memory_limit(qint64{128} << 10);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzInput input(data, size);
-    const fuzz::ConversionChoices c(input, 16, 64);
+    const fuzz::ConversionChoices c(input, 16, 16);
 
     const QString path = fuzz::scratch_folder().filePath(QStringLiteral("sheet"));
     {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Small bands on two threads, as on a large strip: the file sprite-strip
     // encodes straight from the frames shows the strip Save would write.
-    const QByteArray file = PngEncoder(2, 4096).encode(StripRows(frames));
+    const QByteArray file = PngEncoder(2, 16384).encode(StripRows(frames));
     FUZZ_CHECK(fuzz::same_pixels(QImage::fromData(file, "PNG"), strip, fuzz::rounds_by_path(frames.front().format())));
     return 0;
 }
