@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <limits>
+
 namespace sprite {
 namespace {
 
@@ -106,12 +108,23 @@ QImage::Format declared_format(QImageReader& reader)
                                                                        : QImage::Format_Invalid;
 }
 
+// The size the reader will decode. A top-down BMP declares a negative
+// height, which Qt reports as is and then decodes at its magnitude.
+QSize decoded_size(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    if (size.width() > 0 && size.height() < 0)
+        return QSize(size.width(),
+            size.height() == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -size.height());
+    return size;
+}
+
 } // namespace
 
 QSize declared_sheet_size(const QString& path, int* bytes_per_pixel)
 {
     QImageReader reader(path);
-    const QSize size = reader.size();
+    const QSize size = decoded_size(reader);
     const QImage::Format format = declared_format(reader);
     *bytes_per_pixel
         = format == QImage::Format_Invalid ? 4 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
@@ -127,7 +140,7 @@ QImage read_sheet(const QString& path)
     // Decoding into a buffer of ours lets a large sheet sit on huge pages;
     // the reader replaces it if the size or format turns out otherwise.
     QImage sheet;
-    const QSize size = reader.size();
+    const QSize size = decoded_size(reader);
     const QImage::Format format = declared_format(reader);
     if (size.isValid() && format != QImage::Format_Invalid) {
         const qint64 bytes = qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;

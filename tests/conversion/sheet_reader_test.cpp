@@ -3,6 +3,7 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/sheet_reader.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,32 @@ TEST(ReadSheet, AbsurdDeclaredSizesFailCleanly)
         file.close();
         EXPECT_THROW(read_sheet(file.fileName()), ConversionError) << w << " x " << h;
     }
+}
+
+// A top-down BMP declares a negative height; the budget must see the rows the
+// reader will decode. A 152-byte file decoding to 16 x 16,757,761 pixels got
+// past the memory limit that way.
+TEST(DeclaredSheetSize, TopDownBmpCountsItsRows)
+{
+    test::SheetFolder folder;
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+    }
+    const qint32 top_down = -3; // the info header's height, at byte 22
+    bmp.replace(22, 4, reinterpret_cast<const char*>(&top_down), 4);
+    QFile file(folder.path("top-down.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+
+    int bytes_per_pixel = 0;
+    EXPECT_EQ(declared_sheet_size(file.fileName(), &bytes_per_pixel), QSize(4, 3));
+    EXPECT_EQ(read_sheet(file.fileName()).size(), QSize(4, 3));
 }
 
 // Qt's default limit refuses anything over 256 MB; real sheets go past it.
