@@ -122,14 +122,12 @@ std::atomic<qint64> g_memory_limit{qint64{4} << 30};
 
 constexpr qint64 kLargestStripSide = PngEncoder::kLargestSide;
 
-// Refuses, from the header alone, a conversion that would need more memory
-// than the limit or a strip no writer takes: nothing is decoded or allocated
-// first. A header that cannot be read is left to the reader's own error.
-void check_budget(const QString& path, int rows, int cols, std::optional<QSize> resize_target,
+// Refuses a conversion of a `sheet` of that size that would need more
+// memory than the limit, or a strip no writer takes. A size that is not
+// known is left to the reader's own error.
+void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, std::optional<QSize> resize_target,
     const std::optional<TransparencySettings>& transparency)
 {
-    int bytes_per_pixel = 4;
-    const QSize sheet = declared_sheet_size(path, &bytes_per_pixel);
     if (!sheet.isValid() || sheet.width() < cols || sheet.height() < rows)
         return;
     const qint64 count = qint64{rows} * cols;
@@ -183,8 +181,16 @@ FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int co
     bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
 {
     check_parameters(rows, cols, resize_target);
-    check_budget(file_path, rows, cols, resize_target, transparency_settings);
-    return prepare_frames(read_sheet(file_path), rows, cols, resize_target, trim_padding, transparency_settings);
+    // From the header first, so that nothing is decoded or allocated; then
+    // from the decoded sheet, as some readers decode more than their header
+    // declares (a GIF's screen around a small first image).
+    int bytes_per_pixel = 4;
+    const QSize declared = declared_sheet_size(file_path, &bytes_per_pixel);
+    check_budget(declared, bytes_per_pixel, rows, cols, resize_target, transparency_settings);
+    const QImage sheet = read_sheet(file_path);
+    if (sheet.size() != declared)
+        check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, resize_target, transparency_settings);
+    return prepare_frames(sheet, rows, cols, resize_target, trim_padding, transparency_settings);
 }
 
 QImage SpriteLogic::lay_out_strip(const FrameList& frames)

@@ -318,6 +318,37 @@ TEST(ProcessImage, OversizedConversionsAreRefusedUpFront)
     EXPECT_EQ(SpriteLogic::process_image(small, 1, 1, QSize(1000, 1000)).strip_img.size(), QSize(1000, 1000));
 }
 
+// A GIF declares its first image's size but decodes to its whole screen: the
+// budget is checked again on the decoded sheet, before any frame is cut.
+TEST(ProcessImage, ASheetLargerThanDeclaredIsRefusedAfterDecoding)
+{
+    SheetFolder folder;
+    QByteArray gif("GIF87a", 6);
+    const auto u16 = [&gif](int value) { gif.append(char(value & 0xff)).append(char(value >> 8)); };
+    u16(4000); // the screen: 4000 x 64
+    u16(64);
+    gif.append("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9); // two colours
+    gif.append('\x2c');
+    for (const int field : {0, 0, 1, 1}) // a first image of 1 x 1
+        u16(field);
+    gif.append("\x00\x02\x02\x44\x01\x00\x3b", 7);
+    QFile file(folder.path("screen.gif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gif);
+    file.close();
+
+    const qint64 before = SpriteLogic::memory_limit();
+    SpriteLogic::set_memory_limit(qint64{512} << 10); // the decoded screen alone is 1000 KiB
+    try {
+        SpriteLogic::process_image(file.fileName(), 1, 1);
+        ADD_FAILURE() << "no refusal";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::over_memory_limit) << e.detail();
+    }
+    SpriteLogic::set_memory_limit(before);
+    EXPECT_EQ(SpriteLogic::process_image(file.fileName(), 1, 1).strip_img.size(), QSize(4000, 64));
+}
+
 TEST(ProcessImage, InputErrorsCarryTheUsersMessage)
 {
     SheetFolder folder;
