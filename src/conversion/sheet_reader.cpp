@@ -7,14 +7,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace sprite {
 namespace {
 
 // Qt refuses images over 256 MB by default; a 16384 x 16384 RGBA sheet
-// needs 1 GiB.
-constexpr int kDecodeLimitMegabytes = 4096;
+// needs 1 GiB. The limit follows the conversions' memory limit: some readers
+// decode more than their header declares (a GIF's whole screen around a small
+// first image), and only Qt's own limit stops them before they allocate.
+std::atomic<int> g_decode_limit_megabytes{4096};
 
 quint32 little_endian(const QByteArray& bytes, qsizetype at, int size)
 {
@@ -131,11 +135,18 @@ QSize declared_sheet_size(const QString& path, int* bytes_per_pixel)
     return size;
 }
 
+void set_decode_limit(qint64 bytes)
+{
+    const qint64 megabytes = std::clamp<qint64>((bytes + (1 << 20) - 1) >> 20, 1, 4096); // 0 would lift it
+    g_decode_limit_megabytes = static_cast<int>(megabytes);
+    QImageReader::setAllocationLimit(static_cast<int>(megabytes));
+}
+
 QImage read_sheet(const QString& path)
 {
     check_readable(path);
-    static const bool limit_raised = (QImageReader::setAllocationLimit(kDecodeLimitMegabytes), true);
-    Q_UNUSED(limit_raised);
+    static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
+    Q_UNUSED(limit_set);
     QImageReader reader(path);
     // Decoding into a buffer of ours lets a large sheet sit on huge pages;
     // the reader replaces it if the size or format turns out otherwise.
@@ -144,7 +155,7 @@ QImage read_sheet(const QString& path)
     const QImage::Format format = declared_format(reader);
     if (size.isValid() && format != QImage::Format_Invalid) {
         const qint64 bytes = qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
-        if (bytes <= qint64{kDecodeLimitMegabytes} << 20)
+        if (bytes <= qint64{g_decode_limit_megabytes.load()} << 20)
             sheet = allocate_image(size, format);
     }
     if (!reader.read(&sheet)) {

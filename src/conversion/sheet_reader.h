@@ -13,6 +13,11 @@ namespace sprite {
 // decoder's reason.
 QImage read_sheet(const QString& path);
 
+// The most memory one decoded sheet may take (at most 4 GiB, the default);
+// readers refuse larger images before allocating them. Set it before any
+// sheet is read on another thread.
+void set_decode_limit(qint64 bytes);
+
 // The size and bytes per pixel the file's header declares, without decoding;
 // an invalid size when the header cannot be read.
 QSize declared_sheet_size(const QString& path, int* bytes_per_pixel);

@@ -163,6 +163,7 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, std::opt
 void SpriteLogic::set_memory_limit(qint64 bytes)
 {
     g_memory_limit = bytes;
+    set_decode_limit(bytes);
 }
 
 qint64 SpriteLogic::memory_limit()
