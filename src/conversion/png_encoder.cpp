@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,10 +24,13 @@ namespace {
 
 using Byte = std::uint8_t;
 
-// Level 7 keeps the files within a percent of zlib's default level on
-// sprite sheets; the faster deflaters tried here (ISA-L's, libdeflate's
-// lower levels) made them 15-130 % larger.
-constexpr int kLevel = 7;
+// zlib's default level with its strategy for filtered data (short matches
+// give way to literals) keeps the files within a percent of common PNG
+// writers, a sixth faster than level 7 with the default strategy. The
+// faster deflaters tried (ISA-L's, libdeflate's levels up to 7) made them
+// 4-130 % larger.
+constexpr int kLevel = 6;
+constexpr int kStrategy = Z_FILTERED;
 
 [[noreturn]] void out_of_memory()
 {
@@ -52,7 +56,7 @@ class Deflater {
 public:
     Deflater()
     {
-        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK)
             out_of_memory();
     }
     ~Deflater() { deflateEnd(&stream_); }
@@ -71,13 +75,13 @@ public:
         out_.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 4096));
         stream_.next_out = reinterpret_cast<Byte*>(out_.data());
         stream_.avail_out = static_cast<uInt>(out_.size());
-        set_strategy(Z_DEFAULT_STRATEGY, true);
+        set_strategy(kStrategy, true);
         for (std::size_t at = 0; at < length;) {
             const bool blank = is_blank(data + at, row_length);
             std::size_t end = at + row_length;
             while (end < length && is_blank(data + end, row_length) == blank)
                 end += row_length;
-            set_strategy(blank && end - at >= kLongRun ? Z_RLE : Z_DEFAULT_STRATEGY, false);
+            set_strategy(blank && end - at >= kLongRun ? Z_RLE : kStrategy, false);
             stream_.next_in = data + at;
             stream_.avail_in = static_cast<uInt>(end - at);
             run(Z_NO_FLUSH);
@@ -153,7 +157,7 @@ private:
 
     z_stream stream_{};
     QByteArray out_;
-    int strategy_ = Z_DEFAULT_STRATEGY;
+    int strategy_ = kStrategy;
 };
 
 void put_u32(QByteArray& out, std::uint32_t value)
@@ -237,7 +241,8 @@ QByteArray PngEncoder::encode_rows(const StripRows& rows, int width, int height)
                 }
                 Band& band = bands[static_cast<size_t>(b)];
                 band.length = static_cast<size_t>(end - first) * filtered_row;
-                band.adler = static_cast<std::uint32_t>(adler32_z(1, filtered.data(), band.length));
+                // libdeflate's checksum is vectorised: a tenth of zlib's time.
+                band.adler = libdeflate_adler32(1, filtered.data(), band.length);
                 band.deflated = deflater.deflate_band(filtered.data(), band.length, filtered_row, b == band_count - 1);
             }
         } catch (const std::bad_alloc&) {
@@ -291,7 +296,7 @@ QByteArray PngEncoder::encode_rows(const StripRows& rows, int width, int height)
 
     // The stream's pieces flow into IDAT chunks; each band's memory is
     // released as soon as it has been copied.
-    const QByteArray zlib_header("\x78\xda", 2); // deflate, 32 KiB window, a slower level
+    const QByteArray zlib_header("\x78\x9c", 2); // deflate, 32 KiB window, the default level
     std::vector<QByteArray*> pieces;
     QByteArray head = zlib_header;
     pieces.push_back(&head);
