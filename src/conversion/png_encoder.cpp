@@ -17,6 +17,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sprite {
@@ -63,13 +64,13 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Deflates `length` bytes of filtered rows of `row_length` bytes, ended
-    // by a sync flush, or for the last band by the final block. Long runs of
-    // blank rows (all zeros after the filter type) take zlib's run-length
-    // strategy: the same code for them, at a fraction of the time the full
-    // search spends on bytes of one value. Each switch ends a block, so
-    // short runs stay with the full search.
-    QByteArray deflate_band(Byte* data, std::size_t length, std::size_t row_length, bool last)
+    // Deflates `length` bytes of filtered rows, ended by a sync flush, or for
+    // the last band by the final block. Long stretches of zero bytes (blank
+    // pixels, and rows and areas that repeat, once filtered) take zlib's
+    // run-length strategy: the same code for them, at a fraction of the time
+    // the full search spends on bytes of one value. Each switch ends a block,
+    // so short stretches stay with the full search.
+    QByteArray deflate_band(Byte* data, std::size_t length, bool last)
     {
         deflateReset(&stream_);
         out_.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 4096));
@@ -77,14 +78,9 @@ public:
         stream_.avail_out = static_cast<uInt>(out_.size());
         set_strategy(kStrategy, true);
         for (std::size_t at = 0; at < length;) {
-            const bool blank = is_blank(data + at, row_length);
-            std::size_t end = at + row_length;
-            while (end < length && is_blank(data + end, row_length) == blank)
-                end += row_length;
-            set_strategy(blank && end - at >= kLongRun ? Z_RLE : kStrategy, false);
-            stream_.next_in = data + at;
-            stream_.avail_in = static_cast<uInt>(end - at);
-            run(Z_NO_FLUSH);
+            const auto [zeros, end] = next_zero_stretch(data, at, length);
+            feed(data + at, zeros - at, kStrategy);
+            feed(data + zeros, end - zeros, Z_RLE);
             at = end;
         }
         run(last ? Z_FINISH : Z_SYNC_FLUSH);
@@ -93,13 +89,43 @@ public:
 
 private:
     static constexpr std::size_t kLongRun = std::size_t{32} << 10;
+    static constexpr std::size_t kBlock = 64;
 
-    static bool is_blank(const Byte* row, std::size_t row_length)
+    static bool is_zero(const Byte* block)
     {
         Byte any = 0;
-        for (std::size_t i = 1; i < row_length; ++i)
-            any |= row[i];
+        for (std::size_t i = 0; i < kBlock; ++i)
+            any |= block[i];
         return any == 0;
+    }
+
+    // The first stretch of at least kLongRun zero bytes from `from` on, as
+    // [begin, end) in whole blocks counted from `data`; [length, length)
+    // when there is none.
+    static std::pair<std::size_t, std::size_t> next_zero_stretch(const Byte* data, std::size_t from, std::size_t length)
+    {
+        std::size_t begin = (from + kBlock - 1) / kBlock * kBlock;
+        for (std::size_t at = begin; at + kBlock <= length; at += kBlock) {
+            if (!is_zero(data + at)) {
+                begin = at + kBlock;
+            } else if (at + kBlock - begin >= kLongRun) {
+                std::size_t end = at + kBlock;
+                while (end + kBlock <= length && is_zero(data + end))
+                    end += kBlock;
+                return {begin, end};
+            }
+        }
+        return {length, length};
+    }
+
+    void feed(Byte* data, std::size_t length, int strategy)
+    {
+        if (length == 0)
+            return;
+        set_strategy(strategy, false);
+        stream_.next_in = data;
+        stream_.avail_in = static_cast<uInt>(length);
+        run(Z_NO_FLUSH);
     }
 
     void set_strategy(int strategy, bool fresh)
@@ -243,7 +269,7 @@ QByteArray PngEncoder::encode_rows(const StripRows& rows, int width, int height)
                 band.length = static_cast<size_t>(end - first) * filtered_row;
                 // libdeflate's checksum is vectorised: a tenth of zlib's time.
                 band.adler = libdeflate_adler32(1, filtered.data(), band.length);
-                band.deflated = deflater.deflate_band(filtered.data(), band.length, filtered_row, b == band_count - 1);
+                band.deflated = deflater.deflate_band(filtered.data(), band.length, b == band_count - 1);
             }
         } catch (const std::bad_alloc&) {
             const std::lock_guard lock(failure_lock);

@@ -104,14 +104,19 @@ TEST_P(PngRoundTrip, DecodersSeeTheStripsPixels)
     EXPECT_EQ(decoded_by_pillow_sha256(file), "RGBA " + digest);
 }
 
-// Noisy rows between blank ones wider than the encoder's run-length
-// threshold, so the compressor switches strategy again and again.
-QImage noise_between_blank_rows(int width, int height)
+// Noise around blank stretches longer than the encoder's run-length
+// threshold, inside rows and across them, starting and ending off any
+// boundary, so the compressor switches strategy again and again mid-row.
+QImage noise_between_blank_stretches(int width, int height)
 {
     QImage image = test::noise_image(width, height);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         if (y % 3 != 0)
-            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, qRgba(0, 0, 0, 0));
+            std::fill_n(row, width, qRgba(0, 0, 0, 0));
+        else
+            std::fill(row + width / 12 + y % 5, row + width - width / 12, qRgba(0, 0, 0, 0));
+    }
     return image;
 }
 
@@ -131,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip,
         // 7 bands of 3 rows, the last with 2; more threads than cores
         RoundTrip{"bands_not_dividing_rows", test::noise_image(50, 20), 3, 3 * (50 * 4 + 1)},
         RoundTrip{"one_band_per_row", gradient(64, 33), 2, 1},
-        RoundTrip{"blank_and_noisy_rows", noise_between_blank_rows(9000, 40), 2, 7 * (9000 * 4 + 1)}),
+        RoundTrip{"blank_stretches_in_noise", noise_between_blank_stretches(12001, 40), 2, 7 * (12001 * 4 + 1)}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
 quint32 be32(const uchar* p)
