@@ -11,6 +11,7 @@ usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3] [--case
 """
 import argparse
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -30,6 +31,16 @@ CASES = [
      ["(", "+clone", "-colorspace", "Gray", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite"], []),
     ("colorkey_rgb", "_rgb", ["-m", "color", "-k", "#ff00ff"], [], ["-transparent", "#ff00ff"]),
 ]
+
+
+def run_order(cmds, r):
+    """The commands' names in round r's order, shuffled the same way on every
+    run of the script. Here a process that follows one which freed much memory
+    can start 0.2-0.5 s faster or slower, so no peer keeps the same
+    neighbour."""
+    keys = list(cmds)
+    random.Random(r).shuffle(keys)
+    return keys
 
 
 def run(cmd, env=None):
@@ -95,8 +106,9 @@ def main():
                                          str(grid), "1"], None)
                 times = {k: [] for k in cmds}
                 peak = {k: 0.0 for k in cmds}
-                for _ in range(a.rounds):
-                    for k, (cmd, env) in cmds.items():
+                for r in range(a.rounds):
+                    for k in run_order(cmds, r):
+                        cmd, env = cmds[k]
                         wall, rss = run(cmd, env)
                         times[k].append(wall)
                         peak[k] = max(peak[k], rss)
@@ -140,9 +152,9 @@ def batch(a, ours, tmp):
                  f" < {listing}"],
     }
     times = {k: [] for k in cmds}
-    for _ in range(a.rounds):
-        for k, cmd in cmds.items():
-            times[k].append(run(cmd)[0])
+    for r in range(a.rounds):
+        for k in run_order(cmds, r):
+            times[k].append(run(cmds[k])[0])
     med = {k: statistics.median(v) for k, v in times.items()}
     print(f"batch of {a.batch} M sheets: ours {med['ours']:.2f} s, xargs -P 2 vips {med['vips']:.2f} s, "
           f"ours/vips {med['ours'] / med['vips']:.2f}", flush=True)

@@ -1,10 +1,13 @@
 #include "image_allocation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace sprite {
@@ -72,6 +75,35 @@ FrameList allocate_frames(int count, QSize size, QImage::Format format)
             raw + i * frame_bytes, size.width(), size.height(), stride, format,
             [](void* held) { delete static_cast<std::shared_ptr<uchar>*>(held); }, new std::shared_ptr<uchar>(block));
     return frames;
+}
+
+std::jthread populate_in_background(const QImage& image)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const auto address = reinterpret_cast<quintptr>(image.constBits());
+    const quintptr first = (address + page - 1) / page * page;
+    const quintptr end = address + static_cast<quintptr>(image.sizeInBytes());
+    if (image.sizeInBytes() < kLargeBlock || page <= 0 || first >= end)
+        return {};
+    // A madvise on memory freed meanwhile (a reader that replaced the image)
+    // fails or maps in someone else's pages unchanged; either is harmless.
+    const auto populate = [first, end](const std::stop_token& stop) {
+        for (quintptr at = first; at < end && !stop.stop_requested(); at += kHugePage) {
+            const auto length = static_cast<size_t>(std::min<quintptr>(kHugePage, end - at));
+            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+                return;
+        }
+    };
+    try {
+        return std::jthread(populate);
+    } catch (const std::system_error&) {
+        return {}; // no thread to be had: the pages come in as they are touched
+    }
+#else
+    Q_UNUSED(image);
+    return {};
+#endif
 }
 
 } // namespace sprite

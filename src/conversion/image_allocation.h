@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <thread>
+
 namespace sprite {
 
 // Uninitialised images for the pipeline's large buffers. Large blocks are
@@ -17,5 +19,11 @@ QImage allocate_image(QSize size, QImage::Format format);
 // list costs one allocation instead of one per frame. Each keeps the block
 // alive; writing to a frame touches only its own pixels.
 FrameList allocate_frames(int count, QSize size, QImage::Format format);
+
+// Maps in a large image's pages from another thread while this one fills
+// it, so that the cost of fresh memory overlaps the work of filling it. The
+// pages' contents are left alone. Joins when destroyed; no thread for small
+// images or where the system has no such request.
+std::jthread populate_in_background(const QImage& image);
 
 } // namespace sprite

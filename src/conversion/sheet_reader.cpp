@@ -158,6 +158,7 @@ QImage read_sheet(const QString& path)
         if (bytes <= qint64{g_decode_limit_megabytes.load()} << 20)
             sheet = allocate_image(size, format);
     }
+    std::jthread populate = populate_in_background(sheet);
     if (!reader.read(&sheet)) {
         const bool unknown = reader.error() == QImageReader::UnsupportedFormatError;
         throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString(),
