@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace sprite {
@@ -16,6 +16,8 @@ namespace {
 constexpr qsizetype kHugePage = qsizetype{2} << 20;
 constexpr qsizetype kLargeBlock = qsizetype{4} << 20;
 
+using Block = std::shared_ptr<uchar>;
+
 qsizetype bytes_per_line(int width, QImage::Format format)
 {
     // Qt's own stride: whole 32-bit words per scanline.
@@ -23,32 +25,82 @@ qsizetype bytes_per_line(int width, QImage::Format format)
     return ((bits + 31) >> 5) << 2;
 }
 
-// A block of at least `bytes`, freed with std::free.
-uchar* allocate_block(qsizetype bytes)
+qsizetype rounded_to_huge_pages(qsizetype bytes)
 {
-    const qsizetype rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    auto* block = static_cast<uchar*>(std::aligned_alloc(kHugePage, static_cast<size_t>(rounded)));
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// A block of at least `bytes`, huge-page aligned; null when it cannot be had.
+Block allocate_block(qsizetype bytes)
+{
+    const qsizetype rounded = rounded_to_huge_pages(bytes);
+    auto* raw = static_cast<uchar*>(std::aligned_alloc(kHugePage, static_cast<size_t>(rounded)));
+    if (!raw)
+        return {};
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (block)
-        madvise(block, static_cast<size_t>(rounded), MADV_HUGEPAGE);
+    madvise(raw, static_cast<size_t>(rounded), MADV_HUGEPAGE);
 #endif
-    return block;
+    return Block(raw, std::free);
+}
+
+// An image over part of a block; each image keeps the block alive.
+QImage image_in(const Block& block, qsizetype offset, QSize size, qsizetype stride, QImage::Format format)
+{
+    return QImage(
+        block.get() + offset, size.width(), size.height(), stride, format,
+        [](void* held) { delete static_cast<Block*>(held); }, new Block(block));
+}
+
+// Maps in the block's pages in huge-page steps until done or asked to stop.
+// The thread holds the block, so it never works on memory given back.
+std::jthread map_in_background(Block block, qsizetype bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto map_in = [block = std::move(block), bytes](const std::stop_token& stop) {
+        for (qsizetype at = 0; at < bytes && !stop.stop_requested(); at += kHugePage) {
+            const auto length = static_cast<size_t>(std::min(kHugePage, bytes - at));
+            if (madvise(block.get() + at, length, MADV_POPULATE_WRITE) != 0)
+                return; // an older kernel: the pages come in as they are touched
+        }
+    };
+    try {
+        return std::jthread(map_in);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) { }
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
+    return {};
+}
+
+ImageBeingMapped allocate(QSize size, QImage::Format format, bool map_in)
+{
+    if (size.isEmpty())
+        return {QImage(size, format), {}};
+    const qsizetype stride = bytes_per_line(size.width(), format);
+    const qsizetype bytes = stride * size.height();
+    if (bytes < kLargeBlock)
+        return {QImage(size, format), {}};
+    Block block = allocate_block(bytes);
+    if (!block)
+        return {};
+    QImage image = image_in(block, 0, size, stride, format);
+    if (!map_in)
+        return {std::move(image), {}};
+    return {std::move(image), map_in_background(std::move(block), rounded_to_huge_pages(bytes))};
 }
 
 } // namespace
 
 QImage allocate_image(QSize size, QImage::Format format)
 {
-    if (size.isEmpty())
-        return QImage(size, format);
-    const qsizetype stride = bytes_per_line(size.width(), format);
-    const qsizetype bytes = stride * size.height();
-    if (bytes < kLargeBlock)
-        return QImage(size, format);
-    uchar* block = allocate_block(bytes);
-    if (!block)
-        return {};
-    return QImage(block, size.width(), size.height(), stride, format, std::free, block);
+    return allocate(size, format, false).image;
+}
+
+ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format)
+{
+    return allocate(size, format, true);
 }
 
 FrameList allocate_frames(int count, QSize size, QImage::Format format)
@@ -65,45 +117,12 @@ FrameList allocate_frames(int count, QSize size, QImage::Format format)
         }
         return frames;
     }
-    uchar* raw = allocate_block(frame_bytes * count);
-    if (!raw)
+    const Block block = allocate_block(frame_bytes * count);
+    if (!block)
         return {};
-    // Every frame holds a share of the block; the last one out frees it.
-    const auto block = std::shared_ptr<uchar>(raw, std::free);
     for (int i = 0; i < count; ++i)
-        frames.emplace_back(
-            raw + i * frame_bytes, size.width(), size.height(), stride, format,
-            [](void* held) { delete static_cast<std::shared_ptr<uchar>*>(held); }, new std::shared_ptr<uchar>(block));
+        frames.push_back(image_in(block, i * frame_bytes, size, stride, format));
     return frames;
-}
-
-std::jthread populate_in_background(const QImage& image)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const qsizetype page = sysconf(_SC_PAGESIZE);
-    const auto address = reinterpret_cast<quintptr>(image.constBits());
-    const quintptr first = (address + page - 1) / page * page;
-    const quintptr end = address + static_cast<quintptr>(image.sizeInBytes());
-    if (image.sizeInBytes() < kLargeBlock || page <= 0 || first >= end)
-        return {};
-    // A madvise on memory freed meanwhile (a reader that replaced the image)
-    // fails or maps in someone else's pages unchanged; either is harmless.
-    const auto populate = [first, end](const std::stop_token& stop) {
-        for (quintptr at = first; at < end && !stop.stop_requested(); at += kHugePage) {
-            const auto length = static_cast<size_t>(std::min<quintptr>(kHugePage, end - at));
-            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
-                return;
-        }
-    };
-    try {
-        return std::jthread(populate);
-    } catch (const std::system_error&) {
-        return {}; // no thread to be had: the pages come in as they are touched
-    }
-#else
-    Q_UNUSED(image);
-    return {};
-#endif
 }
 
 } // namespace sprite

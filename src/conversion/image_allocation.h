@@ -20,10 +20,16 @@ QImage allocate_image(QSize size, QImage::Format format);
 // alive; writing to a frame touches only its own pixels.
 FrameList allocate_frames(int count, QSize size, QImage::Format format);
 
-// Maps in a large image's pages from another thread while this one fills
-// it, so that the cost of fresh memory overlaps the work of filling it. The
-// pages' contents are left alone. Joins when destroyed; no thread for small
-// images or where the system has no such request.
-std::jthread populate_in_background(const QImage& image);
+// An image as allocate_image gives, with a thread that maps in a large
+// image's pages while the caller fills it, so that the cost of fresh memory
+// overlaps the filling instead of falling on it. The thread leaves the pages'
+// contents alone and holds the memory itself; destroying or reassigning
+// `mapping` stops and joins it. No thread for small images or where the
+// system has no such request.
+struct ImageBeingMapped {
+    QImage image;
+    std::jthread mapping;
+};
+ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format);
 
 } // namespace sprite

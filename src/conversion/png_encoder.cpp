@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -32,6 +33,11 @@ using Byte = std::uint8_t;
 // 4-130 % larger.
 constexpr int kLevel = 6;
 constexpr int kStrategy = Z_FILTERED;
+
+// zlib counts a band's bytes in an unsigned int: a band is at most
+// kLargestBand bytes, or one row when a row is larger.
+static_assert(PngEncoder::kLargestBand <= std::numeric_limits<uInt>::max() / 2);
+static_assert(PngEncoder::kLargestSide * 4 + 1 <= std::numeric_limits<uInt>::max() / 2);
 
 [[noreturn]] void out_of_memory()
 {

@@ -6,8 +6,11 @@
 // choice measures all five without writing them, then writes the best once.
 // The two loops over a row are compiled again for wider vectors, picked when
 // the program loads: on AVX-512 they take a third of the SSE2 time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define SPRITE_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+// Only where the baseline is below AVX2 (a wider baseline needs no clones and
+// could not inline into them) and the loader picks clones (glibc's ifuncs).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && defined(__GLIBC__)        \
+    && !defined(__AVX2__)
+#define SPRITE_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), flatten))
 #else
 #define SPRITE_WIDE_VECTORS
 #endif

@@ -148,24 +148,26 @@ QImage read_sheet(const QString& path)
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);
     QImageReader reader(path);
-    // Decoding into a buffer of ours lets a large sheet sit on huge pages;
-    // the reader replaces it if the size or format turns out otherwise.
-    QImage sheet;
+    // Decoding into a buffer of ours lets a large sheet sit on huge pages,
+    // mapped in by a second thread as the decoder goes; the reader replaces
+    // the buffer if the size or format turns out otherwise.
+    ImageBeingMapped sheet;
     const QSize size = decoded_size(reader);
     const QImage::Format format = declared_format(reader);
     if (size.isValid() && format != QImage::Format_Invalid) {
         const qint64 bytes = qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
         if (bytes <= qint64{g_decode_limit_megabytes.load()} << 20)
-            sheet = allocate_image(size, format);
+            sheet = allocate_image_mapped_in(size, format);
     }
-    std::jthread populate = populate_in_background(sheet);
-    if (!reader.read(&sheet)) {
+    const bool read = reader.read(&sheet.image);
+    sheet.mapping = {}; // stopped and joined before the sheet is used
+    if (!read) {
         const bool unknown = reader.error() == QImageReader::UnsupportedFormatError;
         throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString(),
             unknown ? ErrorKind::not_an_image : ErrorKind::damaged);
     }
-    read_grey_levels_as_grey(sheet, path);
-    return sheet;
+    read_grey_levels_as_grey(sheet.image, path);
+    return std::move(sheet.image);
 }
 
 } // namespace sprite
