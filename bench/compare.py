@@ -3,8 +3,8 @@
 implementation, ImageMagick, `vips grid` (the fastest general tool for a
 plain cut and strip), and a decode + encode only pass over the same sheet;
 then a batch of M sheets against `xargs -P 2` running `vips grid`. Rounds are
-interleaved so that load on a shared machine hits every command alike. Prints
-medians, ratios, peak memory and output sizes.
+interleaved, each in its own shuffled order, so that load on a shared machine
+hits every command alike. Prints medians, ratios, peak memory and output sizes.
 
 usage: compare.py BUILD_DIR [--reference DIR] [--sizes M,L] [--rounds 3] [--cases plain,...] [--batch 16]
                   [--skip-im]

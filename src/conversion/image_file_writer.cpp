@@ -42,10 +42,10 @@ QByteArray encode_png(const StripRows& rows, const QString& path, int threads)
     }
 }
 
-QByteArray encode_image(const QImage& image, const QString& path, int threads)
+QByteArray encode_image(const QImage& image, const QString& path)
 {
     if (writes_png(path))
-        return encode_png(StripRows(image), path, threads);
+        return encode_png(StripRows(image), path);
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, format_for(path));

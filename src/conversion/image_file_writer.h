@@ -16,9 +16,9 @@ bool writes_png(const QString& path);
 QByteArray encode_png(const StripRows& rows, const QString& path, int threads = 0);
 
 // The file `write_image_atomically` would write, in memory; PNG files come
-// from our own encoder (`threads` as PngEncoder takes them), other formats
-// from Qt's writers. Throws ConversionError naming the path and the reason.
-QByteArray encode_image(const QImage& image, const QString& path, int threads = 0);
+// from our own encoder, other formats from Qt's writers. Throws
+// ConversionError naming the path and the reason.
+QByteArray encode_image(const QImage& image, const QString& path);
 
 // Writes `image` to `path` in the format its extension names (PNG when the
 // extension names none we can write). The file appears whole or not at all:

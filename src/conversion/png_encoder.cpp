@@ -277,12 +277,7 @@ QByteArray PngEncoder::encode_rows(const StripRows& rows, int width, int height)
                 band.adler = libdeflate_adler32(1, filtered.data(), band.length);
                 band.deflated = deflater.deflate_band(filtered.data(), band.length, b == band_count - 1);
             }
-        } catch (const std::bad_alloc&) {
-            const std::lock_guard lock(failure_lock);
-            failure = std::make_exception_ptr(
-                ConversionError("not enough memory to encode the PNG file", ErrorKind::out_of_memory));
-            next = band_count;
-        } catch (...) {
+        } catch (...) { // bad_alloc included: encode() reports it
             const std::lock_guard lock(failure_lock);
             failure = std::current_exception();
             next = band_count;
@@ -328,9 +323,8 @@ QByteArray PngEncoder::encode_rows(const StripRows& rows, int width, int height)
 
     // The stream's pieces flow into IDAT chunks; each band's memory is
     // released as soon as it has been copied.
-    const QByteArray zlib_header("\x78\x9c", 2); // deflate, 32 KiB window, the default level
+    QByteArray head("\x78\x9c", 2); // deflate, 32 KiB window, the default level
     std::vector<QByteArray*> pieces;
-    QByteArray head = zlib_header;
     pieces.push_back(&head);
     for (Band& band : bands)
         pieces.push_back(&band.deflated);

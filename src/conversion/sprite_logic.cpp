@@ -120,8 +120,6 @@ void check_parameters(int rows, int cols, std::optional<QSize> resize_target)
 
 std::atomic<qint64> g_memory_limit{qint64{4} << 30};
 
-constexpr qint64 kLargestStripSide = PngEncoder::kLargestSide;
-
 // Refuses a conversion of a `sheet` of that size that would need more
 // memory than the limit, or a strip no writer takes. A size that is not
 // known is left to the reader's own error.
@@ -136,12 +134,12 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, std::opt
     const qint64 out_w = resize_target ? resize_target->width() : fw;
     const qint64 out_h = resize_target ? resize_target->height() : fh;
     const auto refuse = [](ErrorKind kind, const QString& detail) { throw InputError(kind, detail.toStdString()); };
-    if (count * out_w > kLargestStripSide || out_h > kLargestStripSide)
+    if (count * out_w > PngEncoder::kLargestSide || out_h > PngEncoder::kLargestSide)
         refuse(ErrorKind::strip_too_large,
             QStringLiteral("the strip would be %1 x %2 pixels, larger than an image file can hold (%3 a side)")
                 .arg(count * out_w)
                 .arg(out_h)
-                .arg(kLargestStripSide));
+                .arg(PngEncoder::kLargestSide));
     // The decoded sheet, the frames' RGBA copies for transparency, the resized
     // frames with the resampler's intermediate pass, and the strip.
     qint64 bytes = qint64{sheet.width()} * sheet.height() * bytes_per_pixel;

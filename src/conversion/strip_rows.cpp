@@ -73,9 +73,14 @@ StripRows::StripRows(const FrameList& frames)
     , piece_width_(frames.empty() ? 0 : frames.front().width())
     , height_(frames.empty() ? 0 : frames.front().height())
 {
+    // Frames cut from one sheet share its format and colour table: one
+    // conversion of the 256 values serves them all.
     colours_.reserve(pieces_.size());
-    for (const QImage& piece : pieces_)
-        colours_.push_back(byte_colours(piece));
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const bool as_before = i > 0 && pieces_[i].format() == pieces_[i - 1].format()
+            && pieces_[i].colorTable() == pieces_[i - 1].colorTable();
+        colours_.push_back(as_before ? colours_.back() : byte_colours(pieces_[i]));
+    }
 }
 
 void StripRows::read_row(int y, std::uint8_t* rgba) const
