@@ -36,17 +36,14 @@ QString sheet_path(const SheetSpec& spec, bool opaque_key)
 struct Case {
     const char* name;
     bool opaque_key;
-    bool trim;
-    std::optional<QSize> resize;
-    std::optional<sprite::TransparencySettings> transparency;
+    sprite::ProcessOptions options;
 };
 
 void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
 {
     const QString path = sheet_path(spec, c.opaque_key);
     for (auto _ : state) {
-        sprite::ProcessResult result
-            = sprite::SpriteLogic::process_image(path, spec.grid, spec.grid, c.resize, c.trim, c.transparency);
+        sprite::ProcessResult result = sprite::SpriteLogic::process_image(path, spec.grid, spec.grid, c.options);
         benchmark::DoNotOptimize(result.strip_img.constBits());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spec.size) * spec.size * 4);
@@ -57,10 +54,10 @@ void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
 int main(int argc, char** argv)
 {
     const Case cases[] = {
-        {"plain", false, false, std::nullopt, std::nullopt},
-        {"trim_resize64", false, true, QSize(64, 64), std::nullopt},
-        {"darkness_trim", false, true, std::nullopt, sprite::TransparencySettings{"darkness", std::nullopt}},
-        {"colorkey_rgb", true, false, std::nullopt, sprite::TransparencySettings{"color", sprite::Rgb{255, 0, 255}}},
+        {"plain", false, {}},
+        {"trim_resize64", false, {.trim_padding = true, .resize_target = QSize(64, 64)}},
+        {"darkness_trim", false, {.transparency_settings = {sprite::TransparencyMode::darkness}, .trim_padding = true}},
+        {"colorkey_rgb", true, {.transparency_settings = {sprite::TransparencyMode::color, sprite::Rgb{255, 0, 255}}}},
     };
     for (const Case& c : cases)
         for (const SheetSpec& spec : kSheets) {

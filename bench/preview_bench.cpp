@@ -140,8 +140,9 @@ const QString& m_sheet()
 
 sprite::ProcessResult convert_keyed()
 {
-    const sprite::TransparencySettings magenta{"color", sprite::Rgb{255, 0, 255}};
-    return sprite::SpriteLogic::process_image(m_sheet(), 8, 8, std::nullopt, true, magenta);
+    const sprite::TransparencySettings magenta{sprite::TransparencyMode::color, sprite::Rgb{255, 0, 255}};
+    return sprite::SpriteLogic::process_image(
+        m_sheet(), 8, 8, {.transparency_settings = magenta, .trim_padding = true});
 }
 
 void BM_ReprocessM(benchmark::State& state)

@@ -4,8 +4,6 @@
 
 #include "conversion/sprite_logic.h"
 
-#include <optional>
-
 namespace sprite::fuzz {
 
 // A conversion's parameters, drawn from the front of the input: the grid,
@@ -13,9 +11,7 @@ namespace sprite::fuzz {
 struct ConversionChoices {
     int rows = 1;
     int cols = 1;
-    bool trim = false;
-    std::optional<QSize> resize;
-    std::optional<TransparencySettings> transparency;
+    ProcessOptions options;
 
     // Resized frames are at most `largest_resize` a side: a run makes at
     // most grid x grid of them.
@@ -23,14 +19,14 @@ struct ConversionChoices {
         : rows(input.in_range(1, largest_grid)), cols(input.in_range(1, largest_grid))
     {
         const std::uint8_t steps = input.byte();
-        trim = steps & 1;
+        options.trim_padding = steps & 1;
         if (steps & 2) {
             const int width = input.in_range(1, largest_resize);
-            resize = QSize(width, input.in_range(1, largest_resize));
+            options.resize_target = QSize(width, input.in_range(1, largest_resize));
         }
-        static const char* const modes[] = {"none", "color", "darkness", "brightness", "unknown"};
         if (steps & 4) // braces read left to right
-            transparency = TransparencySettings{modes[input.byte() % 5], Rgb{input.byte(), input.byte(), input.byte()}};
+            options.transparency_settings
+                = {static_cast<TransparencyMode>(input.byte() % 4), Rgb{input.byte(), input.byte(), input.byte()}};
     }
 };
 

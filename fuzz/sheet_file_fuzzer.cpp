@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FrameList frames;
     try {
-        frames = SpriteLogic::prepare_frames(path, c.rows, c.cols, c.resize, c.trim, c.transparency);
+        frames = SpriteLogic::prepare_frames(path, c.rows, c.cols, c.options);
     } catch (const InputError&) {
         return 0;
     } catch (const ConversionError&) {
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // From here on nothing may fail: the conversion was accepted.
     FUZZ_CHECK(frames.size() == static_cast<size_t>(c.rows * c.cols));
     const QSize frame = frames.front().size();
-    if (c.resize)
-        FUZZ_CHECK(frame == *c.resize);
+    if (c.options.resize_target)
+        FUZZ_CHECK(frame == *c.options.resize_target);
     const QImage strip = SpriteLogic::lay_out_strip(frames);
     FUZZ_CHECK(strip.format() == QImage::Format_ARGB32);
     FUZZ_CHECK(strip.size() == QSize(frame.width() * c.rows * c.cols, frame.height()));

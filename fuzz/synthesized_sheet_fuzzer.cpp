@@ -108,6 +108,26 @@ bool strip_shows_sheet(const QImage& strip, const QImage& sheet, int rows, int c
     return true;
 }
 
+// Whether, trimmed or not, each frame's corners and centre trace back to the
+// sheet pixels they show.
+bool origin_shows_strip(const ProcessResult& result, const QImage& sheet)
+{
+    const QImage expected = sheet.convertToFormat(QImage::Format_ARGB32);
+    const bool loosely = fuzz::rounds_by_path(sheet.format());
+    const QSize frame = result.frames.front().size();
+    for (int i = 0; i < result.count; ++i)
+        for (const QPoint in_frame : {QPoint(0, 0), QPoint(frame.width() - 1, frame.height() - 1),
+                 QPoint(frame.width() / 2, frame.height() / 2)}) {
+            const QPoint at(i * frame.width() + in_frame.x(), in_frame.y());
+            const std::optional<QPoint> source = result.origin.sheet_pixel(at);
+            if (!source || !expected.rect().contains(*source)
+                || !fuzz::same_pixel(result.strip_img.pixel(at), expected.pixel(*source), loosely))
+                return false;
+        }
+    return !result.origin.sheet_pixel(QPoint(result.strip_img.width(), 0))
+        && !result.origin.sheet_pixel(QPoint(0, result.strip_img.height()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -123,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage sheet = synthesize(input);
 
     try {
-        const ProcessResult result
-            = SpriteLogic::process_sheet(sheet, c.rows, c.cols, c.resize, c.trim, c.transparency);
+        const ProcessResult result = SpriteLogic::process_sheet(sheet, c.rows, c.cols, c.options);
+        const std::optional<QSize>& resize = c.options.resize_target;
+        const bool transparent = c.options.transparency_settings.mode != TransparencyMode::none;
         const int fw = sheet.width() / c.cols;
         const int fh = sheet.height() / c.rows;
         FUZZ_CHECK(fw > 0 && fh > 0);
@@ -132,11 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(result.count == c.rows * c.cols && result.frames.size() == static_cast<size_t>(result.count));
         const QSize frame = result.frames.front().size();
         FUZZ_CHECK(result.strip_img.size() == QSize(frame.width() * result.count, frame.height()));
-        FUZZ_CHECK(frame.width() <= fw || c.resize);
-        if (c.resize)
-            FUZZ_CHECK(frame == *c.resize);
-        if (!c.trim && !c.resize && !c.transparency)
+        FUZZ_CHECK(frame.width() <= fw || resize);
+        if (resize)
+            FUZZ_CHECK(frame == *resize);
+        if (!c.options.trim_padding && !resize && !transparent)
             FUZZ_CHECK(strip_shows_sheet(result.strip_img, sheet, c.rows, c.cols));
+        if (!resize && !transparent)
+            FUZZ_CHECK(origin_shows_strip(result, sheet));
     } catch (const InputError& e) {
         FUZZ_CHECK(e.kind() == ErrorKind::grid_finer_than_sheet);
     } catch (const ConversionError&) { }

@@ -59,7 +59,7 @@ QString ConversionRequest::system_error_text(const QString& description)
 
 void ConversionRequest::run()
 {
-    const QString path = inputs_.file_path();
+    const QString& path = inputs_.file_path;
     if (path.isEmpty()) {
         dialogs_.show_warning(parent_, QStringLiteral("警告"), QStringLiteral("ファイルを選択してください。"));
         return;
@@ -69,22 +69,22 @@ void ConversionRequest::run()
         return;
     }
     try {
-        const int rows = read_integer(inputs_.rows_var());
-        const int cols = read_integer(inputs_.cols_var());
+        const int rows = read_integer(inputs_.rows_var);
+        const int cols = read_integer(inputs_.cols_var);
         if (rows <= 0 || cols <= 0)
             throw InputError(ErrorKind::grid_not_positive);
         std::optional<QSize> resize_target;
-        if (inputs_.enable_resize()) {
-            const int w = read_integer(inputs_.resize_w());
-            const int h = read_integer(inputs_.resize_h());
+        if (inputs_.enable_resize) {
+            const int w = read_integer(inputs_.resize_w);
+            const int h = read_integer(inputs_.resize_h);
             if (w <= 0 || h <= 0)
                 throw InputError(ErrorKind::resize_not_positive);
             resize_target = QSize(w, h);
         }
-        const bool trim_padding = inputs_.trim_padding();
         // Large sheets take seconds here; the cursor is back before any box.
         const WaitCursor busy;
-        ProcessResult result = SpriteLogic::process_image(path, rows, cols, resize_target, trim_padding);
+        ProcessResult result = SpriteLogic::process_image(
+            path, rows, cols, {.trim_padding = inputs_.trim_padding, .resize_target = resize_target});
         open_preview_({std::move(result), {path, rows, cols, resize_target}});
     } catch (const InputError& e) {
         dialogs_.show_error(parent_, QStringLiteral("入力エラー"), QString::fromUtf8(e.what()));

@@ -22,15 +22,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The main window's inputs, each read at the moment the request needs it.
+// The main window's inputs as they read at the press, unchecked.
 struct MainInputs {
-    std::function<QString()> file_path;
-    std::function<QString()> rows_var;
-    std::function<QString()> cols_var;
-    std::function<bool()> enable_resize;
-    std::function<QString()> resize_w;
-    std::function<QString()> resize_h;
-    std::function<bool()> trim_padding;
+    QString file_path;
+    QString rows_var;
+    QString cols_var;
+    bool enable_resize = false;
+    QString resize_w; // read only with enable_resize
+    QString resize_h;
+    bool trim_padding = false;
 };
 
 using OpenPreview = std::function<void(ConvertedSheet sheet)>;

@@ -196,13 +196,13 @@ void SpriteToolApp::drop_file(const QString& data)
 void SpriteToolApp::show_preview()
 {
     MainInputs inputs{
-        [this] { return entry_path_->text(); },
-        [this] { return entry_rows_->text(); },
-        [this] { return entry_cols_->text(); },
-        [this] { return chk_resize_->isChecked(); },
-        [this] { return entry_w_->text(); },
-        [this] { return entry_h_->text(); },
-        [this] { return trim_padding(); },
+        .file_path = entry_path_->text(),
+        .rows_var = entry_rows_->text(),
+        .cols_var = entry_cols_->text(),
+        .enable_resize = chk_resize_->isChecked(),
+        .resize_w = entry_w_->text(),
+        .resize_h = entry_h_->text(),
+        .trim_padding = trim_padding(),
     };
     ConversionRequest request(
         std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });

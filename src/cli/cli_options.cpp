@@ -28,6 +28,21 @@ std::optional<QSize> size_of(const QString& text)
     return QSize(*w, *h);
 }
 
+// The mode a command-line word names; the words are the modes' own names.
+std::optional<TransparencyMode> mode_of(const QString& text)
+{
+    static const std::pair<const char*, TransparencyMode> modes[] = {
+        {"none", TransparencyMode::none},
+        {"color", TransparencyMode::color},
+        {"darkness", TransparencyMode::darkness},
+        {"brightness", TransparencyMode::brightness},
+    };
+    for (const auto& [word, mode] : modes)
+        if (text == QLatin1String(word))
+            return mode;
+    return std::nullopt;
+}
+
 std::optional<Rgb> colour_of(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^#?([0-9a-fA-F]{6})$"));
@@ -87,22 +102,22 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         return usage_error(QStringLiteral("rows and columns must be whole numbers of 1 or more"));
     options.rows = *r;
     options.cols = *c;
-    options.trim = parser.isSet(trim);
+    options.process.trim_padding = parser.isSet(trim);
 
     if (parser.isSet(resize)) {
-        options.resize = size_of(parser.value(resize));
-        if (!options.resize)
+        options.process.resize_target = size_of(parser.value(resize));
+        if (!options.process.resize_target)
             return usage_error(QStringLiteral("--resize takes WxH with whole numbers of 1 or more, e.g. 64x64"));
     }
 
-    const QString mode_text = parser.value(mode);
-    static const QStringList modes{"none", "color", "darkness", "brightness"};
-    if (!modes.contains(mode_text))
-        return usage_error(QStringLiteral("unknown transparency mode '%1'").arg(mode_text));
-    options.transparency.mode = mode_text.toStdString();
-    options.transparency.color = colour_of(parser.value(key));
-    if (!options.transparency.color)
+    const std::optional<TransparencyMode> mode_named = mode_of(parser.value(mode));
+    if (!mode_named)
+        return usage_error(QStringLiteral("unknown transparency mode '%1' (none, color, darkness or brightness)")
+                               .arg(parser.value(mode)));
+    const std::optional<Rgb> key_colour = colour_of(parser.value(key));
+    if (!key_colour)
         return usage_error(QStringLiteral("--key-color takes #rrggbb"));
+    options.process.transparency_settings = {*mode_named, *key_colour};
 
     const std::optional<int> mib = positive_int(parser.value(memory));
     if (!mib)

@@ -15,9 +15,7 @@ struct CliOptions {
     QStringList sheets;
     int rows = 4;
     int cols = 4;
-    bool trim = false;
-    std::optional<QSize> resize;
-    TransparencySettings transparency;
+    ProcessOptions process; // transparency, trim and resize
     QString output; // empty: beside each sheet
     int jobs = 1;
     bool quiet = false;

@@ -61,8 +61,7 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
             ErrorKind::write_failed);
 
-    FrameList frames = SpriteLogic::prepare_frames(
-        sheet, options.rows, options.cols, options.resize, options.trim, options.transparency);
+    FrameList frames = SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process);
     const int count = static_cast<int>(frames.size());
     const QSize frame = frames.front().size();
     // A PNG strip is encoded straight from the frames, often views of the

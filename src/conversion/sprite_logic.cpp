@@ -118,14 +118,33 @@ void check_parameters(int rows, int cols, std::optional<QSize> resize_target)
         throw InputError(ErrorKind::resize_not_positive);
 }
 
+// The union of all frames' content boxes; none when no frame has content.
+std::optional<QRect> unified_box(const FrameList& frames)
+{
+    std::optional<QRect> box;
+    for (const QImage& frame : frames)
+        if (const std::optional<QRect> own = content_box(frame))
+            box = box ? box->united(*own) : *own;
+    return box;
+}
+
+FrameList crop_all(const FrameList& frames, const QRect& box)
+{
+    FrameList result;
+    result.reserve(frames.size());
+    for (const QImage& frame : frames)
+        result.push_back(view_of(frame, box));
+    return result;
+}
+
 std::atomic<qint64> g_memory_limit{qint64{4} << 30};
 
 // Refuses a conversion of a `sheet` of that size that would need more
 // memory than the limit, or a strip no writer takes. A size that is not
 // known is left to the reader's own error.
-void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, std::optional<QSize> resize_target,
-    const std::optional<TransparencySettings>& transparency)
+void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, const ProcessOptions& options)
 {
+    const std::optional<QSize>& resize_target = options.resize_target;
     if (!sheet.isValid() || sheet.width() < cols || sheet.height() < rows)
         return;
     const qint64 count = qint64{rows} * cols;
@@ -143,7 +162,7 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, std::opt
     // The decoded sheet, the frames' RGBA copies for transparency, the resized
     // frames with the resampler's intermediate pass, and the strip.
     qint64 bytes = qint64{sheet.width()} * sheet.height() * bytes_per_pixel;
-    if (transparency && transparency->mode.value_or("none") != "none")
+    if (options.transparency_settings.mode != TransparencyMode::none)
         bytes += count * fw * fh * 4;
     if (resize_target)
         bytes += count * out_w * out_h * 4 + out_w * fh * 4 * 2;
@@ -154,6 +173,22 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, std::opt
             QStringLiteral("the conversion would need about %1 MiB, more than the limit of %2 MiB")
                 .arg(bytes >> 20)
                 .arg(limit >> 20));
+}
+
+// The decoded sheet at file_path, after the checks that need no decoding.
+// The budget is checked from the header first, so that nothing is decoded or
+// allocated; then on the decoded sheet, as some readers decode more than
+// their header declares (a GIF's screen around a small first image).
+QImage read_checked(const QString& file_path, int rows, int cols, const ProcessOptions& options)
+{
+    check_parameters(rows, cols, options.resize_target);
+    int bytes_per_pixel = 4;
+    const QSize declared = declared_sheet_size(file_path, &bytes_per_pixel);
+    check_budget(declared, bytes_per_pixel, rows, cols, options);
+    QImage sheet = read_sheet(file_path);
+    if (sheet.size() != declared)
+        check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
+    return sheet;
 }
 
 } // namespace
@@ -169,27 +204,29 @@ qint64 SpriteLogic::memory_limit()
     return g_memory_limit.load();
 }
 
-ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int cols,
-    std::optional<QSize> resize_target, bool trim_padding,
-    const std::optional<TransparencySettings>& transparency_settings)
+struct SpriteLogic::Prepared {
+    FrameList frames;
+    StripOrigin origin;
+};
+
+ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int cols, const ProcessOptions& options)
 {
-    return strip_of(prepare_frames(file_path, rows, cols, resize_target, trim_padding, transparency_settings));
+    return strip_of(prepare(read_checked(file_path, rows, cols, options), rows, cols, options));
 }
 
-FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int cols, std::optional<QSize> resize_target,
-    bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
+ProcessResult SpriteLogic::process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
 {
-    check_parameters(rows, cols, resize_target);
-    // From the header first, so that nothing is decoded or allocated; then
-    // from the decoded sheet, as some readers decode more than their header
-    // declares (a GIF's screen around a small first image).
-    int bytes_per_pixel = 4;
-    const QSize declared = declared_sheet_size(file_path, &bytes_per_pixel);
-    check_budget(declared, bytes_per_pixel, rows, cols, resize_target, transparency_settings);
-    const QImage sheet = read_sheet(file_path);
-    if (sheet.size() != declared)
-        check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, resize_target, transparency_settings);
-    return prepare_frames(sheet, rows, cols, resize_target, trim_padding, transparency_settings);
+    return strip_of(prepare(sheet, rows, cols, options));
+}
+
+FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options)
+{
+    return prepare_frames(read_checked(file_path, rows, cols, options), rows, cols, options);
+}
+
+FrameList SpriteLogic::prepare_frames(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
+{
+    return prepare(sheet, rows, cols, options).frames;
 }
 
 QImage SpriteLogic::lay_out_strip(const FrameList& frames)
@@ -199,73 +236,63 @@ QImage SpriteLogic::lay_out_strip(const FrameList& frames)
     return assemble_strip(frames);
 }
 
-ProcessResult SpriteLogic::process_sheet(const QImage& sheet, int rows, int cols, std::optional<QSize> resize_target,
-    bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
-{
-    return strip_of(prepare_frames(sheet, rows, cols, resize_target, trim_padding, transparency_settings));
-}
-
-ProcessResult SpriteLogic::strip_of(FrameList frames)
+ProcessResult SpriteLogic::strip_of(Prepared prepared)
 {
     ProcessResult result;
+    FrameList& frames = prepared.frames;
     result.strip_img = assemble_strip(frames);
     release_sheet(frames, result.strip_img);
     result.count = static_cast<int>(frames.size());
     result.frames = std::move(frames);
+    result.origin = std::move(prepared.origin);
     return result;
 }
 
-FrameList SpriteLogic::prepare_frames(const QImage& sheet, int rows, int cols, std::optional<QSize> resize_target,
-    bool trim_padding, const std::optional<TransparencySettings>& transparency_settings)
+SpriteLogic::Prepared SpriteLogic::prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
 {
-    check_parameters(rows, cols, resize_target);
+    check_parameters(rows, cols, options.resize_target);
     FrameList frames = cut_frames(sheet, rows, cols);
-    if (transparency_settings)
-        frames = apply_transparency(frames, *transparency_settings);
-    if (trim_padding)
-        frames = trim_frames_unified(frames);
-    if (resize_target && !frames.empty()) {
-        const LanczosResampler resampler(frames.front().size(), *resize_target);
+    if (frames.empty())
+        throw InputError(ErrorKind::no_frames);
+    const QSize cell = frames.front().size();
+    frames = apply_transparency(frames, options.transparency_settings);
+    QRect box(QPoint(0, 0), cell);
+    if (options.trim_padding)
+        if (const std::optional<QRect> content = unified_box(frames)) {
+            box = *content;
+            frames = crop_all(frames, box);
+        }
+    if (options.resize_target) {
+        const LanczosResampler resampler(frames.front().size(), *options.resize_target);
         for (QImage& frame : frames)
             frame = resampler.resize(frame);
     }
-    if (frames.empty())
-        throw InputError(ErrorKind::no_frames);
-    return frames;
+    StripOrigin origin(sheet, rows, cols, cell, box, frames.front().size());
+    return {std::move(frames), std::move(origin)};
 }
 
 FrameList SpriteLogic::apply_transparency(const FrameList& frames, const TransparencySettings& settings)
 {
-    const std::string mode = settings.mode.value_or("none");
-    if (mode == "none")
-        return frames;
-    const Rgb key = settings.color.value_or(Rgb{});
+    const Rgb key = settings.color;
     const QRgb key_rgb = qRgb(key.red, key.green, key.blue) & RGB_MASK;
-
-    if (mode == "color")
+    switch (settings.mode) {
+    case TransparencyMode::none:
+        return frames;
+    case TransparencyMode::color:
         return map_pixels(
             frames, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; });
-    if (mode == "darkness")
+    case TransparencyMode::darkness:
         return map_pixels(frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; });
-    if (mode == "brightness")
+    case TransparencyMode::brightness:
         return map_pixels(frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; });
-    return map_pixels(frames, [](QRgb p) { return p; });
+    }
+    throw ConversionError("unknown transparency mode");
 }
 
 FrameList SpriteLogic::trim_frames_unified(const FrameList& frames)
 {
-    std::optional<QRect> box;
-    for (const QImage& frame : frames)
-        if (const std::optional<QRect> own = content_box(frame))
-            box = box ? box->united(*own) : *own;
-    if (!box)
-        return frames;
-
-    FrameList result;
-    result.reserve(frames.size());
-    for (const QImage& frame : frames)
-        result.push_back(view_of(frame, *box));
-    return result;
+    const std::optional<QRect> box = unified_box(frames);
+    return box ? crop_all(frames, *box) : frames;
 }
 
 } // namespace sprite

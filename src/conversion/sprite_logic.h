@@ -1,35 +1,30 @@
 #pragma once
 
 #include "frame_list.h"
+#include "strip_origin.h"
+#include "transparency_settings.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
 namespace sprite {
 
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// Selects a transparency mode; a missing entry takes its default
-// ("none", black). Mode texts are compared exactly.
-struct TransparencySettings {
-    std::optional<std::string> mode;
-    std::optional<Rgb> color;
+// How the frames are processed after the cut, in this order: transparency,
+// the unified trim, the resize. The defaults leave the cut frames as they are.
+struct ProcessOptions {
+    TransparencySettings transparency_settings;
+    bool trim_padding = false;
+    std::optional<QSize> resize_target; // each side at least 1; the aspect ratio is not kept
 };
 
 struct ProcessResult {
     QImage strip_img; // always QImage::Format_ARGB32
     int count = 0;
     FrameList frames; // exactly the frames the strip was assembled from
+    StripOrigin origin; // traces strip pixels back to the sheet
 };
 
 // The UI-free conversion core: stateless operations on images. Failures are
@@ -40,28 +35,20 @@ public:
     SpriteLogic() = delete;
 
     // Cuts the sheet at file_path into rows x cols frames in reading order,
-    // then applies transparency, the unified trim and the resize, in that
-    // order, and lays the frames out as one row.
-    static ProcessResult process_image(const QString& file_path, int rows, int cols,
-        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
-        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+    // processes them as `options` say and lays them out as one row.
+    static ProcessResult process_image(
+        const QString& file_path, int rows, int cols, const ProcessOptions& options = {});
 
     // process_image on a sheet already decoded (any QImage format).
-    static ProcessResult process_sheet(const QImage& sheet, int rows, int cols,
-        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
-        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+    static ProcessResult process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {});
 
     // The frames process_sheet lays out, in order, all of one size; frames
     // may still be views of `sheet`'s pixels, in its format.
-    static FrameList prepare_frames(const QImage& sheet, int rows, int cols,
-        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
-        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+    static FrameList prepare_frames(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {});
 
     // prepare_frames on the sheet at file_path, with process_image's checks
     // before decoding.
-    static FrameList prepare_frames(const QString& file_path, int rows, int cols,
-        std::optional<QSize> resize_target = std::nullopt, bool trim_padding = false,
-        const std::optional<TransparencySettings>& transparency_settings = std::nullopt);
+    static FrameList prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options = {});
 
     // The frames side by side in one 8-bit RGBA image.
     static QImage lay_out_strip(const FrameList& frames);
@@ -81,7 +68,9 @@ public:
     static FrameList trim_frames_unified(const FrameList& frames);
 
 private:
-    static ProcessResult strip_of(FrameList frames);
+    struct Prepared;
+    static Prepared prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options);
+    static ProcessResult strip_of(Prepared prepared);
 };
 
 } // namespace sprite

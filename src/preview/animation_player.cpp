@@ -35,9 +35,10 @@ QPushButton* zoom_button(const QString& text, const char* name)
 
 } // namespace
 
-AnimationPlayer::AnimationPlayer(QWidget& window, PreviewState& state, std::function<bool()> window_exists)
-    : window_(window), state_(state), window_exists_(std::move(window_exists)), timer_(new QTimer(&window))
+AnimationPlayer::AnimationPlayer(QWidget& window, FrameList frames, std::function<bool()> window_exists)
+    : window_(window), window_exists_(std::move(window_exists)), timer_(new QTimer(&window))
 {
+    state_.current_frames = std::move(frames);
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, &window_, [this] { animate_loop(); });
@@ -101,6 +102,21 @@ QLabel* AnimationPlayer::create_display()
     return lbl_anim_;
 }
 
+void AnimationPlayer::set_frames(FrameList frames)
+{
+    state_.current_frames = std::move(frames);
+}
+
+bool AnimationPlayer::loops() const
+{
+    return chk_loop_->isChecked();
+}
+
+int AnimationPlayer::fps() const
+{
+    return sld_fps_->value();
+}
+
 int AnimationPlayer::frame_count() const
 {
     return static_cast<int>(state_.current_frames.size());
@@ -122,7 +138,7 @@ void AnimationPlayer::animate_loop()
     update_display(state_.idx);
     const int next = state_.idx + 1;
     if (next >= frame_count()) {
-        if (!chk_loop_->isChecked()) {
+        if (!loops()) {
             state_.is_playing = false;
             return;
         }
@@ -130,7 +146,7 @@ void AnimationPlayer::animate_loop()
     } else {
         state_.idx = next;
     }
-    timer_->start(tick_delay_ms(sld_fps_->value()));
+    timer_->start(tick_delay_ms(fps()));
     state_.job = timer_;
 }
 
@@ -147,7 +163,7 @@ void AnimationPlayer::update_display(int idx)
 void AnimationPlayer::restart_anim()
 {
     state_.is_playing = true;
-    if (!chk_loop_->isChecked() && state_.idx >= frame_count() - 1)
+    if (!loops() && state_.idx >= frame_count() - 1)
         state_.idx = 0;
     animate_loop();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "preview_state.h"
+#include "conversion/frame_list.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -8,20 +11,28 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QSlider;
-class QTimer;
 class QWidget;
 
 namespace sprite {
 
+// What the player plays and where it stands; only AnimationPlayer writes it.
+// Loop and FPS are its controls' values, read when needed.
+struct PlayerState {
+    FrameList current_frames; // the frames played, replaced by each conversion
+    double scale = 1.0; // zoom of the animation display, a multiple of 0.5
+    int idx = 0; // the frame the next tick draws
+    QPointer<QTimer> job; // the most recently scheduled tick; null until the first
+    bool is_playing = true;
+};
+
 // Plays a preview window's current frames over the checkerboard: one tick
 // draws a frame and schedules the next on the window's single-shot timer, so
-// at most one tick is ever pending. Its state lives in the window's
-// PreviewState; Loop and FPS are read from their controls when needed.
+// at most one tick is ever pending.
 class AnimationPlayer {
 public:
     // `window_exists` is false once the window's close action has run; the
     // timer is the window's child, so no tick comes after its destruction.
-    AnimationPlayer(QWidget& window, PreviewState& state, std::function<bool()> window_exists);
+    AnimationPlayer(QWidget& window, FrameList frames, std::function<bool()> window_exists);
 
     // The "Animation Controls" group and the animation display; the window
     // places them.
@@ -41,6 +52,14 @@ public:
     // on screen stays), else plays on as Play / Replay does.
     void toggle_play();
 
+    // New frames from a conversion: the next draw uses them; nothing is
+    // redrawn now.
+    void set_frames(FrameList frames);
+
+    const PlayerState& state() const { return state_; }
+    bool loops() const;
+    int fps() const;
+
     // Milliseconds between ticks at `fps` frames per second, truncated; an
     // FPS of 0 or less counts as 1.
     static int tick_delay_ms(int fps);
@@ -49,7 +68,7 @@ private:
     int frame_count() const;
 
     QWidget& window_;
-    PreviewState& state_;
+    PlayerState state_;
     std::function<bool()> window_exists_;
     QTimer* const timer_;
     QCheckBox* chk_loop_ = nullptr;

@@ -9,8 +9,10 @@
 
 namespace sprite {
 
-// How a sheet was converted, as the main window's inputs read at the time;
+// How a sheet was converted, as the main window's inputs read at the press;
 // a preview window converts again with them when its transparency changes.
+// The trim flag is not among them: each re-conversion reads the main
+// window's flag as it is then (PreviewHost::trim_padding).
 struct ConversionParameters {
     QString original_path; // as the user gave it
     int rows = 1;

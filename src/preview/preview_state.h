@@ -1,27 +1,19 @@
 #pragma once
 
-#include "conversion/sprite_logic.h"
+#include "conversion/strip_origin.h"
 
 #include <QImage>
-#include <QPointer>
-#include <QString>
-#include <QTimer>
 
 namespace sprite {
 
-// One preview window's state, created with the window and owned by it; no
-// other window sees it.
+// A preview window's own record of the conversion it shows, replaced whole by
+// each successful re-conversion; only PreviewWindow writes it. The window's
+// parts keep the rest of its state: the transparency selection in
+// TransparencyControls (TransparencyState), the frames and playback in
+// AnimationPlayer (PlayerState), the display's fit in StripDisplay.
 struct PreviewState {
     QImage current_img; // the strip shown and saved
-    FrameList current_frames; // the frames the animation plays
-    QString trans_mode = QStringLiteral("none"); // "none", "color", "darkness" or "brightness"
-    Rgb trans_color; // the key colour
-    bool is_eyedropper = false;
-    bool color_selected = false; // a key colour was picked at least once
-    double scale = 1.0; // zoom of the animation display, a multiple of 0.5
-    int idx = 0; // the frame the next tick draws
-    QPointer<QTimer> job; // the most recently scheduled tick; null until the first
-    bool is_playing = true;
+    StripOrigin origin; // the sheet behind the strip, which the eyedropper samples
 };
 
 } // namespace sprite

@@ -36,13 +36,21 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     if (!apply_geometry_text(*this, host_.preview_geometry()))
         apply_geometry_text(*this, kDefaultGeometry);
     state_.current_img = std::move(sheet.result.strip_img);
-    state_.current_frames = std::move(sheet.result.frames);
+    state_.origin = std::move(sheet.result.origin);
     // The player's timer dies with the window; a tick between the close
     // action and the window's destruction finds it closed.
-    player_ = std::make_unique<AnimationPlayer>(*this, state_, [this] { return !closed_; });
+    player_ = std::make_unique<AnimationPlayer>(*this, std::move(sheet.result.frames), [this] { return !closed_; });
     lbl_img = new StripDisplay(this);
-    transparency_ = std::make_unique<TransparencyControls>(
-        *this, state_, host_, parameters_, *lbl_img, [this] { refresh_strip_display(); });
+    transparency_ = new TransparencyControls(host_, this);
+    connect(transparency_, &TransparencyControls::settings_changed, this,
+        [this](const TransparencySettings& settings) { update_preview_image(settings); });
+    connect(transparency_, &TransparencyControls::pick_requested, this, [this](bool on) {
+        // Widgets with a cursor of their own (the hand on buttons) keep it.
+        if (on)
+            setCursor(Qt::CrossCursor);
+        else
+            unsetCursor();
+    });
     create_widgets();
     host_.apply_theme(*this);
 }
@@ -65,8 +73,8 @@ void PreviewWindow::create_widgets()
 
     lbl_img->setObjectName(QStringLiteral("lbl_img"));
     lbl_img->setProperty("is_preview_bg", true);
-    connect(lbl_img, &StripDisplay::pressed, this, [this](QPoint at) { transparency_->on_strip_click(at); });
-    connect(lbl_img, &StripDisplay::moved, this, [this](QPoint at) { transparency_->on_strip_motion(at); });
+    connect(lbl_img, &StripDisplay::clicked, this, &PreviewWindow::on_strip_click);
+    connect(lbl_img, &StripDisplay::hovered, this, &PreviewWindow::on_strip_motion);
     pack_row(rows, lbl_img, {20, 0, 20, 10}, Qt::AlignHCenter);
     // Drawn before any animation control exists.
     refresh_strip_display();
@@ -112,6 +120,41 @@ void PreviewWindow::refresh_strip_display()
     const QImage& strip = state_.current_img;
     lbl_info->setText(QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height()));
     lbl_img->show_strip(strip);
+}
+
+void PreviewWindow::update_preview_image(const TransparencySettings& settings)
+{
+    try {
+        ProcessResult result;
+        {
+            const WaitCursor busy;
+            result = SpriteLogic::process_image(parameters_.original_path, parameters_.rows, parameters_.cols,
+                {.transparency_settings = settings,
+                    .trim_padding = host_.trim_padding(),
+                    .resize_target = parameters_.resize_target});
+        }
+        // The player takes the frames before anything is drawn, so the
+        // animation never plays frames of another result than the display's.
+        state_.current_img = std::move(result.strip_img);
+        state_.origin = std::move(result.origin);
+        player_->set_frames(std::move(result.frames));
+        refresh_strip_display();
+    } catch (const std::exception& e) {
+        host_.dialogs().show_error(
+            this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void PreviewWindow::on_strip_click(QPoint strip_pixel)
+{
+    if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
+        transparency_->pick_colour(*colour);
+}
+
+void PreviewWindow::on_strip_motion(QPoint strip_pixel)
+{
+    if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
+        transparency_->show_hovered_colour(*colour);
 }
 
 void PreviewWindow::save()

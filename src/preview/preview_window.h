@@ -19,6 +19,9 @@ class StripDisplay;
 // A window of its own per conversion, owned by the main window: the strip
 // over a checkerboard with its size, the transparency controls, the
 // animation player and Save. Several live side by side, sharing nothing.
+// The window owns the conversion: its parts report what the user did, and it
+// converts again and hands the new strip to the display and the frames to
+// the player.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 
@@ -29,6 +32,15 @@ public:
 
     // Redraws the info line and the strip display from current_img.
     void refresh_strip_display();
+    // Converts again from the file with `settings`, the captured parameters
+    // and the main window's trim flag as it reads now. A failure is shown
+    // and keeps the last good result.
+    void update_preview_image(const TransparencySettings& settings);
+    // The eyedropper on a strip pixel: the colour is taken from the sheet,
+    // before any transparency, trim or resize changed it, as that is what
+    // the key is compared with.
+    void on_strip_click(QPoint strip_pixel);
+    void on_strip_motion(QPoint strip_pixel);
     // The Save button: asks where, writes current_img, closes the window and
     // offers to open the folder. A failed write is shown and keeps the window.
     void save();
@@ -53,7 +65,7 @@ private:
     const ConversionParameters parameters_;
     PreviewState state_;
     std::unique_ptr<AnimationPlayer> player_;
-    std::unique_ptr<TransparencyControls> transparency_;
+    TransparencyControls* transparency_ = nullptr;
     QLabel* lbl_info = nullptr;
     StripDisplay* lbl_img = nullptr;
     bool closed_ = false;

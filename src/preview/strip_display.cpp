@@ -34,6 +34,16 @@ void StripDisplay::show_strip(const QImage& strip)
     setPixmap(QPixmap::fromImage(render_over_checkerboard(strip, fit.size)));
     setFixedSize(fit.size + QSize(2 * kBorder, 2 * kBorder));
     fit_scale_ = fit.fit_scale;
+    strip_size_ = strip.size();
+}
+
+std::optional<QPoint> StripDisplay::strip_pixel(QPoint position) const
+{
+    const QPoint pixel(static_cast<int>(position.x() / fit_scale_), static_cast<int>(position.y() / fit_scale_));
+    // Tested before truncation, which would take -0.5 to 0.
+    if (position.x() < 0 || position.y() < 0 || !QRect(QPoint(0, 0), strip_size_).contains(pixel))
+        return std::nullopt;
+    return pixel;
 }
 
 namespace {
@@ -51,13 +61,15 @@ QPoint whole_pixels(const QLabel& label, const QMouseEvent* event)
 void StripDisplay::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed(whole_pixels(*this, event));
+        if (const std::optional<QPoint> pixel = strip_pixel(whole_pixels(*this, event)))
+            Q_EMIT clicked(*pixel);
     QLabel::mousePressEvent(event);
 }
 
 void StripDisplay::mouseMoveEvent(QMouseEvent* event)
 {
-    Q_EMIT moved(whole_pixels(*this, event));
+    if (const std::optional<QPoint> pixel = strip_pixel(whole_pixels(*this, event)))
+        Q_EMIT hovered(*pixel);
     QLabel::mouseMoveEvent(event);
 }
 

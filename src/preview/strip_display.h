@@ -2,12 +2,16 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPoint>
 #include <QSize>
+
+#include <optional>
 
 namespace sprite {
 
 // The strip fitted to a fixed width over the checkerboard. It keeps the
-// factor it scaled by, which maps pointer positions back onto the strip.
+// factor it scaled by and reports the pointer in the strip's own pixels, so
+// nobody else needs to know the scale.
 class StripDisplay : public QLabel {
     Q_OBJECT
 
@@ -35,11 +39,16 @@ public:
     // 1.0 until the first strip is shown.
     double fit_scale() const { return fit_scale_; }
 
+    // The strip pixel under `position`, in pixels from the shown image's
+    // top-left corner: each side divided by fit_scale and truncated. None
+    // off the strip.
+    std::optional<QPoint> strip_pixel(QPoint position) const;
+
 Q_SIGNALS:
-    // Left button pressed, and the pointer moved, at `position` in pixels from
-    // the shown image's top-left corner; the display is exactly that image.
-    void pressed(QPoint position);
-    void moved(QPoint position);
+    // The left button pressed, or the pointer moved, over `strip_pixel` of
+    // the full-size strip. Positions off the strip are not reported.
+    void clicked(QPoint strip_pixel);
+    void hovered(QPoint strip_pixel);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -47,6 +56,7 @@ protected:
 
 private:
     double fit_scale_ = 1.0;
+    QSize strip_size_;
 };
 
 } // namespace sprite

@@ -1,66 +1,75 @@
 #pragma once
 
-#include "converted_sheet.h"
-#include "preview_state.h"
+#include "conversion/transparency_settings.h"
 
 #include <QColor>
-#include <QPoint>
+#include <QObject>
 #include <QString>
-
-#include <functional>
-#include <optional>
 
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace sprite {
 
 class PreviewHost;
-class StripDisplay;
+
+// The transparency selection of one preview window; only
+// TransparencyControls writes it.
+struct TransparencyState {
+    TransparencyMode trans_mode = TransparencyMode::none; // the checked radio button
+    Rgb trans_color; // the key colour
+    bool color_selected = false; // a key colour was picked at least once; never false again
+    bool is_eyedropper = false;
+};
 
 // The transparency group of a preview window: the four modes, the key
-// colour's swatch, the colour chooser and the eyedropper. Every change of
-// mode or key colour converts the sheet again from disk with the window's
-// captured parameters and replaces the window's strip and frames.
-class TransparencyControls {
+// colour's swatch, the colour chooser and the eyedropper switch. It reports
+// what the user chose; the window converts and samples.
+class TransparencyControls : public QObject {
+    Q_OBJECT
+
 public:
-    // `refresh` redraws the strip display after a replacement.
-    TransparencyControls(QWidget& window, PreviewState& state, PreviewHost& host,
-        const ConversionParameters& parameters, const StripDisplay& display, std::function<void()> refresh);
+    explicit TransparencyControls(PreviewHost& host, QObject* parent = nullptr);
 
     // Fills the group in its order: the modes, then the colour box.
     void create_widgets(QGroupBox& trans_frame);
 
-    // "color" counts as "none" until a key colour has been picked.
-    static QString effective_mode(const QString& trans_mode, bool color_selected);
+    const TransparencyState& state() const { return state_; }
 
-    // Converts again with the effective mode and the main window's trim flag
-    // as it reads now. A failure is shown and keeps the last good result.
-    void update_preview_image();
+    // What a conversion uses now: "color" counts as "none" until a key
+    // colour has been picked.
+    TransparencySettings effective_settings() const;
+    static TransparencyMode effective_mode(TransparencyMode trans_mode, bool color_selected);
+
     // Opens the colour chooser on the key colour; a choice (black included)
     // becomes the key colour and selects "color".
     void pick_color_dialog();
     void toggle_eyedropper();
-    // Positions in pixels from the strip display's top-left corner.
-    void on_strip_click(QPoint position);
-    void on_strip_motion(QPoint position);
+    // The eyedropper's click on a pixel of `colour`: it becomes the key
+    // colour, the eyedropper goes off and "color" is selected. Nothing while
+    // the eyedropper is off.
+    void pick_colour(Rgb colour);
+    // The eyedropper's hover: the swatch shows `colour`, nothing else changes.
+    void show_hovered_colour(Rgb colour);
+
+Q_SIGNALS:
+    // A radio button was clicked (also the checked one) or a key colour
+    // picked: convert again with `settings`, the effective ones.
+    void settings_changed(const TransparencySettings& settings);
+    // The eyedropper went on or off: the window shows the crosshair while on
+    // and hands its strip's clicks and hovers back as colours.
+    void pick_requested(bool on);
 
 private:
-    // The strip pixel under a display position, if it lies on the strip.
-    std::optional<QPoint> strip_pixel(QPoint position) const;
-    void set_mode(const QString& mode);
+    void set_mode(TransparencyMode mode);
+    void take_key_colour(Rgb colour);
     void paint_swatch(QColor colour);
     QColor key_colour() const;
 
-    QWidget& window_;
-    PreviewState& state_;
     PreviewHost& host_;
-    const ConversionParameters& parameters_;
-    const StripDisplay& display_;
-    std::function<void()> refresh_;
+    TransparencyState state_;
     QButtonGroup* modes_ = nullptr;
     QLabel* lbl_color_preview = nullptr;
     QPushButton* btn_eyedropper = nullptr;

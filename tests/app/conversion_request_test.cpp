@@ -20,7 +20,7 @@ private Q_SLOTS:
     void init();
     void failures_and_successes_data();
     void failures_and_successes();
-    void empty_path_reads_nothing_else();
+    void empty_path_is_the_only_complaint();
     void failure_while_opening_the_preview_is_a_system_error();
     void read_integer_data();
     void read_integer();
@@ -78,15 +78,7 @@ void ConversionRequestTest::init()
 void ConversionRequestTest::run(const QString& path, const QString& rows, const QString& cols, bool resize,
     const QString& w, const QString& h, bool trim)
 {
-    MainInputs inputs{
-        [=] { return path; },
-        [=] { return rows; },
-        [=] { return cols; },
-        [=] { return resize; },
-        [=] { return w; },
-        [=] { return h; },
-        [=] { return trim; },
-    };
+    MainInputs inputs{path, rows, cols, resize, w, h, trim};
     ConversionRequest(std::move(inputs), dialogs_, nullptr, [this](const ConvertedSheet& sheet) {
         const ConversionParameters& p = sheet.parameters;
         opened_.push_back(
@@ -204,24 +196,17 @@ void ConversionRequestTest::failures_and_successes()
     QVERIFY2(m.captured(1).contains(u':'), "the details name the kind");
 }
 
-void ConversionRequestTest::empty_path_reads_nothing_else()
+void ConversionRequestTest::empty_path_is_the_only_complaint()
 {
-    bool other_input_read = false;
-    auto read = [&] {
-        other_input_read = true;
-        return QString("4");
-    };
-    MainInputs inputs{[] { return QString(); }, read, read, [&] { return other_input_read = true; }, read, read,
-        [&] { return other_input_read = true; }};
+    MainInputs inputs{QString(), "x", "0", true, "-1", "y", true};
     ConversionRequest(std::move(inputs), dialogs_, nullptr, [](auto&&...) {}).run();
-    QVERIFY(!other_input_read);
     QCOMPARE(dialogs_.boxes.size(), size_t(1));
+    QCOMPARE(dialogs_.boxes.front().title, QStringLiteral("警告"));
 }
 
 void ConversionRequestTest::failure_while_opening_the_preview_is_a_system_error()
 {
-    MainInputs inputs{[this] { return sheet_; }, [] { return QString("4"); }, [] { return QString("4"); },
-        [] { return false; }, [] { return QString(); }, [] { return QString(); }, [] { return false; }};
+    MainInputs inputs{sheet_, "4", "4"};
     ConversionRequest(std::move(inputs), dialogs_, nullptr, [](auto&&...) {
         throw std::runtime_error("window could not be built");
     }).run();

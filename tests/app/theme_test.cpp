@@ -300,7 +300,7 @@ void ThemeTest::swatch_and_eyedropper_follow_the_theme()
     QCOMPARE(centre(swatch), QColor(200, 10, 20));
     widget<QPushButton>(root_.get(), "btn_theme")->click();
     QCOMPARE(centre(swatch), palette().bg);
-    QCOMPARE(preview->state().trans_color, (Rgb{200, 10, 20})); // the key colour stays
+    QCOMPARE(preview->transparency().state().trans_color, (Rgb{200, 10, 20})); // the key colour stays
 
     auto* eyedropper = widget<QPushButton>(preview, "btn_eyedropper");
     eyedropper->click();

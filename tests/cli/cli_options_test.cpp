@@ -19,9 +19,9 @@ TEST(ParseCli, DefaultsAndEveryOption)
     EXPECT_EQ(d.sheets, QStringList({"a.png", "b.png"}));
     EXPECT_EQ(d.rows, 4);
     EXPECT_EQ(d.cols, 4);
-    EXPECT_FALSE(d.trim);
-    EXPECT_FALSE(d.resize);
-    EXPECT_EQ(d.transparency.mode, "none");
+    EXPECT_FALSE(d.process.trim_padding);
+    EXPECT_FALSE(d.process.resize_target);
+    EXPECT_EQ(d.process.transparency_settings, TransparencySettings{});
     EXPECT_EQ(d.jobs, 3);
     EXPECT_TRUE(d.output.isEmpty());
 
@@ -31,10 +31,9 @@ TEST(ParseCli, DefaultsAndEveryOption)
     const auto& o = std::get<CliOptions>(full);
     EXPECT_EQ(o.rows, 2);
     EXPECT_EQ(o.cols, 8);
-    EXPECT_TRUE(o.trim);
-    EXPECT_EQ(o.resize, QSize(64, 32));
-    EXPECT_EQ(o.transparency.mode, "color");
-    EXPECT_EQ(o.transparency.color, (Rgb{255, 0, 170}));
+    EXPECT_TRUE(o.process.trim_padding);
+    EXPECT_EQ(o.process.resize_target, QSize(64, 32));
+    EXPECT_EQ(o.process.transparency_settings, (TransparencySettings{TransparencyMode::color, Rgb{255, 0, 170}}));
     EXPECT_EQ(o.output, "out.png");
     EXPECT_EQ(o.jobs, 1);
     EXPECT_TRUE(o.quiet);
@@ -61,6 +60,29 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         ASSERT_TRUE(std::holds_alternative<CliExit>(request)) << args.join(' ').toStdString();
         EXPECT_EQ(std::get<CliExit>(request).code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(std::get<CliExit>(request).text.contains("sprite-strip")) << args.join(' ').toStdString();
+    }
+}
+
+TEST(ParseCli, EveryModeWordAndNoOther)
+{
+    const std::pair<const char*, TransparencyMode> words[] = {
+        {"none", TransparencyMode::none},
+        {"color", TransparencyMode::color},
+        {"darkness", TransparencyMode::darkness},
+        {"brightness", TransparencyMode::brightness},
+    };
+    for (const auto& [word, mode] : words) {
+        const CliRequest request = parse({"-m", word, "a.png"});
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(request)) << word;
+        EXPECT_EQ(std::get<CliOptions>(request).process.transparency_settings.mode, mode) << word;
+    }
+    for (const char* unknown : {"Color", "colour", "", "dark"}) {
+        const CliRequest request = parse({"-m", unknown, "a.png"});
+        ASSERT_TRUE(std::holds_alternative<CliExit>(request)) << unknown;
+        EXPECT_EQ(std::get<CliExit>(request).code, 2);
+        EXPECT_TRUE(std::get<CliExit>(request).text.contains(
+            QStringLiteral("unknown transparency mode '%1' (none, color, darkness or brightness)").arg(unknown)))
+            << std::get<CliExit>(request).text.toStdString();
     }
 }
 

@@ -148,7 +148,8 @@ TEST(ProcessImage, FramesKeepTheDecodedFormatThroughTrimAndResize)
         ASSERT_FALSE(decoded.isNull());
 
         for (const std::optional<QSize>& target : {std::optional<QSize>(), std::optional(QSize(5, 7))}) {
-            const ProcessResult result = SpriteLogic::process_image(path, 1, 2, target, true);
+            const ProcessResult result
+                = SpriteLogic::process_image(path, 1, 2, {.trim_padding = true, .resize_target = target});
             ASSERT_EQ(result.count, 2);
             for (size_t i = 0; i < result.frames.size(); ++i) {
                 const QImage& frame = result.frames[i];
@@ -177,27 +178,27 @@ TEST(ProcessImage, TransparencyDecidesWhatTheTrimRemoves)
     SheetFolder folder;
     const QString path = folder.write("white.png", sheet);
     struct Case {
-        std::optional<TransparencySettings> settings;
+        TransparencySettings settings;
         QSize frame;
         QImage::Format format;
     };
     const Case cases[] = {
-        {std::nullopt, {4, 4}, QImage::Format_RGB32},
-        {TransparencySettings{"none", std::nullopt}, {4, 4}, QImage::Format_RGB32},
-        {TransparencySettings{"brightness", std::nullopt}, {2, 2}, QImage::Format_ARGB32},
-        {TransparencySettings{"color", Rgb{255, 255, 255}}, {2, 2}, QImage::Format_ARGB32},
-        {TransparencySettings{"darkness", std::nullopt}, {4, 4}, QImage::Format_ARGB32},
+        {{}, {4, 4}, QImage::Format_RGB32},
+        {{TransparencyMode::brightness}, {2, 2}, QImage::Format_ARGB32},
+        {{TransparencyMode::color, Rgb{255, 255, 255}}, {2, 2}, QImage::Format_ARGB32},
+        {{TransparencyMode::darkness}, {4, 4}, QImage::Format_ARGB32},
     };
     for (const Case& c : cases) {
-        const std::string mode = c.settings ? c.settings->mode.value_or("") : "no record";
-        const ProcessResult result = SpriteLogic::process_image(path, 1, 2, std::nullopt, true, c.settings);
+        const int mode = static_cast<int>(c.settings.mode);
+        const ProcessResult result
+            = SpriteLogic::process_image(path, 1, 2, {.transparency_settings = c.settings, .trim_padding = true});
         EXPECT_EQ(result.frames[0].size(), c.frame) << mode;
         EXPECT_EQ(result.frames[0].format(), c.format) << mode;
         EXPECT_EQ(result.strip_img.width(), c.frame.width() * 2) << mode;
     }
     // Keyed pixels are stored as transparent white; the blue pixel keeps its colour.
-    const ProcessResult keyed
-        = SpriteLogic::process_image(path, 1, 2, std::nullopt, true, TransparencySettings{"color", Rgb{255, 255, 255}});
+    const ProcessResult keyed = SpriteLogic::process_image(
+        path, 1, 2, {.transparency_settings = {TransparencyMode::color, Rgb{255, 255, 255}}, .trim_padding = true});
     EXPECT_EQ(keyed.strip_img.pixel(2, 0), qRgba(255, 255, 255, 0));
     EXPECT_EQ(keyed.strip_img.pixel(3, 1), qRgb(0, 0, 255));
     EXPECT_EQ(keyed.strip_img.pixel(0, 0), qRgb(255, 0, 0));
@@ -209,7 +210,7 @@ TEST(ProcessImage, FramesOwnTheirPixels)
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {
         const QString path = folder.write("sheet.png", filled({30, 20}, QColor(90, 90, 90), format));
         for (const bool trim : {false, true}) {
-            const ProcessResult result = SpriteLogic::process_image(path, 2, 3, std::nullopt, trim);
+            const ProcessResult result = SpriteLogic::process_image(path, 2, 3, {.trim_padding = trim});
             ASSERT_EQ(result.frames.front().format(), format);
             // A frame cut out of the sheet without a copy would keep the sheet's stride.
             for (const QImage& frame : result.frames)
@@ -266,7 +267,8 @@ TEST(ProcessImage, ResizeAppliesToTheTrimmedBox)
     SheetFolder folder;
     const QString path = folder.write("sheet.png", sheet);
 
-    const ProcessResult result = SpriteLogic::process_image(path, 2, 2, QSize(64, 64), true);
+    const ProcessResult result
+        = SpriteLogic::process_image(path, 2, 2, {.trim_padding = true, .resize_target = QSize(64, 64)});
 
     EXPECT_EQ(result.strip_img.size(), QSize(64 * 4, 64));
     // The box was the green block alone, so it fills the resized frame.
@@ -302,7 +304,7 @@ TEST(ProcessImage, OversizedConversionsAreRefusedUpFront)
         QElapsedTimer clock;
         clock.start();
         try {
-            SpriteLogic::process_image(c.path, c.rows, c.cols, c.resize);
+            SpriteLogic::process_image(c.path, c.rows, c.cols, {.resize_target = c.resize});
             ADD_FAILURE() << "no refusal for " << c.path.toStdString();
         } catch (const InputError& e) {
             EXPECT_EQ(e.kind(), c.kind) << e.detail();
@@ -313,9 +315,10 @@ TEST(ProcessImage, OversizedConversionsAreRefusedUpFront)
     // The limit can be raised and lowered.
     const qint64 before = SpriteLogic::memory_limit();
     SpriteLogic::set_memory_limit(qint64{1} << 20);
-    EXPECT_THROW(SpriteLogic::process_image(small, 1, 1, QSize(1000, 1000)), InputError);
+    EXPECT_THROW(SpriteLogic::process_image(small, 1, 1, {.resize_target = QSize(1000, 1000)}), InputError);
     SpriteLogic::set_memory_limit(before);
-    EXPECT_EQ(SpriteLogic::process_image(small, 1, 1, QSize(1000, 1000)).strip_img.size(), QSize(1000, 1000));
+    EXPECT_EQ(SpriteLogic::process_image(small, 1, 1, {.resize_target = QSize(1000, 1000)}).strip_img.size(),
+        QSize(1000, 1000));
 }
 
 // A GIF declares its first image's size but decodes to its whole screen: the
@@ -368,7 +371,7 @@ TEST(ProcessImage, InputErrorsCarryTheUsersMessage)
     };
     for (const Case& c : cases) {
         try {
-            SpriteLogic::process_image(path, c.rows, c.cols, c.resize);
+            SpriteLogic::process_image(path, c.rows, c.cols, {.resize_target = c.resize});
             ADD_FAILURE() << "no error for " << c.rows << " x " << c.cols;
         } catch (const InputError& e) {
             EXPECT_STREQ(e.what(), c.message);

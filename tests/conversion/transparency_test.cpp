@@ -7,14 +7,19 @@
 namespace sprite {
 namespace {
 
+constexpr auto kNone = TransparencyMode::none;
+constexpr auto kColor = TransparencyMode::color;
+constexpr auto kDarkness = TransparencyMode::darkness;
+constexpr auto kBrightness = TransparencyMode::brightness;
+
 struct PixelCase {
-    const char* mode;
-    std::optional<Rgb> key;
+    TransparencyMode mode;
+    Rgb key;
     QRgb in;
     QRgb out;
 };
 
-QRgb transform_one(const char* mode, std::optional<Rgb> key, QRgb in)
+QRgb transform_one(TransparencyMode mode, Rgb key, QRgb in)
 {
     QImage frame(1, 1, QImage::Format_ARGB32);
     frame.setPixel(0, 0, in);
@@ -28,34 +33,31 @@ TEST(ApplyTransparency, WorkedValues)
     const Rgb magenta{255, 0, 255};
     const PixelCase cases[] = {
         // Colour key: exact RGB match, whatever the alpha, becomes transparent white.
-        {"color", magenta, qRgba(255, 0, 255, 255), qRgba(255, 255, 255, 0)},
-        {"color", magenta, qRgba(255, 0, 255, 128), qRgba(255, 255, 255, 0)},
-        {"color", magenta, qRgba(255, 0, 255, 0), qRgba(255, 255, 255, 0)},
-        {"color", magenta, qRgba(254, 0, 255, 255), qRgba(254, 0, 255, 255)},
-        {"color", magenta, qRgba(10, 20, 30, 77), qRgba(10, 20, 30, 77)},
-        {"color", std::nullopt, qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 0)},
-        {"color", std::nullopt, qRgba(0, 0, 1, 255), qRgba(0, 0, 1, 255)},
+        {kColor, magenta, qRgba(255, 0, 255, 255), qRgba(255, 255, 255, 0)},
+        {kColor, magenta, qRgba(255, 0, 255, 128), qRgba(255, 255, 255, 0)},
+        {kColor, magenta, qRgba(255, 0, 255, 0), qRgba(255, 255, 255, 0)},
+        {kColor, magenta, qRgba(254, 0, 255, 255), qRgba(254, 0, 255, 255)},
+        {kColor, magenta, qRgba(10, 20, 30, 77), qRgba(10, 20, 30, 77)},
+        {kColor, Rgb{}, qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 0)},
+        {kColor, Rgb{}, qRgba(0, 0, 1, 255), qRgba(0, 0, 1, 255)},
         // Darkness: alpha becomes the luma, colours stay.
-        {"darkness", std::nullopt, qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 0)},
-        {"darkness", std::nullopt, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 255)},
-        {"darkness", std::nullopt, qRgba(128, 128, 128, 255), qRgba(128, 128, 128, 128)},
-        {"darkness", std::nullopt, qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 76)},
-        {"darkness", std::nullopt, qRgba(255, 255, 255, 0), qRgba(255, 255, 255, 255)},
+        {kDarkness, Rgb{}, qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 0)},
+        {kDarkness, Rgb{}, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 255)},
+        {kDarkness, Rgb{}, qRgba(128, 128, 128, 255), qRgba(128, 128, 128, 128)},
+        {kDarkness, Rgb{}, qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 76)},
+        {kDarkness, Rgb{}, qRgba(255, 255, 255, 0), qRgba(255, 255, 255, 255)},
         // Rounded to the nearest, as the reference library's greyscale.
-        {"darkness", std::nullopt, qRgba(0, 0, 255, 255), qRgba(0, 0, 255, 29)},
-        {"darkness", std::nullopt, qRgba(0, 255, 0, 255), qRgba(0, 255, 0, 150)},
+        {kDarkness, Rgb{}, qRgba(0, 0, 255, 255), qRgba(0, 0, 255, 29)},
+        {kDarkness, Rgb{}, qRgba(0, 255, 0, 255), qRgba(0, 255, 0, 150)},
         // Brightness: alpha becomes 255 - luma.
-        {"brightness", std::nullopt, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 0)},
-        {"brightness", std::nullopt, qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 255)},
-        {"brightness", std::nullopt, qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255)},
-        {"brightness", std::nullopt, qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 179)},
-        // Unknown modes (case counts) copy to RGBA without touching a pixel.
-        {"Color", magenta, qRgba(255, 0, 255, 255), qRgba(255, 0, 255, 255)},
-        {"DARKNESS", std::nullopt, qRgba(0, 0, 0, 200), qRgba(0, 0, 0, 200)},
+        {kBrightness, Rgb{}, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 0)},
+        {kBrightness, Rgb{}, qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 255)},
+        {kBrightness, Rgb{}, qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255)},
+        {kBrightness, Rgb{}, qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 179)},
     };
     for (const PixelCase& c : cases) {
         const QRgb got = transform_one(c.mode, c.key, c.in);
-        EXPECT_EQ(got, c.out) << c.mode << " on " << std::hex << c.in << " gave " << got;
+        EXPECT_EQ(got, c.out) << int(c.mode) << " on " << std::hex << c.in << " gave " << got;
     }
 }
 
@@ -63,7 +65,7 @@ TEST(ApplyTransparency, NoneHandsBackTheSameFramesUnconverted)
 {
     const FrameList frames{
         test::filled({2, 2}, Qt::red, QImage::Format_RGB32), test::filled({2, 2}, Qt::blue, QImage::Format_RGB32)};
-    for (const TransparencySettings& settings : {TransparencySettings{}, TransparencySettings{"none", Rgb{1, 2, 3}}}) {
+    for (const TransparencySettings& settings : {TransparencySettings{}, TransparencySettings{kNone, Rgb{1, 2, 3}}}) {
         const FrameList out = SpriteLogic::apply_transparency(frames, settings);
         ASSERT_EQ(out.size(), 2u);
         for (size_t i = 0; i < out.size(); ++i) {
@@ -80,13 +82,13 @@ TEST(ApplyTransparency, OtherModesWorkOnCopiesInRgba)
     QImage palette = test::indexed({2, 1}, {qRgba(0, 0, 0, 0), qRgb(255, 0, 0)}, {0, 1});
     const QImage rgb_before = rgb.copy();
 
-    const FrameList keyed = SpriteLogic::apply_transparency({rgb}, {"color", Rgb{0, 0, 0}});
+    const FrameList keyed = SpriteLogic::apply_transparency({rgb}, {kColor, Rgb{0, 0, 0}});
     EXPECT_EQ(keyed[0].pixel(0, 0), qRgba(255, 255, 255, 0));
     EXPECT_EQ(keyed[0].pixel(1, 0), qRgba(9, 8, 7, 255));
     EXPECT_EQ(rgb, rgb_before);
 
     // A transparent palette entry stays transparent in the RGBA copy.
-    const FrameList copied = SpriteLogic::apply_transparency({palette}, {"unknown", std::nullopt});
+    const FrameList copied = SpriteLogic::apply_transparency({palette}, {kColor, Rgb{1, 2, 3}});
     EXPECT_EQ(copied[0].format(), QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(copied[0].pixel(0, 0)), 0);
     EXPECT_EQ(copied[0].pixel(1, 0), qRgb(255, 0, 0));
@@ -94,8 +96,8 @@ TEST(ApplyTransparency, OtherModesWorkOnCopiesInRgba)
 
 TEST(ApplyTransparency, EmptyListStaysEmptyInEveryMode)
 {
-    for (const char* mode : {"none", "color", "darkness", "brightness", "other"})
-        EXPECT_TRUE(SpriteLogic::apply_transparency({}, {mode, std::nullopt}).empty()) << mode;
+    for (const TransparencyMode mode : {kNone, kColor, kDarkness, kBrightness})
+        EXPECT_TRUE(SpriteLogic::apply_transparency({}, {mode, Rgb{}}).empty()) << int(mode);
 }
 
 } // namespace

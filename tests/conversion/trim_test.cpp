@@ -134,7 +134,8 @@ TEST_P(LowDepthTrim, MatchesTheReferenceConverter)
     file.write(c.bytes(c.on, c.off, c.on2));
     file.close();
 
-    const ProcessResult result = SpriteLogic::process_image(file.fileName(), 1, 2, c.resize, true);
+    const ProcessResult result
+        = SpriteLogic::process_image(file.fileName(), 1, 2, {.trim_padding = true, .resize_target = c.resize});
 
     ASSERT_EQ(result.strip_img.size(), c.strip);
     std::vector<QRgb> pixels;

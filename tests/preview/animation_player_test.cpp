@@ -49,7 +49,7 @@ private:
     QLabel* anim() const { return window_->findChild<QLabel*>(QStringLiteral("lbl_anim")); }
     QCheckBox* loop() const { return window_->findChild<QCheckBox*>(QStringLiteral("chk_loop")); }
     QSlider* fps() const { return window_->findChild<QSlider*>(QStringLiteral("sld_fps")); }
-    const PreviewState& state() const { return window_->state(); }
+    const PlayerState& state() const { return window_->player().state(); }
     AnimationPlayer& player() { return window_->player(); }
     bool one_tick_pending() const { return state().job && state().job->isActive(); }
 
@@ -274,11 +274,9 @@ void AnimationPlayerTest::new_frames_are_drawn_at_the_next_draw()
     loop()->setChecked(false);
     for (int i = 0; i < 3; ++i)
         player().animate_loop();
-    auto& frames = const_cast<FrameList&>(state().current_frames);
-    for (QImage& frame : frames) {
-        frame = QImage(30, 10, QImage::Format_ARGB32);
-        frame.fill(Qt::transparent);
-    }
+    QImage clear(30, 10, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    player().set_frames(FrameList(state().current_frames.size(), clear));
     QCOMPARE(shown(), QColor(Qt::yellow).rgb()); // no redraw of its own
     player().change_zoom(0);
     QCOMPARE(shown_size(), QSize(30, 10));

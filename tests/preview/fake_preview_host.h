@@ -55,6 +55,8 @@ inline ConvertedSheet sheet_of(
         painter.drawImage(i * size.width(), 0, frame);
         sheet.result.frames.push_back(frame);
     }
+    // The strip stands in for the sheet it was cut from.
+    sheet.result.origin = StripOrigin(sheet.result.strip_img, 1, count, size, QRect(QPoint(0, 0), size), size);
     sheet.parameters = {path, 1, count, std::nullopt};
     return sheet;
 }

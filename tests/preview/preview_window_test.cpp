@@ -3,6 +3,7 @@
 #include "preview/animation_player.h"
 #include "preview/preview_window.h"
 #include "preview/strip_display.h"
+#include "preview/transparency_controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,13 +89,14 @@ void PreviewWindowTest::title_info_line_and_first_drawing()
     QCOMPARE(host_->themes_applied, 1);
     QVERIFY2(host_->save_button_existed_at_theme, "the theme comes last");
 
-    const PreviewState& state = window->state();
-    QCOMPARE(state.trans_mode, QStringLiteral("none"));
-    QCOMPARE(state.trans_color, Rgb{});
-    QVERIFY(!state.is_eyedropper && !state.color_selected);
-    QCOMPARE(state.scale, 1.0);
-    QVERIFY(state.is_playing);
-    QCOMPARE(state.idx, 1); // frame 0 is on screen
+    const TransparencyState& transparency = window->transparency().state();
+    QCOMPARE(transparency.trans_mode, TransparencyMode::none);
+    QCOMPARE(transparency.trans_color, Rgb{});
+    QVERIFY(!transparency.is_eyedropper && !transparency.color_selected);
+    const PlayerState& playback = window->player().state();
+    QCOMPARE(playback.scale, 1.0);
+    QVERIFY(playback.is_playing);
+    QCOMPARE(playback.idx, 1); // frame 0 is on screen
     QCOMPARE(widget<QLabel>(window, "lbl_anim")->pixmap().size(), QSize(48, 48));
 
     PreviewWindow* single = open(test::sheet_of({Qt::red}, QSize(10, 10)));
@@ -326,9 +328,9 @@ void PreviewWindowTest::close_button_runs_the_close_action_once()
     QVERIFY(!window->isVisible());
     // A tick that comes before the window is destroyed draws nothing.
     const qint64 shown = widget<QLabel>(window, "lbl_anim")->pixmap().cacheKey();
-    const int idx = window->state().idx;
+    const int idx = window->player().state().idx;
     window->player().animate_loop();
-    QCOMPARE(window->state().idx, idx);
+    QCOMPARE(window->player().state().idx, idx);
     QCOMPARE(widget<QLabel>(window, "lbl_anim")->pixmap().cacheKey(), shown);
     flush_deletions();
     QVERIFY(!window);
@@ -340,8 +342,8 @@ void PreviewWindowTest::windows_keep_their_own_state()
     PreviewWindow* first = open(test::sheet_of({Qt::red, Qt::blue}, QSize(4, 4)));
     QPointer<PreviewWindow> second = open(test::sheet_of({Qt::green}, QSize(8, 8), dir_.filePath("b.png")));
     first->player().change_zoom(1.5);
-    QCOMPARE(first->state().scale, 2.5);
-    QCOMPARE(second->state().scale, 1.0);
+    QCOMPARE(first->player().state().scale, 2.5);
+    QCOMPARE(second->player().state().scale, 1.0);
     QCOMPARE(widget<QLabel>(second, "lbl_zoom")->text(), QStringLiteral("x1.0"));
 
     host_->fake_dialogs.save_answers = {dir_.filePath("b_strip.png")};

@@ -1,5 +1,6 @@
 #include "fake_preview_host.h"
 
+#include "preview/animation_player.h"
 #include "preview/preview_window.h"
 #include "preview/strip_display.h"
 #include "preview/transparency_controls.h"
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(sprite::TransparencyMode)
 
 namespace sprite {
 
@@ -47,6 +50,26 @@ QImage position_sheet()
     return sheet;
 }
 
+// Two cells of 20 x 10 whose pixels tell their own place on the sheet
+// (colour_at), opaque inside x 3..16, y 2..7 of each cell and transparent
+// around it, so a trim keeps that box.
+Rgb colour_at(int x, int y)
+{
+    return Rgb{std::uint8_t(x * 89), std::uint8_t(y * 71 + x * 13), 7};
+}
+
+QImage telling_sheet()
+{
+    QImage sheet(40, 10, QImage::Format_ARGB32);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Rgb c = colour_at(x, y);
+            const bool inside = x % 20 >= 3 && x % 20 <= 16 && y >= 2 && y <= 7;
+            sheet.setPixel(x, y, qRgba(c.red, c.green, c.blue, inside ? 255 : 0));
+        }
+    return sheet;
+}
+
 // A point on the strip display given from the image's own corner.
 QPoint on_image(QPoint at)
 {
@@ -75,7 +98,9 @@ private Q_SLOTS:
     void cancelled_pick_changes_nothing();
     void eyedropper_click_picks_the_pixel_under_the_pointer_data();
     void eyedropper_click_picks_the_pixel_under_the_pointer();
-    void eyedropper_pick_keys_and_then_reads_keyed_white();
+    void eyedropper_picks_the_sheets_colour_data();
+    void eyedropper_picks_the_sheets_colour();
+    void eyedropper_samples_the_sheet_under_a_keyed_pixel();
     void click_outside_the_strip_keeps_the_eyedropper_on();
     void hover_changes_only_the_swatch();
     void eyedropper_look_and_cursors();
@@ -84,7 +109,7 @@ private Q_SLOTS:
     void save_writes_what_the_command_line_writes();
 
 private:
-    PreviewWindow* open(const QImage& sheet, int rows = 1, int cols = 1);
+    PreviewWindow* open(const QImage& sheet, int rows = 1, int cols = 1, const ProcessOptions& options = {});
     template <typename T> T* widget(const char* name) const
     {
         T* found = window_->findChild<T*>(QLatin1String(name));
@@ -92,8 +117,8 @@ private:
             qFatal("no widget named %s", name);
         return found;
     }
-    TransparencyControls& controls() { return window_->transparency(); }
-    const PreviewState& state() const { return window_->state(); }
+    const TransparencyState& state() const { return window_->transparency().state(); }
+    const QImage& strip() const { return window_->state().current_img; }
     // Each conversion reads the main window's trim flag exactly once.
     int conversions() const { return host_.trim_reads; }
 
@@ -117,12 +142,13 @@ void TransparencyControlsTest::cleanup()
     owner_.reset();
 }
 
-PreviewWindow* TransparencyControlsTest::open(const QImage& sheet, int rows, int cols)
+PreviewWindow* TransparencyControlsTest::open(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
 {
     sheet_path_ = dir_.filePath(QStringLiteral("sheet%1.png").arg(++sheets_written_));
     if (!sheet.save(sheet_path_))
         qFatal("cannot write the sheet");
-    ConvertedSheet converted{SpriteLogic::process_image(sheet_path_, rows, cols), {sheet_path_, rows, cols, {}}};
+    ConvertedSheet converted{
+        SpriteLogic::process_image(sheet_path_, rows, cols, options), {sheet_path_, rows, cols, options.resize_target}};
     delete window_;
     window_ = new PreviewWindow(owner_.get(), host_, std::move(converted));
     window_->show();
@@ -133,21 +159,22 @@ PreviewWindow* TransparencyControlsTest::open(const QImage& sheet, int rows, int
 
 void TransparencyControlsTest::effective_mode_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<TransparencyMode>("mode");
     QTest::addColumn<bool>("picked");
-    QTest::addColumn<QString>("effective");
-    QTest::newRow("none") << "none" << false << "none";
-    QTest::newRow("color before a pick") << "color" << false << "none";
-    QTest::newRow("color after a pick") << "color" << true << "color";
-    QTest::newRow("darkness") << "darkness" << false << "darkness";
-    QTest::newRow("brightness after a pick") << "brightness" << true << "brightness";
+    QTest::addColumn<TransparencyMode>("effective");
+    using enum TransparencyMode;
+    QTest::newRow("none") << none << false << none;
+    QTest::newRow("color before a pick") << color << false << none;
+    QTest::newRow("color after a pick") << color << true << color;
+    QTest::newRow("darkness") << darkness << false << darkness;
+    QTest::newRow("brightness after a pick") << brightness << true << brightness;
 }
 
 void TransparencyControlsTest::effective_mode()
 {
-    QFETCH(QString, mode);
+    QFETCH(TransparencyMode, mode);
     QFETCH(bool, picked);
-    QFETCH(QString, effective);
+    QFETCH(TransparencyMode, effective);
     QCOMPARE(TransparencyControls::effective_mode(mode, picked), effective);
 }
 
@@ -178,9 +205,9 @@ void TransparencyControlsTest::color_before_a_pick_is_none()
 {
     widget<QRadioButton>("rb_color")->click();
     QCOMPARE(conversions(), 1);
-    QCOMPARE(state().trans_mode, QStringLiteral("color"));
+    QCOMPARE(state().trans_mode, TransparencyMode::color);
     // The key colour is black, but none was picked: the black block stays.
-    QCOMPARE(state().current_img.pixel(305, 7), qRgba(0, 0, 0, 255));
+    QCOMPARE(strip().pixel(305, 7), qRgba(0, 0, 0, 255));
     widget<QRadioButton>("rb_color")->click(); // the selected one runs again
     QCOMPARE(conversions(), 2);
 }
@@ -193,11 +220,11 @@ void TransparencyControlsTest::pick_selects_color_and_converts_once()
     widget<QPushButton>("btn_color")->click();
     QCOMPARE(host_.fake_dialogs.colour_initials, std::vector<QColor>{QColor(0, 0, 0)});
     QCOMPARE(conversions(), 2);
-    QCOMPARE(state().trans_mode, QStringLiteral("color"));
+    QCOMPARE(state().trans_mode, TransparencyMode::color);
     QVERIFY(state().color_selected);
     QVERIFY(widget<QRadioButton>("rb_color")->isChecked());
-    QCOMPARE(state().current_img.pixel(0, 0), qRgba(255, 255, 255, 0));
-    QCOMPARE(state().current_img.pixelColor(125, 25), kGreen);
+    QCOMPARE(strip().pixel(0, 0), qRgba(255, 255, 255, 0));
+    QCOMPARE(strip().pixelColor(125, 25), kGreen);
     QCOMPARE(centre_of(widget<QLabel>("lbl_color_preview")), kMagenta.rgb());
     // The display shows the keyed strip over the checkerboard.
     QCOMPARE(widget<StripDisplay>("lbl_img")->pixmap().toImage().pixel(0, 0), qRgb(204, 204, 204));
@@ -208,8 +235,8 @@ void TransparencyControlsTest::pick_selects_color_and_converts_once()
     QCOMPARE(host_.fake_dialogs.colour_initials.back(), kMagenta);
     QCOMPARE(state().trans_color, Rgb{});
     QVERIFY(state().color_selected);
-    QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
-    QCOMPARE(state().current_img.pixel(305, 7), qRgba(255, 255, 255, 0));
+    QCOMPARE(strip().pixelColor(0, 0), kMagenta);
+    QCOMPARE(strip().pixel(305, 7), qRgba(255, 255, 255, 0));
 }
 
 void TransparencyControlsTest::cancelled_pick_changes_nothing()
@@ -217,7 +244,7 @@ void TransparencyControlsTest::cancelled_pick_changes_nothing()
     widget<QPushButton>("btn_color")->click();
     QCOMPARE(conversions(), 0);
     QVERIFY(!state().color_selected);
-    QCOMPARE(state().trans_mode, QStringLiteral("none"));
+    QCOMPARE(state().trans_mode, TransparencyMode::none);
     QVERIFY(widget<QRadioButton>("rb_none")->isChecked());
 }
 
@@ -252,33 +279,82 @@ void TransparencyControlsTest::eyedropper_click_picks_the_pixel_under_the_pointe
     QVERIFY(state().color_selected);
     QVERIFY(!state().is_eyedropper);
     QVERIFY(!widget<QPushButton>("btn_eyedropper")->isChecked());
-    QCOMPARE(state().trans_mode, QStringLiteral("color"));
+    QCOMPARE(state().trans_mode, TransparencyMode::color);
     QVERIFY(widget<QRadioButton>("rb_color")->isChecked());
     QCOMPARE(conversions(), 1);
-    QCOMPARE(state().current_img.pixel(pixel), qRgba(255, 255, 255, 0));
+    QCOMPARE(strip().pixel(pixel), qRgba(255, 255, 255, 0));
 }
 
-void TransparencyControlsTest::eyedropper_pick_keys_and_then_reads_keyed_white()
+// The key is compared with the cut frames before any step, so that is where
+// the eyedropper samples: through the resize (nearest pixel) and the trim.
+void TransparencyControlsTest::eyedropper_picks_the_sheets_colour_data()
+{
+    QTest::addColumn<bool>("trim");
+    QTest::addColumn<QSize>("resize"); // empty: none
+    QTest::addColumn<QPoint>("at"); // of the strip, shown unscaled
+    QTest::addColumn<QPoint>("sheet_pixel");
+    QTest::newRow("plain") << false << QSize() << QPoint(25, 4) << QPoint(25, 4);
+    // The box is x 3..16, y 2..7 of each cell: 14 x 6.
+    QTest::newRow("trimmed strip") << true << QSize() << QPoint(14 + 1, 1) << QPoint(20 + 4, 3);
+    // Twice the size: strip (9, 7) of a frame lies over cell (4.75, 3.75).
+    QTest::newRow("resized strip") << false << QSize(40, 20) << QPoint(40 + 9, 7) << QPoint(20 + 4, 3);
+    QTest::newRow("trimmed and resized") << true << QSize(28, 12) << QPoint(28 + 9, 7) << QPoint(20 + 3 + 4, 2 + 3);
+}
+
+void TransparencyControlsTest::eyedropper_picks_the_sheets_colour()
+{
+    QFETCH(bool, trim);
+    QFETCH(QSize, resize);
+    QFETCH(QPoint, at);
+    QFETCH(QPoint, sheet_pixel);
+    std::optional<QSize> resize_target;
+    if (!resize.isEmpty())
+        resize_target = resize;
+    host_.trim = trim;
+    open(telling_sheet(), 1, 2, {.trim_padding = trim, .resize_target = resize_target});
+    auto* display = widget<StripDisplay>("lbl_img");
+    auto* swatch = widget<QLabel>("lbl_color_preview");
+    const Rgb expected = colour_at(sheet_pixel.x(), sheet_pixel.y());
+
+    widget<QPushButton>("btn_eyedropper")->click();
+    // From elsewhere first: the last row's click may have been at this very point.
+    QTest::mouseMove(window_->windowHandle(), QPoint(1, 1));
+    QTest::mouseMove(window_->windowHandle(), display->mapTo(window_, on_image(at)));
+    QCOMPARE(centre_of(swatch), qRgb(expected.red, expected.green, expected.blue));
+    QTest::mouseClick(display, Qt::LeftButton, {}, on_image(at));
+    QCOMPARE(state().trans_color, expected);
+    QCOMPARE(conversions(), 1);
+    // The picked colour is keyed in the new strip, in the frame it came from
+    // (resampled, the keyed pixel's neighbours still lend it some alpha).
+    QVERIFY(qAlpha(strip().pixel(at)) < 255);
+}
+
+void TransparencyControlsTest::eyedropper_samples_the_sheet_under_a_keyed_pixel()
 {
     auto* display = widget<StripDisplay>("lbl_img");
     auto* eyedropper = widget<QPushButton>("btn_eyedropper");
     eyedropper->click();
     QTest::mouseClick(display, Qt::LeftButton, {}, on_image(QPoint(100, 20))); // green
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
-    QCOMPARE(state().current_img.pixel(125, 25), qRgba(255, 255, 255, 0));
-    QCOMPARE(state().current_img.pixelColor(0, 0), kMagenta);
-    // The eyedropper samples the processed strip: a keyed pixel is transparent white.
+    QCOMPARE(strip().pixel(125, 25), qRgba(255, 255, 255, 0));
+    QCOMPARE(strip().pixelColor(0, 0), kMagenta);
+    // The keyed pixel shows the checkerboard and stores transparent white,
+    // but a pick there takes the sheet's green again: the key stays.
     eyedropper->click();
     QTest::mouseClick(display, Qt::LeftButton, {}, on_image(QPoint(100, 20)));
-    QCOMPARE(state().trans_color, (Rgb{255, 255, 255}));
+    QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
+    QCOMPARE(strip().pixel(125, 25), qRgba(255, 255, 255, 0));
 }
 
 void TransparencyControlsTest::click_outside_the_strip_keeps_the_eyedropper_on()
 {
+    auto* display = widget<StripDisplay>("lbl_img");
     widget<QPushButton>("btn_eyedropper")->click();
-    // 760 / 0.8 = 950: one past the last column; the row likewise.
+    // 760 / 0.8 = 950: one past the last column; the row likewise. The
+    // display's border lies around the image, so each is a real click.
     for (const QPoint at : {QPoint(760, 5), QPoint(5, 32), QPoint(-1, 5), QPoint(5, -1)}) {
-        controls().on_strip_click(at);
+        QVERIFY(!display->strip_pixel(at));
+        QTest::mouseClick(display, Qt::LeftButton, {}, on_image(at));
         QVERIFY(state().is_eyedropper);
         QVERIFY(!state().color_selected);
     }
@@ -299,12 +375,12 @@ void TransparencyControlsTest::hover_changes_only_the_swatch()
     QCOMPARE(centre_of(swatch), kGreen.rgb());
     hover(QPoint(10, 10));
     QCOMPARE(centre_of(swatch), kMagenta.rgb());
-    controls().on_strip_motion(QPoint(900, 10)); // outside: the last colour stays
+    hover(QPoint(760, 10)); // outside: the last colour stays
     QCOMPARE(centre_of(swatch), kMagenta.rgb());
     QCOMPARE(conversions(), 0);
     QCOMPARE(state().trans_color, Rgb{});
     QVERIFY(!state().color_selected);
-    QCOMPARE(state().trans_mode, QStringLiteral("none"));
+    QCOMPARE(state().trans_mode, TransparencyMode::none);
 
     // Switched off without a click, the swatch shows the key colour again.
     widget<QPushButton>("btn_eyedropper")->click();
@@ -336,7 +412,7 @@ void TransparencyControlsTest::eyedropper_look_and_cursors()
 
 void TransparencyControlsTest::failed_conversion_keeps_the_last_strip()
 {
-    const qint64 strip = state().current_img.cacheKey();
+    const qint64 last_strip = strip().cacheKey();
     const qint64 shown = widget<StripDisplay>("lbl_img")->pixmap().cacheKey();
     QVERIFY(QFile::remove(sheet_path_));
     widget<QRadioButton>("rb_darkness")->click();
@@ -346,10 +422,10 @@ void TransparencyControlsTest::failed_conversion_keeps_the_last_strip()
     QCOMPARE(boxes.front().title, QStringLiteral("Error"));
     QVERIFY2(boxes.front().text.startsWith(QStringLiteral("プレビュー更新エラー: ")), qPrintable(boxes.front().text));
     QVERIFY(boxes.front().text.contains(sheet_path_));
-    QCOMPARE(state().current_img.cacheKey(), strip);
+    QCOMPARE(strip().cacheKey(), last_strip);
     QCOMPARE(widget<StripDisplay>("lbl_img")->pixmap().cacheKey(), shown);
     QVERIFY(widget<QRadioButton>("rb_darkness")->isChecked());
-    QCOMPARE(state().trans_mode, QStringLiteral("darkness"));
+    QCOMPARE(state().trans_mode, TransparencyMode::darkness);
 }
 
 void TransparencyControlsTest::trim_flag_is_read_at_each_conversion()
@@ -362,13 +438,14 @@ void TransparencyControlsTest::trim_flag_is_read_at_each_conversion()
             for (int x = x0 + 5; x < x0 + 15; ++x)
                 sheet.setPixelColor(x, y, Qt::blue);
     open(sheet, 1, 2);
-    QCOMPARE(state().current_img.size(), QSize(40, 20));
+    QCOMPARE(strip().size(), QSize(40, 20));
     host_.trim = true; // ticked in the main window after the preview opened
     QCOMPARE(conversions(), 0); // not read until the next conversion
     widget<QRadioButton>("rb_none")->click();
-    QCOMPARE(state().current_img.size(), QSize(20, 5));
-    QCOMPARE(state().current_frames.size(), size_t(2));
-    QCOMPARE(state().current_frames.front().size(), QSize(10, 5));
+    QCOMPARE(strip().size(), QSize(20, 5));
+    const FrameList& frames = window_->player().state().current_frames;
+    QCOMPARE(frames.size(), size_t(2));
+    QCOMPARE(frames.front().size(), QSize(10, 5));
     QCOMPARE(widget<QLabel>("lbl_info")->text(), QStringLiteral("Strip Result: 20x5 px"));
     QCOMPARE(window_->windowTitle(), QStringLiteral("Preview - 2 Frames"));
 }

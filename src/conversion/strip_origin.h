@@ -1,0 +1,43 @@
+#pragma once
+
+#include "transparency_settings.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+namespace sprite {
+
+// Where a strip's pixels came from: the decoded sheet, its grid, the trim box
+// and the frames' final size. It traces a strip position back to the sheet
+// pixel that the transparency key is compared with, before any key, trim or
+// resize changed it. Holds the sheet's pixels (shared, not copied).
+class StripOrigin {
+public:
+    StripOrigin() = default;
+    // The sheet was cut into rows x cols cells of `cell`; `trim_box` lies
+    // within a cell (the whole cell without trim); `frame_size` is the
+    // frames' size in the strip.
+    StripOrigin(QImage sheet, int rows, int cols, QSize cell, QRect trim_box, QSize frame_size);
+
+    // The sheet pixel behind `strip_pixel`: the nearest source pixel through
+    // the resize, offset by the trim box and the frame's cell. None outside
+    // the strip, or without a sheet.
+    std::optional<QPoint> sheet_pixel(QPoint strip_pixel) const;
+    std::optional<Rgb> sheet_colour(QPoint strip_pixel) const;
+
+    const QImage& sheet() const { return sheet_; }
+
+private:
+    QImage sheet_;
+    int cols_ = 1;
+    QSize cell_;
+    QRect trim_box_;
+    QSize frame_size_;
+    int frame_count_ = 0;
+};
+
+} // namespace sprite
