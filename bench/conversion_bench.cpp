@@ -29,7 +29,7 @@ QString sheet_path(const SheetSpec& spec, bool opaque_key)
     const QString name = QStringLiteral("%1%2.png").arg(QLatin1String(spec.name), opaque_key ? "_rgb" : "");
     auto [it, fresh] = written.try_emplace(name, dir.filePath(name));
     if (fresh)
-        sprite::write_image_atomically(sprite::bench::make_sheet(spec.size, spec.grid, opaque_key), it->second);
+        sprite::write_image_atomically(sprite::bench::make_sheet(spec.size, spec.grid, opaque_key), it->second, "png");
     return it->second;
 }
 

@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     for (const Sheet& s : {Sheet{"S", 512, 4, false}, Sheet{"M", 2048, 8, false}, Sheet{"L", 8192, 16, false},
              Sheet{"S_rgb", 512, 4, true}, Sheet{"M_rgb", 2048, 8, true}, Sheet{"L_rgb", 8192, 16, true}}) {
         const QString path = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(s.name)));
-        sprite::write_image_atomically(sprite::bench::make_sheet(s.size, s.grid, s.key), path);
+        sprite::write_image_atomically(sprite::bench::make_sheet(s.size, s.grid, s.key), path, "png");
         std::printf("%s\n", qPrintable(path));
     }
     return 0;

@@ -13,7 +13,8 @@ int main(int argc, char* argv[])
         std::fputs("usage: png_roundtrip IN OUT\n", stderr);
         return 2;
     }
+    const QString output = QString::fromLocal8Bit(argv[2]);
     sprite::write_image_atomically(
-        sprite::read_sheet(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]));
+        sprite::read_sheet(QString::fromLocal8Bit(argv[1])), output, sprite::writable_format(output).value_or("png"));
     return 0;
 }

@@ -132,7 +132,7 @@ const QString& m_sheet()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath("M_rgb.png");
-        sprite::write_image_atomically(sprite::bench::make_sheet(2048, 8, true), file);
+        sprite::write_image_atomically(sprite::bench::make_sheet(2048, 8, true), file, "png");
         return file;
     }();
     return path;

@@ -66,8 +66,10 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     const QSize frame = frames.front().size();
     // A PNG strip is encoded straight from the frames, often views of the
     // decoded sheet: the strip itself is never assembled.
-    const QByteArray file = writes_png(output) ? encode_png(StripRows(frames), output, encoder_threads)
-                                               : encode_image(SpriteLogic::lay_out_strip(frames), output);
+    // A name whose extension names no format we write gets a PNG file.
+    const QByteArray format = writable_format(output).value_or("png");
+    const QByteArray file = format == "png" ? encode_png(StripRows(frames), output, encoder_threads)
+                                            : encode_image(SpriteLogic::lay_out_strip(frames), format, output);
     frames.clear(); // the sheet's memory goes before the file is written
     write_file_atomically(file, output);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5")

@@ -15,12 +15,6 @@
 namespace sprite {
 namespace {
 
-QByteArray format_for(const QString& path)
-{
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png");
-}
-
 [[noreturn]] void fail(const QString& path, const QString& reason, ErrorKind kind = ErrorKind::write_failed)
 {
     throw ConversionError(QStringLiteral("%1: %2").arg(path, reason).toStdString(), kind);
@@ -28,9 +22,12 @@ QByteArray format_for(const QString& path)
 
 } // namespace
 
-bool writes_png(const QString& path)
+std::optional<QByteArray> writable_format(const QString& path)
 {
-    return format_for(path) == "png";
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix))
+        return std::nullopt;
+    return suffix;
 }
 
 QByteArray encode_png(const StripRows& rows, const QString& path, int threads)
@@ -42,21 +39,21 @@ QByteArray encode_png(const StripRows& rows, const QString& path, int threads)
     }
 }
 
-QByteArray encode_image(const QImage& image, const QString& path)
+QByteArray encode_image(const QImage& image, const QByteArray& format, const QString& path)
 {
-    if (writes_png(path))
+    if (format == "png")
         return encode_png(StripRows(image), path);
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, format_for(path));
+    QImageWriter writer(&encoded, format);
     if (!writer.write(image))
         fail(path, writer.errorString());
     return encoded.data();
 }
 
-void write_image_atomically(const QImage& image, const QString& path)
+void write_image_atomically(const QImage& image, const QString& path, const QByteArray& format)
 {
-    write_file_atomically(encode_image(image, path), path);
+    write_file_atomically(encode_image(image, format, path), path);
 }
 
 void write_file_atomically(const QByteArray& bytes, const QString& path)

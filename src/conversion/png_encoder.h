@@ -3,21 +3,20 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace sprite {
 
 class StripRows;
 
 // A fast PNG encoder for 8-bit RGBA strips. The file is a standard PNG
-// (IHDR, IDAT chunks of at most kLargestIdat bytes, IEND) holding one zlib
-// stream. Rows are filtered one by one and compressed in bands, several bands
-// at once: each band is deflated on its own and ended byte-aligned by a sync
-// flush, the bands' data follow each other in one stream, and their
-// checksums are combined. Only a band's filtered rows are ever held besides
-// the compressed file.
+// (IHDR, IDAT chunks, IEND; PngFileWriter) holding one zlib stream. Rows are filtered one by one and compressed in
+// bands, several bands at once: each band is deflated on its own and ended byte-aligned by a sync flush, the bands'
+// data follow each other in one stream, and their checksums are combined. Only a band's filtered rows are ever held
+// besides the compressed file.
 class PngEncoder {
 public:
-    static constexpr qsizetype kLargestIdat = qsizetype{1} << 20;
     // Wider or taller strips are refused; other PNG writers take no more either.
     static constexpr qint64 kLargestSide = 1000000;
     static constexpr std::size_t kLargestBand = std::size_t{256} << 20;
@@ -31,7 +30,14 @@ public:
     QByteArray encode(const StripRows& rows) const;
 
 private:
-    QByteArray encode_rows(const StripRows& rows, int width, int height) const;
+    struct Band {
+        QByteArray deflated; // raw deflate, byte-aligned at its end
+        std::uint32_t adler = 1;
+        std::size_t length = 0; // filtered bytes
+    };
+    // Filters and deflates the rows band by band on the encoder's threads.
+    std::vector<Band> deflate_bands(const StripRows& rows, int width, int height) const;
+    static QByteArray write_file(int width, int height, std::vector<Band>& bands);
 
     int threads_;
     std::size_t band_bytes_;

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -170,14 +169,15 @@ void PreviewWindow::save()
     };
     // The name's extension picks the format; one with no writer is an error,
     // not a PNG under another name.
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(suffix)) {
-        fail(QStringLiteral("%1: no image format is written for the extension \"%2\"").arg(path, suffix));
+    const std::optional<QByteArray> format = writable_format(path);
+    if (!format) {
+        fail(QStringLiteral("%1: no image format is written for the extension \"%2\"")
+                 .arg(path, QFileInfo(path).suffix().toLower()));
         return;
     }
     try {
         const WaitCursor busy;
-        write_image_atomically(state_.current_img, path);
+        write_image_atomically(state_.current_img, path, *format);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return;

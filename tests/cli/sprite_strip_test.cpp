@@ -232,19 +232,54 @@ TEST_F(SpriteStrip, UsageErrorsExitWithTwo)
     EXPECT_EQ(sprite_strip({"-o", "a.png", "art/walk.sheet.png", "art/walk.sheet.png"}, dir.path()).code, 2);
 }
 
+// The command line's policy: the extension names the format, and a name
+// whose extension names none we write still gets a PNG file.
+TEST_F(SpriteStrip, OutputFormatFollowsTheExtensionElsePng)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"strip.bmp", "BM"},
+        {"strip.PNG", "\x89PNG"},
+        {"strip.sheet", "\x89PNG"},
+        {"strip", "\x89PNG"},
+    };
+    for (const auto& [name, magic] : cases) {
+        const ProcessOutput run
+            = sprite_strip({"-q", "-r", "2", "-c", "4", "-o", name, "art/walk.sheet.png"}, dir.path());
+        EXPECT_EQ(run.code, 0) << name << run.err.toStdString();
+        QFile written(dir.filePath(name));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(written.readAll().startsWith(magic)) << name;
+    }
+}
+
+TEST(WritableFormat, TheExtensionLowerCaseWhenAWriterTakesIt)
+{
+    const std::pair<const char*, std::optional<QByteArray>> cases[] = {
+        {"a.png", "png"},
+        {"/x/a.sheet.PNG", "png"},
+        {"a.bmp", "bmp"},
+        {"a.jpeg", "jpeg"},
+        {"a.sheet", std::nullopt},
+        {"a", std::nullopt},
+        {"a.", std::nullopt},
+    };
+    for (const auto& [path, format] : cases)
+        EXPECT_EQ(writable_format(QString::fromUtf8(path)), format) << path;
+}
+
 TEST(WriteImageAtomically, AFailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("strip.png");
     QImage good(4, 4, QImage::Format_ARGB32);
     good.fill(Qt::green);
-    write_image_atomically(good, path);
+    write_image_atomically(good, path, "png");
 
-    EXPECT_THROW(write_image_atomically(QImage(), path), ConversionError);
+    EXPECT_THROW(write_image_atomically(QImage(), path, "png"), ConversionError);
     EXPECT_EQ(QImage(path), good);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"strip.png"}) << "no temporary file left";
 
-    EXPECT_THROW(write_image_atomically(good, dir.filePath("missing/strip.png")), ConversionError);
+    EXPECT_THROW(write_image_atomically(good, dir.filePath("missing/strip.png"), "png"), ConversionError);
 }
 
 // A disk that fills up: writes past a small file-size limit fail, as on a
@@ -265,7 +300,7 @@ TEST(WriteImageAtomically, AFullDiskLeavesTheOldFileWholeAndSaysSo)
             const test::FileSizeLimit full_disk(4096);
             ASSERT_TRUE(full_disk.active());
             try {
-                write_image_atomically(noise, path);
+                write_image_atomically(noise, path, "png");
             } catch (const ConversionError& e) {
                 message = e.what();
             }

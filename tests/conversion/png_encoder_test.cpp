@@ -1,5 +1,6 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/png_encoder.h"
+#include "conversion/png_file_writer.h"
 #include "conversion/png_row_filter.h"
 #include "conversion/sprite_logic.h"
 #include "conversion/strip_rows.h"
@@ -170,7 +171,7 @@ TEST(PngEncoder, WritesAStandardFileWithCorrectChecksums)
             EXPECT_EQ(file.mid(at + 16, 5), QByteArray("\x08\x06\x00\x00\x00", 5));
         }
         if (type == "IDAT") {
-            EXPECT_LE(qsizetype{length}, PngEncoder::kLargestIdat);
+            EXPECT_LE(qsizetype{length}, PngFileWriter::kLargestIdat);
             stream += file.mid(at + 8, length);
         }
         at += 12 + length;

@@ -1,0 +1,143 @@
+#include "deflater.h"
+
+#include "conversion_errors.h"
+
+#include <QString>
+
+namespace sprite {
+namespace {
+
+using Byte = std::uint8_t;
+
+constexpr std::size_t kLongRun = std::size_t{32} << 10;
+constexpr std::size_t kBlock = 64;
+
+bool is_zero(const Byte* block)
+{
+    Byte any = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        any |= block[i];
+    return any == 0;
+}
+
+// The first stretch of at least kLongRun zero bytes from `from` on, as
+// [begin, end) in whole blocks counted from `data`; [length, length)
+// when there is none.
+std::pair<std::size_t, std::size_t> next_zero_stretch(const Byte* data, std::size_t from, std::size_t length)
+{
+    std::size_t begin = (from + kBlock - 1) / kBlock * kBlock;
+    for (std::size_t at = begin; at + kBlock <= length; at += kBlock) {
+        if (!is_zero(data + at)) {
+            begin = at + kBlock;
+        } else if (at + kBlock - begin >= kLongRun) {
+            std::size_t end = at + kBlock;
+            while (end + kBlock <= length && is_zero(data + end))
+                end += kBlock;
+            return {begin, end};
+        }
+    }
+    return {length, length};
+}
+
+} // namespace
+
+Deflater::Deflater()
+{
+    if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK)
+        throw ConversionError("not enough memory to encode the PNG file", ErrorKind::out_of_memory);
+}
+
+Deflater::~Deflater()
+{
+    deflateEnd(&stream_);
+}
+
+QByteArray Deflater::deflate_band(Byte* data, std::size_t length, bool last)
+{
+    deflateReset(&stream_);
+    out_.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 4096));
+    stream_.next_out = reinterpret_cast<Byte*>(out_.data());
+    stream_.avail_out = static_cast<uInt>(out_.size());
+    set_strategy(kStrategy, true);
+    for (std::size_t at = 0; at < length;) {
+        const auto [zeros, end] = next_zero_stretch(data, at, length);
+        feed(data + at, zeros - at, kStrategy);
+        feed(data + zeros, end - zeros, Z_RLE);
+        at = end;
+    }
+    run(last ? Z_FINISH : Z_SYNC_FLUSH);
+    return out_.left(out_.size() - static_cast<qsizetype>(stream_.avail_out));
+}
+
+void Deflater::feed(Byte* data, std::size_t length, int strategy)
+{
+    if (length == 0)
+        return;
+    set_strategy(strategy, false);
+    stream_.next_in = data;
+    stream_.avail_in = static_cast<uInt>(length);
+    run(Z_NO_FLUSH);
+}
+
+void Deflater::set_strategy(int strategy, bool fresh)
+{
+    if (strategy == strategy_ && !fresh)
+        return;
+    // zlib first compresses what it holds with the old strategy; with too
+    // little room for that it asks to be called again.
+    for (;;) {
+        make_room();
+        const int status = deflateParams(&stream_, kLevel, strategy);
+        if (status == Z_OK)
+            break;
+        if (status != Z_BUF_ERROR)
+            failed(status);
+        grow();
+    }
+    strategy_ = strategy;
+}
+
+// Deflates until the input is used up and, when flushing, all of it is out.
+void Deflater::run(int flush)
+{
+    for (;;) {
+        make_room();
+        const uInt room = stream_.avail_out;
+        const uInt input = stream_.avail_in;
+        const int status = ::deflate(&stream_, flush);
+        if (status == Z_STREAM_END)
+            return;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            failed(status);
+        const bool drained = stream_.avail_in == 0 && stream_.avail_out > 0;
+        if (drained && flush != Z_FINISH)
+            return;
+        if (stream_.avail_out == room && stream_.avail_in == input && stream_.avail_out > 0)
+            failed(status); // no progress with room to spare
+    }
+}
+
+// Keeps some output space free.
+void Deflater::make_room()
+{
+    if (stream_.avail_out < 1024)
+        grow();
+}
+
+void Deflater::grow()
+{
+    const qsizetype used = out_.size() - static_cast<qsizetype>(stream_.avail_out);
+    out_.resize(out_.size() * 2);
+    stream_.next_out = reinterpret_cast<Byte*>(out_.data()) + used;
+    stream_.avail_out = static_cast<uInt>(out_.size() - used);
+}
+
+void Deflater::failed(int status) const
+{
+    throw ConversionError(QStringLiteral("the PNG compressor failed (zlib %1%2)")
+                              .arg(status)
+                              .arg(stream_.msg ? QStringLiteral(": ") + QString::fromLatin1(stream_.msg) : QString())
+                              .toStdString());
+}
+
+} // namespace sprite

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace sprite {
+
+// A raw deflate stream (no zlib header or checksum) for one band of
+// filtered PNG rows at a time, reset for each band. Bands end byte-aligned,
+// so their data can follow each other in one zlib stream.
+class Deflater {
+public:
+    // zlib's default level with its strategy for filtered data (short matches
+    // give way to literals) keeps the files within a percent of common PNG
+    // writers, a sixth faster than level 7 with the default strategy. The
+    // faster deflaters tried (ISA-L's, libdeflate's levels up to 7) made them
+    // 4-130 % larger.
+    static constexpr int kLevel = 6;
+    static constexpr int kStrategy = Z_FILTERED;
+    // The zlib stream header that goes with kLevel: deflate, 32 KiB window.
+    static constexpr char kZlibHeader[] = "\x78\x9c";
+
+    Deflater();
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Deflates `length` bytes of filtered rows, ended by a sync flush, or for
+    // the last band by the final block. Long stretches of zero bytes (blank
+    // pixels, and rows and areas that repeat, once filtered) take zlib's
+    // run-length strategy: the same code for them, at a fraction of the time
+    // the full search spends on bytes of one value. Each switch ends a block,
+    // so short stretches stay with the full search. Throws ConversionError.
+    QByteArray deflate_band(std::uint8_t* data, std::size_t length, bool last);
+
+private:
+    void feed(std::uint8_t* data, std::size_t length, int strategy);
+    void set_strategy(int strategy, bool fresh);
+    void run(int flush);
+    void make_room();
+    void grow();
+    [[noreturn]] void failed(int status) const;
+
+    z_stream stream_{};
+    QByteArray out_;
+    int strategy_ = kStrategy;
+};
+
+} // namespace sprite
