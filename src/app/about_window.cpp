@@ -1,8 +1,9 @@
 #include "about_window.h"
 
-#include "platform/app_fonts.h"
 #include "platform/dialogs.h"
-#include "platform/widget_kit.h"
+#include "program_info.h"
+#include "ui_kit/app_fonts.h"
+#include "ui_kit/widget_builders.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,11 +43,11 @@ AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(320, 220);
-    auto* rows = stacked<QVBoxLayout>(this, 0);
+    auto* rows = box_layout<QVBoxLayout>(this, 0);
     rows->setSizeConstraint(QLayout::SetNoConstraint);
 
-    pack(rows, text_label(QStringLiteral("ORBEK Sprite Sheet Converter"), FONT_TITLE()), 20, 5, 0, Qt::AlignHCenter);
-    pack(rows, text_label(QStringLiteral("Version 1.0.0"), FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
+    pack(rows, text_label(kProgramTitle, FONT_TITLE()), 20, 5, 0, Qt::AlignHCenter);
+    pack(rows, text_label(QStringLiteral("Version ") + kProgramVersion, FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
     pack(rows, text_label(kCredit, FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
 
     // A browser that cannot be started is ignored: the window stays as it is.

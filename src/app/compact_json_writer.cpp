@@ -1,3 +1,5 @@
+// The settings file's own JSON form: one line, members in their order.
+
 #include "compact_json_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// One press of the main button: read and check the inputs, convert, open the preview, report failures.
+
 #include "conversion_request.h"
 
 #include "conversion/conversion_errors.h"

@@ -1,15 +1,18 @@
+// The main window: its inputs and buttons, drops, themes, and the preview windows it hosts.
+
 #include "sprite_tool_app.h"
 
 #include "about_window.h"
 #include "conversion_request.h"
-#include "platform/app_fonts.h"
 #include "platform/dialogs.h"
-#include "platform/widget_kit.h"
 #include "platform/window_geometry.h"
 #include "preview/converted_sheet.h"
 #include "preview/preview_window.h"
+#include "program_info.h"
 #include "root_window.h"
 #include "theme.h"
+#include "ui_kit/app_fonts.h"
+#include "ui_kit/widget_builders.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,11 +28,10 @@
 namespace sprite {
 namespace {
 
-const QString kTitle = QStringLiteral("ORBEK Sprite Sheet Converter");
 const QString kIconFile = QStringLiteral("icon.ico");
 const QString kMainGeometry = QStringLiteral("700x750");
 
-// A number entry: `chars` wide, text centred, `inner` pixels above and below the text.
+// A number entry six characters wide, text centred, `inner` pixels above and below the text.
 QLineEdit* number_entry(const QString& text, const char* name, int inner)
 {
     auto* entry = new QLineEdit(text);
@@ -47,7 +49,7 @@ QLineEdit* number_entry(const QString& text, const char* name, int inner)
 SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd_available)
     : root(root_window), dialogs_(dialogs), dnd_available_(dnd_available)
 {
-    root->setWindowTitle(kTitle);
+    root->setWindowTitle(kProgramTitle);
     if (QFileInfo::exists(kIconFile) && QImageReader(kIconFile).canRead())
         root->setWindowIcon(QIcon(kIconFile));
     create_widgets();
@@ -72,10 +74,10 @@ void SpriteToolApp::create_widgets()
     auto* main_frame = new QWidget;
     main_frame->setObjectName(QStringLiteral("main_frame"));
     outer->addWidget(main_frame);
-    auto* main = stacked<QVBoxLayout>(main_frame, 20);
+    auto* main = box_layout<QVBoxLayout>(main_frame, 20);
 
     // Header: "🌗 Theme" at the right edge, "ℹ️ Info" to its left.
-    auto* header = stacked<QHBoxLayout>(nullptr, 0);
+    auto* header = box_layout<QHBoxLayout>(nullptr, 0);
     header->addStretch();
     QPushButton* btn_info = flat_button(QStringLiteral("ℹ️ Info"), FONT_SMALL(), "btn_info");
     QObject::connect(btn_info, &QPushButton::clicked, root, [this] { show_about(); });
@@ -88,8 +90,8 @@ void SpriteToolApp::create_widgets()
 
     // 1. File choice.
     QGroupBox* file_frame = group(literal_ampersands(QStringLiteral("1. ファイル選択 (Drag & Drop)")), "file_frame");
-    auto* file = stacked<QVBoxLayout>(file_frame, 15);
-    auto* entry_frame = stacked<QHBoxLayout>(nullptr, 0);
+    auto* file = box_layout<QVBoxLayout>(file_frame, 15);
+    auto* entry_frame = box_layout<QHBoxLayout>(nullptr, 0);
     entry_path_ = new QLineEdit;
     entry_path_->setObjectName(QStringLiteral("entry_path"));
     entry_path_->setFont(FONT_MAIN());
@@ -123,7 +125,7 @@ void SpriteToolApp::create_widgets()
 
     // 2. Grid.
     QGroupBox* setting_frame = group(QStringLiteral("2. 分割設定"), "setting_frame");
-    auto* setting = stacked<QHBoxLayout>(setting_frame, 15);
+    auto* setting = box_layout<QHBoxLayout>(setting_frame, 15);
     pack(setting, text_label(QStringLiteral("行数 (Rows):"), FONT_MAIN()));
     entry_rows_ = number_entry(QStringLiteral("4"), "entry_rows", 2);
     pack(setting, entry_rows_, 10, 10);
@@ -135,10 +137,10 @@ void SpriteToolApp::create_widgets()
 
     // 3. Processing options.
     QGroupBox* process_frame = group(QStringLiteral("3. 加工オプション"), "process_frame");
-    auto* process = stacked<QVBoxLayout>(process_frame, 15);
+    auto* process = box_layout<QVBoxLayout>(process_frame, 15);
     chk_trim_ = check_box(QStringLiteral("余白を自動削除 (Trim Padding)"), "chk_trim");
     pack(process, chk_trim_, 0, 0, 0, Qt::AlignLeft);
-    auto* resize_box = stacked<QHBoxLayout>(nullptr, 0);
+    auto* resize_box = box_layout<QHBoxLayout>(nullptr, 0);
     chk_resize_ = check_box(QStringLiteral("リサイズ:"), "chk_resize");
     QObject::connect(chk_resize_, &QCheckBox::toggled, root, [this] { toggle_resize(); });
     pack(resize_box, chk_resize_);

@@ -1,3 +1,5 @@
+// The light and dark palettes and the pass that paints a window in one of them.
+
 #include "theme.h"
 
 #include <QCheckBox>

@@ -1,3 +1,5 @@
+// The settings file: window geometry read and written, every other member kept.
+
 #include "window_settings.h"
 
 #include "compact_json_writer.h"

@@ -1,3 +1,5 @@
+// sprite-strip's command line: options to a CliOptions record, or text and an exit code.
+
 #include "cli_options.h"
 
 #include <QCommandLineParser>

@@ -1,3 +1,5 @@
+// sprite-strip's work on one sheet: convert, encode, write, and say why a sheet failed.
+
 #include "sheet_converter.h"
 
 #include "conversion/conversion_errors.h"
@@ -100,7 +102,14 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::strip_too_large:
             text = QString::fromStdString(input->detail());
             break;
-        default:
+        case ErrorKind::other: // the interface's own words
+        case ErrorKind::not_found:
+        case ErrorKind::is_folder:
+        case ErrorKind::not_readable:
+        case ErrorKind::not_an_image:
+        case ErrorKind::damaged:
+        case ErrorKind::out_of_memory:
+        case ErrorKind::write_failed:
             break;
         }
     } else if (const auto* conversion = dynamic_cast<const ConversionError*>(&failure)) {
@@ -120,7 +129,14 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::strip_too_large:
             text = reason;
             break;
-        default:
+        case ErrorKind::other: // the core's description says it best
+        case ErrorKind::grid_not_positive:
+        case ErrorKind::resize_not_positive:
+        case ErrorKind::grid_finer_than_sheet:
+        case ErrorKind::no_frames:
+        case ErrorKind::over_memory_limit:
+        case ErrorKind::out_of_memory:
+        case ErrorKind::write_failed:
             break;
         }
     }

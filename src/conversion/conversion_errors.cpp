@@ -1,3 +1,5 @@
+// The user interface's texts for input errors.
+
 #include "conversion_errors.h"
 
 namespace sprite {
@@ -17,9 +19,17 @@ const char* input_error_text(ErrorKind kind)
         return "結果のストリップが大きすぎて画像ファイルにできません。";
     case ErrorKind::over_memory_limit:
         return "画像または結果が大きすぎて変換できません（メモリの上限を超えます）。";
-    default:
-        return "入力が正しくありません。";
+    case ErrorKind::other:
+    case ErrorKind::not_found:
+    case ErrorKind::is_folder:
+    case ErrorKind::not_readable:
+    case ErrorKind::not_an_image:
+    case ErrorKind::damaged:
+    case ErrorKind::out_of_memory:
+    case ErrorKind::write_failed:
+        break;
     }
+    return "入力が正しくありません。";
 }
 
 InputError::InputError(ErrorKind kind, std::string detail)

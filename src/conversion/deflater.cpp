@@ -1,3 +1,5 @@
+// zlib's raw deflate over one band of filtered PNG rows, run-length coding long zero stretches.
+
 #include "deflater.h"
 
 #include "conversion_errors.h"

@@ -1,3 +1,5 @@
+// Image memory in huge pages, with a thread that maps it in while a decoder fills it.
+
 #include "image_allocation.h"
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#elif defined(_MSC_VER)
+#include <malloc.h>
 #endif
 
 namespace sprite {
@@ -34,13 +38,20 @@ qsizetype rounded_to_huge_pages(qsizetype bytes)
 Block allocate_block(qsizetype bytes)
 {
     const qsizetype rounded = rounded_to_huge_pages(bytes);
+#if defined(_MSC_VER)
+    // MSVC's C library has no aligned_alloc; its own pair frees by its own call.
+    auto* raw = static_cast<uchar*>(_aligned_malloc(static_cast<size_t>(rounded), kHugePage));
+    const auto release = [](uchar* p) { _aligned_free(p); };
+#else
     auto* raw = static_cast<uchar*>(std::aligned_alloc(kHugePage, static_cast<size_t>(rounded)));
+    const auto release = [](uchar* p) { std::free(p); };
+#endif
     if (!raw)
         return {};
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     madvise(raw, static_cast<size_t>(rounded), MADV_HUGEPAGE);
 #endif
-    return Block(raw, std::free);
+    return Block(raw, release);
 }
 
 // An image over part of a block; each image keeps the block alive.

@@ -1,3 +1,5 @@
+// Strip files: the format a name asks for, encoding, and writing that replaces a file only whole.
+
 #include "image_file_writer.h"
 
 #include "conversion_errors.h"

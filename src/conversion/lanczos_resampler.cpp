@@ -1,3 +1,5 @@
+// Lanczos-3 resampling in fixed point: weights once per axis, then two passes.
+
 #include "lanczos_resampler.h"
 
 #include "conversion_errors.h"

@@ -1,3 +1,5 @@
+// PNG encoding: rows filtered and deflated band by band on several threads, joined into one zlib stream.
+
 #include "png_encoder.h"
 
 #include "conversion_errors.h"

@@ -1,3 +1,5 @@
+// The PNG file's framing: signature, chunks and their CRCs.
+
 #include "png_file_writer.h"
 
 #include "conversion_errors.h"

@@ -1,3 +1,5 @@
+// The conversion pipeline: read, cut, transparency, unified trim, resize, and the strip.
+
 #include "sprite_logic.h"
 
 #include "content_box.h"

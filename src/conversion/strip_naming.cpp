@@ -1,3 +1,5 @@
+// Where a strip goes by default: beside its sheet, named after it.
+
 #include "strip_naming.h"
 
 namespace sprite {

@@ -1,3 +1,5 @@
+// error.log: Qt's logging of failures, one header line and details per record.
+
 #include "error_log.h"
 
 #include <QDateTime>

@@ -1,8 +1,10 @@
+// The animation controls and display, and the ticks that play the frames.
+
 #include "animation_player.h"
 
 #include "checkerboard.h"
-#include "platform/app_fonts.h"
-#include "platform/widget_kit.h"
+#include "ui_kit/app_fonts.h"
+#include "ui_kit/widget_builders.h"
 #include "value_slider.h"
 
 #include <QCheckBox>
@@ -47,10 +49,10 @@ AnimationPlayer::AnimationPlayer(QWidget& window, FrameList frames, std::functio
 QGroupBox* AnimationPlayer::create_controls()
 {
     QGroupBox* ctrl_frame = group(QStringLiteral("Animation Controls"), "ctrl_frame");
-    auto* rows = stacked<QVBoxLayout>(ctrl_frame, 0);
+    auto* rows = box_layout<QVBoxLayout>(ctrl_frame, 0);
     rows->setContentsMargins(15, 10, 15, 10);
 
-    auto* row1 = stacked<QHBoxLayout>(nullptr, 0);
+    auto* row1 = box_layout<QHBoxLayout>(nullptr, 0);
     QPushButton* btn_play = flat_button(QStringLiteral("▶ Play / Replay"), FONT_MAIN(), "btn_play");
     btn_play->setMinimumWidth(chars_wide(btn_play->font(), 15));
     QObject::connect(btn_play, &QPushButton::clicked, &window_, [this] { restart_anim(); });
@@ -73,7 +75,7 @@ QGroupBox* AnimationPlayer::create_controls()
     rows->addLayout(row1);
     rows->addSpacing(2);
 
-    auto* row2 = stacked<QHBoxLayout>(nullptr, 0);
+    auto* row2 = box_layout<QHBoxLayout>(nullptr, 0);
     pack(row2, text_label(QStringLiteral("Preview Zoom:"), FONT_MAIN()), 5, 5);
     QPushButton* zoom_out = zoom_button(QStringLiteral("-"), "btn_zoom_out");
     QObject::connect(zoom_out, &QPushButton::clicked, &window_, [this] { change_zoom(-0.5); });

@@ -1,3 +1,5 @@
+// The checkerboard backdrop, and images drawn over it at a display size.
+
 #include "checkerboard.h"
 
 #include "conversion/image_allocation.h"

@@ -1,16 +1,18 @@
+// The preview window: its rows, the conversion it shows and converts again, Save and closing.
+
 #include "preview_window.h"
 
 #include "animation_player.h"
 #include "conversion/image_file_writer.h"
 #include "conversion/strip_naming.h"
-#include "platform/app_fonts.h"
 #include "platform/dialogs.h"
 #include "platform/wait_cursor.h"
-#include "platform/widget_kit.h"
 #include "platform/window_geometry.h"
 #include "preview_host.h"
 #include "strip_display.h"
 #include "transparency_controls.h"
+#include "ui_kit/app_fonts.h"
+#include "ui_kit/widget_builders.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -58,7 +60,7 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::create_widgets()
 {
-    auto* rows = stacked<QVBoxLayout>(this, 0);
+    auto* rows = box_layout<QVBoxLayout>(this, 0);
     // The window keeps the size it is given, as stored; what does not fit is clipped.
     rows->setSizeConstraint(QLayout::SetNoConstraint);
 
@@ -94,7 +96,7 @@ void PreviewWindow::create_widgets()
     auto* anim_room = new QWidget;
     anim_room->setObjectName(QStringLiteral("anim_room"));
     anim_room->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    stacked<QVBoxLayout>(anim_room, 0)->addWidget(player_->create_display(), 0, Qt::AlignCenter);
+    box_layout<QVBoxLayout>(anim_room, 0)->addWidget(player_->create_display(), 0, Qt::AlignCenter);
     pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
 

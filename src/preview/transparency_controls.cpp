@@ -1,9 +1,9 @@
 #include "transparency_controls.h"
 
-#include "platform/app_fonts.h"
 #include "platform/dialogs.h"
-#include "platform/widget_kit.h"
 #include "preview_host.h"
+#include "ui_kit/app_fonts.h"
+#include "ui_kit/widget_builders.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -50,7 +50,7 @@ TransparencyControls::TransparencyControls(PreviewHost& host, QObject* parent) :
 
 void TransparencyControls::create_widgets(QGroupBox& trans_frame)
 {
-    auto* line = stacked<QHBoxLayout>(&trans_frame, 0);
+    auto* line = box_layout<QHBoxLayout>(&trans_frame, 0);
     line->setContentsMargins(10, 5, 10, 5);
 
     // The buttons' ids are their places in kModes.
@@ -72,7 +72,7 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
 
     auto* color_frame = new QWidget;
     color_frame->setObjectName(QStringLiteral("color_frame"));
-    auto* colour_box = stacked<QHBoxLayout>(color_frame, 0);
+    auto* colour_box = box_layout<QHBoxLayout>(color_frame, 0);
     lbl_color_preview = new QLabel;
     lbl_color_preview->setObjectName(QStringLiteral("lbl_color_preview"));
     lbl_color_preview->setFrameStyle(QFrame::Box | QFrame::Plain);

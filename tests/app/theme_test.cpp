@@ -331,6 +331,12 @@ void ThemeTest::about_window_follows_the_theme()
     auto* link = widget<QLabel>(about, "lbl_link");
     QVERIFY(link->property("is_link").toBool());
     QCOMPARE(link->text(), AboutWindow::kAddress);
+    // The build's version and the main window's own title, not copies of them.
+    QStringList texts;
+    for (const QLabel* label : about->findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(texts.contains(root_->windowTitle()), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("Version " SPRITE_TOOL_VERSION)), qPrintable(texts.join(u'|')));
     QVERIFY(shows(link, palette().link_fg));
     QCOMPARE(at(about, 2, 2), palette().bg);
 

@@ -13,7 +13,8 @@ class QWidget;
 namespace sprite {
 
 // The small builders every window lays itself out with, so that paddings,
-// fonts and cursors read the same in each window's construction.
+// fonts and cursors read the same in each window's construction. Each
+// returns a widget without a parent: the layout it is packed into gives it one.
 
 // The toolkit's own default font, resolved in full so that a widget keeps it
 // inside a group whose title font would otherwise be inherited.
@@ -38,9 +39,10 @@ QGroupBox* group(const QString& title, const char* name);
 // A check box in the main font with the hand cursor.
 QCheckBox* check_box(const QString& text, const char* name);
 
-// A box layout on `owner` with `padding` pixels inside its edges; spacing
-// between widgets comes only from the outer padding given to pack().
-template <typename Layout> Layout* stacked(QWidget* owner, int padding)
+// A QHBoxLayout or QVBoxLayout on `owner` (none: to be nested) with
+// `padding` pixels inside its edges; spacing between widgets comes only from
+// the outer padding given to pack().
+template <typename Layout> Layout* box_layout(QWidget* owner, int padding)
 {
     auto* layout = new Layout(owner);
     layout->setContentsMargins(padding, padding, padding, padding);

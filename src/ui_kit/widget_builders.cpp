@@ -1,4 +1,4 @@
-#include "widget_kit.h"
+#include "widget_builders.h"
 
 #include "app_fonts.h"
 
