@@ -1,9 +1,10 @@
 #include "sheet_pool.h"
 
+#include "conversion/stoppable_thread.h"
+
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
+#include <system_error>
 
 namespace sprite {
 
@@ -24,9 +25,13 @@ void SheetPool::run(const std::function<void(qsizetype, int)>& work) const
         for (qsizetype i = next++; i < sheets_; i = next++)
             work(i, encoder_threads(i));
     };
-    std::vector<std::jthread> helpers;
-    for (qsizetype i = 1; i < workers_; ++i)
-        helpers.emplace_back(take_sheets);
+    ThreadGroup helpers;
+    try {
+        for (qsizetype i = 1; i < workers_; ++i)
+            helpers.start(take_sheets);
+    } catch (const std::system_error&) {
+        // no more threads to be had: those running, this one included, take all sheets
+    }
     take_sheets();
 }
 

@@ -64,18 +64,18 @@ QImage image_in(const Block& block, qsizetype offset, QSize size, qsizetype stri
 
 // Maps in the block's pages in huge-page steps until done or asked to stop.
 // The thread holds the block, so it never works on memory given back.
-std::jthread map_in_background(Block block, qsizetype bytes)
+StoppableThread map_in_background(Block block, qsizetype bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const auto map_in = [block = std::move(block), bytes](const std::stop_token& stop) {
-        for (qsizetype at = 0; at < bytes && !stop.stop_requested(); at += kHugePage) {
+    const auto map_in = [block = std::move(block), bytes](const StoppableThread::StopFlag& stop) {
+        for (qsizetype at = 0; at < bytes && !stop; at += kHugePage) {
             const auto length = static_cast<size_t>(std::min(kHugePage, bytes - at));
             if (madvise(block.get() + at, length, MADV_POPULATE_WRITE) != 0)
                 return; // an older kernel: the pages come in as they are touched
         }
     };
     try {
-        return std::jthread(map_in);
+        return StoppableThread(map_in);
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) { }
 #else

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "frame_list.h"
+#include "stoppable_thread.h"
 
 #include <QImage>
 #include <QSize>
-
-#include <thread>
 
 namespace sprite {
 
@@ -28,7 +27,7 @@ FrameList allocate_frames(int count, QSize size, QImage::Format format);
 // system has no such request.
 struct ImageBeingMapped {
     QImage image;
-    std::jthread mapping;
+    StoppableThread mapping;
 };
 ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format);
 

@@ -6,6 +6,7 @@
 #include "deflater.h"
 #include "png_file_writer.h"
 #include "png_row_filter.h"
+#include "stoppable_thread.h"
 #include "strip_rows.h"
 
 #include <QThread>
@@ -20,7 +21,6 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,10 +110,10 @@ std::vector<PngEncoder::Band> PngEncoder::deflate_bands(const StripRows& rows, i
         }
     };
     {
-        std::vector<std::jthread> helpers;
+        ThreadGroup helpers;
         try {
             for (int i = 1; i < std::min(threads_, band_count); ++i)
-                helpers.emplace_back(work);
+                helpers.start(work);
         } catch (const std::system_error&) {
             // no more threads to be had: those running, this one included, do all bands
         }

@@ -45,24 +45,38 @@ Bytes decoded_by_libpng(const QByteArray& file)
     return pixels;
 }
 
-// The reference library's own decoding, through the system's Python.
-QByteArray decoded_by_pillow_sha256(const QByteArray& file)
+// The reference library's own decoding of each file, through one run of the
+// system's Python: a line "MODE SHA-256-of-RGBA" per file, in order.
+QByteArrayList decoded_by_pillow_sha256(const std::vector<QByteArray>& files)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("strip.png"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
-        return "cannot write";
-    out.close();
+    QStringList paths;
+    for (size_t i = 0; i < files.size(); ++i) {
+        paths << dir.filePath(QStringLiteral("strip%1.png").arg(i));
+        QFile out(paths.back());
+        if (!out.open(QIODevice::WriteOnly) || out.write(files[i]) != files[i].size())
+            return {"cannot write"};
+    }
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-            QStringLiteral("import hashlib, sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
-                           "print(im.mode, hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())"),
-            path});
+        QStringList{QStringLiteral("-c"),
+            QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
+                           "    im = Image.open(path)\n    im.load()\n"
+                           "    print(im.mode, hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())")}
+            + paths);
     if (!python.waitForFinished(60000))
-        return "python did not finish";
-    return python.readAllStandardOutput().trimmed() + python.readAllStandardError();
+        return {"python did not finish"};
+    QByteArrayList lines = python.readAllStandardOutput().trimmed().split('\n');
+    if (const QByteArray errors = python.readAllStandardError(); !errors.isEmpty())
+        lines << errors;
+    return lines;
+}
+
+QByteArray sha256_of(const Bytes& bytes)
+{
+    return QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256)
+        .toHex();
 }
 
 QImage gradient(int width, int height)
@@ -99,10 +113,6 @@ TEST_P(PngRoundTrip, DecodersSeeTheStripsPixels)
 
     EXPECT_EQ(QImage::fromData(file, "PNG").convertToFormat(QImage::Format_ARGB32), c.image);
     EXPECT_EQ(decoded_by_libpng(file), expected);
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(expected.data(), static_cast<qsizetype>(expected.size())), QCryptographicHash::Sha256)
-                                  .toHex();
-    EXPECT_EQ(decoded_by_pillow_sha256(file), "RGBA " + digest);
 }
 
 // Noise around blank stretches longer than the encoder's run-length
@@ -128,8 +138,9 @@ QImage transparent_with_colour(int width, int height)
     return image;
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip,
-    testing::Values(RoundTrip{"tiny", gradient(1, 1), 1, 4 << 20}, RoundTrip{"one_row", gradient(300, 1), 2, 4 << 20},
+std::vector<RoundTrip> round_trips()
+{
+    return {RoundTrip{"tiny", gradient(1, 1), 1, 4 << 20}, RoundTrip{"one_row", gradient(300, 1), 2, 4 << 20},
         RoundTrip{"one_column", gradient(1, 300), 2, 16}, RoundTrip{"wide", gradient(5000, 3), 2, 4 << 20},
         RoundTrip{"tall", gradient(3, 5000), 2, 100},
         RoundTrip{"transparent", transparent_with_colour(40, 30), 1, 4 << 20},
@@ -137,8 +148,24 @@ INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip,
         // 7 bands of 3 rows, the last with 2; more threads than cores
         RoundTrip{"bands_not_dividing_rows", test::noise_image(50, 20), 3, 3 * (50 * 4 + 1)},
         RoundTrip{"one_band_per_row", gradient(64, 33), 2, 1},
-        RoundTrip{"blank_stretches_in_noise", noise_between_blank_stretches(12001, 40), 2, 7 * (12001 * 4 + 1)}),
+        RoundTrip{"blank_stretches_in_noise", noise_between_blank_stretches(12001, 40), 2, 7 * (12001 * 4 + 1)}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip, testing::ValuesIn(round_trips()),
     [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+// The same files through the reference library, all in one Python process.
+TEST(PngRoundTripInPillow, SeesEveryStripsPixels)
+{
+    const std::vector<RoundTrip> cases = round_trips();
+    std::vector<QByteArray> files;
+    for (const RoundTrip& c : cases)
+        files.push_back(PngEncoder(c.threads, c.band_bytes).encode(StripRows(c.image)));
+    const QByteArrayList decoded = decoded_by_pillow_sha256(files);
+    ASSERT_EQ(decoded.size(), qsizetype(cases.size())) << decoded.join('\n').toStdString();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(decoded[qsizetype(i)], "RGBA " + sha256_of(rgba_rows(StripRows(cases[i].image)))) << cases[i].name;
+}
 
 quint32 be32(const uchar* p)
 {
