@@ -1,5 +1,6 @@
 #include "platform/fake_dialogs.h"
 #include "temporary_working_directory.h"
+#include "test_programs.h"
 
 #include "app/root_window.h"
 #include "app/sprite_tool_app.h"

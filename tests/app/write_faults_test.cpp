@@ -1,6 +1,7 @@
 #include "app/window_settings.h"
 #include "preview/fake_preview_host.h"
 #include "preview/preview_window.h"
+#include "test_programs.h"
 
 #include <QDir>
 #include <QFile>

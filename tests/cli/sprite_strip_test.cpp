@@ -1,6 +1,7 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/image_file_writer.h"
 #include "support/full_disk.h"
+#include "test_programs.h"
 
 #include <QDir>
 #include <QFile>

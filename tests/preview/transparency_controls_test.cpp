@@ -1,4 +1,5 @@
 #include "fake_preview_host.h"
+#include "test_programs.h"
 
 #include "preview/animation_player.h"
 #include "preview/preview_window.h"
