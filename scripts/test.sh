@@ -6,7 +6,7 @@
 # GNU toolchain keeps compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh clang libc++-dev libc++abi-dev
+bash scripts/setup.sh clang libclang-rt-14-dev libc++-dev libc++abi-dev
 jobs=$(nproc)
 bash scripts/build.sh
 ctest --preset release --parallel "$jobs"

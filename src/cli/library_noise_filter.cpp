@@ -16,7 +16,7 @@ std::FILE* g_error_stream = stderr;
 thread_local QStringList t_image_library_said;
 QtMessageHandler g_next_handler = nullptr;
 
-#if defined(Q_OS_UNIX) && !defined(__SANITIZE_ADDRESS__)
+#if defined(Q_OS_UNIX) && !defined(SPRITE_ADDRESS_SANITIZER)
 constexpr bool kFilters = true;
 #else
 constexpr bool kFilters = false;

@@ -41,7 +41,7 @@ qsizetype lines_of_ours(const QString& err)
     QStringList lines = err.split(u'\n');
     if (lines.last().isEmpty())
         lines.removeLast(); // after the last line end
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SPRITE_ADDRESS_SANITIZER)
     lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("libpng ")); });
 #endif
     return lines.size(); // blank lines count: they would be noise too
@@ -159,7 +159,7 @@ TEST_F(SpriteStrip, ParallelFailuresEachGetTheirLine)
     const ProcessOutput run = sprite_strip(sheets, dir.path());
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err.count(QLatin1String("cannot convert")), 40) << run.err.toStdString();
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(SPRITE_ADDRESS_SANITIZER)
     // Sanitizer builds leave libpng's lines in, and those can split ours.
     EXPECT_EQ(lines_of_ours(run.err), 40) << run.err.toStdString();
 #endif
