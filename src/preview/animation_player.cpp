@@ -9,17 +9,24 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sprite {
 namespace {
 
 constexpr double kMinZoom = 0.5;
+constexpr int kBorder = 2; // pixels of the display's background around the frame
 constexpr double kMaxZoom = 10.0;
 
 QString zoom_text(double scale)
@@ -95,13 +102,22 @@ QGroupBox* AnimationPlayer::create_controls()
     return ctrl_frame;
 }
 
-QLabel* AnimationPlayer::create_display()
+QWidget* AnimationPlayer::create_display()
 {
     lbl_anim_ = new QLabel;
     lbl_anim_->setObjectName(QStringLiteral("lbl_anim"));
     lbl_anim_->setProperty("is_preview_bg", true);
-    lbl_anim_->setContentsMargins(2, 2, 2, 2); // a thin band of its background around the frame
-    return lbl_anim_;
+    lbl_anim_->setContentsMargins(kBorder, kBorder, kBorder, kBorder); // a thin band of its background around the frame
+    lbl_anim_->installEventFilter(this);
+    // The display sits at its natural size, centred in the spare height. Its
+    // room ignores the display's size, so a zoom never resizes the window;
+    // the room's size bounds what is rendered.
+    anim_room_ = new QWidget;
+    anim_room_->setObjectName(QStringLiteral("anim_room"));
+    anim_room_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    anim_room_->installEventFilter(this);
+    box_layout<QVBoxLayout>(anim_room_, 0)->addWidget(lbl_anim_, 0, Qt::AlignCenter);
+    return anim_room_;
 }
 
 void AnimationPlayer::set_frames(FrameList frames)
@@ -152,14 +168,100 @@ void AnimationPlayer::animate_loop()
     state_.job = timer_;
 }
 
+QSize AnimationPlayer::zoomed_size(int idx) const
+{
+    const QImage& frame = state_.current_frames[static_cast<size_t>(idx)];
+    return QSize(std::max(1, static_cast<int>(frame.width() * state_.scale)),
+        std::max(1, static_cast<int>(frame.height() * state_.scale)));
+}
+
+QRect AnimationPlayer::visible_part(QSize zoomed) const
+{
+    // Before the window is laid out its room means nothing: the screen bounds it then.
+    QSize room;
+    if (anim_room_ && anim_room_->isVisible())
+        room = anim_room_->size() - QSize(2 * kBorder, 2 * kBorder);
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        room = screen->size();
+    if (room.width() < 1 || room.height() < 1)
+        room = QSize(1, 1);
+    const QSize visible = zoomed.boundedTo(room);
+    const auto start = [](double centre, int whole, int part) {
+        return std::clamp(static_cast<int>(std::lround(centre * whole - part / 2.0)), 0, whole - part);
+    };
+    return QRect(QPoint(start(state_.view_centre.x(), zoomed.width(), visible.width()),
+                     start(state_.view_centre.y(), zoomed.height(), visible.height())),
+        visible);
+}
+
 void AnimationPlayer::update_display(int idx)
 {
     if (idx < 0 || idx >= frame_count())
         return;
-    const QImage& frame = state_.current_frames[static_cast<size_t>(idx)];
-    const QSize size(std::max(1, static_cast<int>(frame.width() * state_.scale)),
-        std::max(1, static_cast<int>(frame.height() * state_.scale)));
-    lbl_anim_->setPixmap(QPixmap::fromImage(render_over_checkerboard(frame, size)));
+    const QSize zoomed = zoomed_size(idx);
+    const QRect part = visible_part(zoomed);
+    lbl_anim_->setPixmap(
+        QPixmap::fromImage(render_over_checkerboard(state_.current_frames[static_cast<size_t>(idx)], zoomed, part)));
+    // The hand offers a drag only where there is more to see.
+    if (part.size() != zoomed)
+        lbl_anim_->setCursor(drag_from_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    else
+        lbl_anim_->unsetCursor();
+    shown_ = idx;
+}
+
+void AnimationPlayer::pan(QPoint delta)
+{
+    if (shown_ < 0 || shown_ >= frame_count())
+        return;
+    const QSize zoomed = zoomed_size(shown_);
+    const QRect part = visible_part(zoomed);
+    // The centre moves against the drag, and stays where the view can go.
+    const double half_w = part.width() / 2.0 / zoomed.width();
+    const double half_h = part.height() / 2.0 / zoomed.height();
+    const QPointF centre = QPointF(part.center()) + QPointF(0.5, 0.5) - QPointF(delta);
+    state_.view_centre = QPointF(std::clamp(centre.x() / zoomed.width(), half_w, 1.0 - half_w),
+        std::clamp(centre.y() / zoomed.height(), half_h, 1.0 - half_h));
+    update_display(shown_);
+}
+
+bool AnimationPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == anim_room_) {
+        if (event->type() == QEvent::Resize)
+            update_display(shown_);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            drag_from_ = mouse->position().toPoint();
+        return false;
+    }
+    case QEvent::MouseMove:
+        if (drag_from_) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            pan(at - *drag_from_);
+            drag_from_ = at;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        drag_from_.reset();
+        update_display(shown_);
+        return false;
+    case QEvent::Wheel: {
+        // A notch moves the view by 40 pixels; Shift or a sideways wheel pans across.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        QPoint steps = wheel->angleDelta() * 40 / 120;
+        if (wheel->modifiers() & Qt::ShiftModifier)
+            steps = QPoint(steps.y(), steps.x());
+        pan(steps);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void AnimationPlayer::restart_anim()

@@ -2,10 +2,15 @@
 
 #include "conversion/frame_list.h"
 
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -23,27 +28,37 @@ struct PlayerState {
     int idx = 0; // the frame the next tick draws
     QPointer<QTimer> job; // the most recently scheduled tick; null until the first
     bool is_playing = true;
+    // Where the view's centre lies in the zoomed frame, as fractions of its
+    // width and height: only a zoomed frame larger than the room is panned.
+    QPointF view_centre{0.5, 0.5};
 };
 
 // Plays a preview window's current frames over the checkerboard: one tick
 // draws a frame and schedules the next on the window's single-shot timer, so
-// at most one tick is ever pending.
-class AnimationPlayer {
+// at most one tick is ever pending. Only the part of the zoomed frame that
+// the display's room shows is rendered; the user pans a larger one by
+// dragging it or with the wheel.
+class AnimationPlayer : public QObject {
 public:
     // `window_exists` is false once the window's close action has run; the
     // timer is the window's child, so no tick comes after its destruction.
     AnimationPlayer(QWidget& window, FrameList frames, std::function<bool()> window_exists);
 
-    // The "Animation Controls" group and the animation display; the window
-    // places them.
+    // The "Animation Controls" group, and the room that holds the animation
+    // display (lbl_anim) centred and takes the window's spare height; the
+    // window places them.
     QGroupBox* create_controls();
-    QLabel* create_display();
+    QWidget* create_display();
 
     // One tick: draws frame idx, advances (wrapping with Loop on, stopping
     // on the last frame with it off) and schedules the next tick.
     void animate_loop();
-    // Draws frame `idx` at the current zoom; an index outside the list draws nothing.
+    // Draws frame `idx` at the current zoom, the part the room shows; an
+    // index outside the list draws nothing.
     void update_display(int idx);
+    // Moves the view over a zoomed frame larger than the room by `delta`
+    // display pixels, and redraws.
+    void pan(QPoint delta);
     // Play / Replay: plays again, from frame 0 when stopped at the end with Loop off.
     void restart_anim();
     // Steps the zoom by `delta` within 0.5 to 10.0 and redraws frame idx.
@@ -64,8 +79,15 @@ public:
     // FPS of 0 or less counts as 1.
     static int tick_delay_ms(int fps);
 
+    // The part of a zoomed frame of `zoomed` pixels that the display shows.
+    QRect visible_part(QSize zoomed) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int frame_count() const;
+    QSize zoomed_size(int idx) const;
 
     QWidget& window_;
     PlayerState state_;
@@ -75,6 +97,9 @@ private:
     QSlider* sld_fps_ = nullptr;
     QLabel* lbl_zoom_ = nullptr;
     QLabel* lbl_anim_ = nullptr;
+    QWidget* anim_room_ = nullptr;
+    int shown_ = -1; // the frame on screen, redrawn when the view moves
+    std::optional<QPoint> drag_from_;
 };
 
 } // namespace sprite

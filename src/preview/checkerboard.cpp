@@ -72,16 +72,26 @@ QImage create_checkerboard(int w, int h, int size)
 
 QImage render_over_checkerboard(const QImage& image, QSize size)
 {
-    if (image.isNull() || size.isEmpty())
+    return render_over_checkerboard(image, size, QRect(QPoint(0, 0), size));
+}
+
+QImage render_over_checkerboard(const QImage& image, QSize size, const QRect& wanted)
+{
+    const QRect region = wanted & QRect(QPoint(0, 0), size);
+    if (image.isNull() || region.isEmpty())
         return {};
     const bool direct = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
-    QImage shown = allocate_image(size, QImage::Format_RGB32);
+    QImage shown = allocate_image(region.size(), QImage::Format_RGB32);
     if (shown.isNull() || source.isNull())
         return {};
 
+    // Target coordinates are the whole render's: the source pixel and the
+    // cell under a pixel do not depend on the region.
     const int w = size.width();
     const int h = size.height();
+    const int left = region.left();
+    const int top = region.top();
     // Spans of target columns that show one source column over one cell:
     // each span is blended once per row and then filled.
     struct Span {
@@ -91,13 +101,13 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
         int cell_parity;
     };
     std::vector<Span> spans;
-    for (int x = 0; x < w; ++x) {
+    for (int x = left; x <= region.right(); ++x) {
         const int sx = nearest(x, source.width(), w);
         const int parity = band_parity(x, kCell);
         if (!spans.empty() && spans.back().source_x == sx && spans.back().cell_parity == parity)
             ++spans.back().length;
         else
-            spans.push_back({x, 1, sx, parity});
+            spans.push_back({x - left, 1, sx, parity});
     }
     const QRgb backdrop[2] = {kGrey, kWhite};
 
@@ -105,13 +115,13 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
     const qsizetype stride = shown.bytesPerLine();
     int previous_sy = -1;
     int previous_parity = -1;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < region.height(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
-        const int sy = nearest(y, source.height(), h);
-        const int row_parity = band_parity(y, kCell);
+        const int sy = nearest(top + y, source.height(), h);
+        const int row_parity = band_parity(top + y, kCell);
         // Zoomed frames repeat each row; a repeated row over the same band of cells is a copy.
         if (sy == previous_sy && row_parity == previous_parity) {
-            std::memcpy(out, bits + (y - 1) * stride, static_cast<size_t>(w) * sizeof(QRgb));
+            std::memcpy(out, bits + (y - 1) * stride, static_cast<size_t>(region.width()) * sizeof(QRgb));
             continue;
         }
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));

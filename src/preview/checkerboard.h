@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace sprite {
@@ -17,5 +18,9 @@ QImage create_checkerboard(int w, int h, int size = 10);
 // The result is opaque (Format_RGB32). One pass: neither the scaled image
 // nor the backdrop is built on its own.
 QImage render_over_checkerboard(const QImage& image, QSize size);
+
+// The part `region` of that result (within QRect(0, 0, size)), rendered
+// alone: the same pixels at a cost that follows the region, not `size`.
+QImage render_over_checkerboard(const QImage& image, QSize size, const QRect& region);
 
 } // namespace sprite

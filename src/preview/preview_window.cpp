@@ -90,14 +90,7 @@ void PreviewWindow::create_widgets()
     pack_row(rows, sep, {10, 5, 10, 5});
 
     pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
-    // The display sits at its natural size, centred in the spare height. Its
-    // room ignores the display's size, so a zoom that outgrows the window is
-    // clipped instead of resizing the window.
-    auto* anim_room = new QWidget;
-    anim_room->setObjectName(QStringLiteral("anim_room"));
-    anim_room->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    box_layout<QVBoxLayout>(anim_room, 0)->addWidget(player_->create_display(), 0, Qt::AlignCenter);
-    pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
+    pack_row(rows, player_->create_display(), {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
 
     QPushButton* btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");

@@ -1,7 +1,10 @@
 #include "fake_preview_host.h"
 
 #include "preview/animation_player.h"
+#include "preview/checkerboard.h"
 #include "preview/preview_window.h"
+
+#include <QWheelEvent>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,8 +43,13 @@ private Q_SLOTS:
     void new_frames_are_drawn_at_the_next_draw();
     void destroyed_with_a_tick_pending();
     void keyboard_plays_pauses_zooms_and_saves();
+    void zoom_renders_only_what_the_room_shows();
+    void a_large_zoom_pans_and_keeps_its_view();
 
 private:
+    // A shown window playing one 64 x 64 frame whose pixels all differ.
+    QImage show_patterned_frame();
+    QSize room() const;
     void build(const std::vector<QColor>& colours, QSize size = QSize(20, 20));
     // The colour at the centre of the animation display, -1 as "nothing shown".
     QRgb shown() const;
@@ -323,6 +331,83 @@ void AnimationPlayerTest::keyboard_plays_pauses_zooms_and_saves()
     QCOMPARE(state().scale, 1.5);
     QTest::keyClick(window_, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(host_.fake_dialogs.save_requests.size(), size_t(1)); // cancelled: nothing more
+}
+
+QImage AnimationPlayerTest::show_patterned_frame()
+{
+    build({Qt::red}, QSize(64, 64));
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_))
+        qFatal("window not exposed");
+    QImage frame(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            frame.setPixel(x, y, qRgba(x * 4, y * 4, (x ^ y) * 4, 128 + (x + y) % 128));
+    player().set_frames({frame});
+    player().change_zoom(0); // drawn now
+    return frame;
+}
+
+QSize AnimationPlayerTest::room() const
+{
+    return window_->findChild<QWidget*>(QStringLiteral("anim_room"))->size() - QSize(4, 4);
+}
+
+// x10 on a 64 x 64 frame is 640 pixels a side: more than the room is high.
+void AnimationPlayerTest::zoom_renders_only_what_the_room_shows()
+{
+    const QImage frame = show_patterned_frame();
+    for (int step = 0; step <= 18; ++step) {
+        if (step > 0)
+            player().change_zoom(0.5);
+        const int side = static_cast<int>(64 * state().scale);
+        const QSize zoomed(side, side);
+        const QRect part = player().visible_part(zoomed);
+        QCOMPARE(part.size(), zoomed.boundedTo(room()));
+        QCOMPARE(shown_size(), part.size());
+        // Centred: as far from either edge as the pixels allow.
+        QVERIFY(std::abs(part.left() - (side - part.right() - 1)) <= 1);
+        QVERIFY(std::abs(part.top() - (side - part.bottom() - 1)) <= 1);
+        // The very pixels of the whole zoomed render, in that part.
+        QCOMPARE(anim()->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+            render_over_checkerboard(frame, zoomed).copy(part));
+    }
+    QVERIFY(room().height() < 640); // otherwise the window showed it all
+}
+
+void AnimationPlayerTest::a_large_zoom_pans_and_keeps_its_view()
+{
+    show_patterned_frame();
+    for (int i = 0; i < 18; ++i)
+        player().change_zoom(0.5);
+    const QSize zoomed(640, 640);
+    const QRect centred = player().visible_part(zoomed);
+    QCOMPARE(anim()->cursor().shape(), Qt::OpenHandCursor);
+
+    // The room is wider than 640 but not as high: dragged up and to the
+    // left, the view moves down, and across there is nothing more to see.
+    QCOMPARE(centred.width(), 640);
+    const QPoint from(50, 50);
+    QTest::mousePress(anim(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(anim(), from + QPoint(-30, -20));
+    QTest::mouseRelease(anim(), Qt::LeftButton, {}, from + QPoint(-30, -20));
+    QRect moved = player().visible_part(zoomed);
+    QCOMPARE(moved.topLeft(), centred.topLeft() + QPoint(0, 20));
+
+    // Play and its ticks keep the view.
+    player().restart_anim();
+    player().animate_loop();
+    QCOMPARE(player().visible_part(zoomed), moved);
+
+    // A wheel notch down moves it 40 pixels down; far past the edge it stops there.
+    QWheelEvent notch(QPointF(10, 10), anim()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(anim(), &notch);
+    QCOMPARE(player().visible_part(zoomed).topLeft(), moved.topLeft() + QPoint(0, 40));
+    player().pan(QPoint(-5000, -5000));
+    moved = player().visible_part(zoomed);
+    QCOMPARE(moved.bottomRight(), QPoint(639, 639));
+    QCOMPARE(anim()->pixmap().size(), moved.size());
 }
 
 } // namespace sprite

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void alpha_composites_over_the_board_data();
     void alpha_composites_over_the_board();
     void other_formats_render_as_rgba();
+    void a_region_renders_the_same_pixels_data();
+    void a_region_renders_the_same_pixels();
 };
 
 void CheckerboardTest::cells_alternate_from_a_grey_corner()
@@ -132,6 +134,35 @@ void CheckerboardTest::other_formats_render_as_rgba()
     QCOMPARE(shown.pixel(15, 5), kWhite);
 
     QVERIFY(render_over_checkerboard(QImage(), QSize(5, 5)).isNull());
+}
+
+void CheckerboardTest::a_region_renders_the_same_pixels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<QRect>("expected"); // the region within the whole render
+    QTest::newRow("whole") << QSize(23, 17) << QRect(0, 0, 23, 17) << QRect(0, 0, 23, 17);
+    QTest::newRow("across cells, zoomed") << QSize(70, 50) << QRect(13, 7, 31, 22) << QRect(13, 7, 31, 22);
+    QTest::newRow("one pixel") << QSize(70, 50) << QRect(69, 49, 1, 1) << QRect(69, 49, 1, 1);
+    QTest::newRow("shrunk") << QSize(5, 3) << QRect(1, 1, 3, 2) << QRect(1, 1, 3, 2);
+    QTest::newRow("past the edges, clipped") << QSize(70, 50) << QRect(60, -5, 30, 20) << QRect(60, 0, 10, 15);
+}
+
+void CheckerboardTest::a_region_renders_the_same_pixels()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, region);
+    QFETCH(QRect, expected);
+    // Every pixel its own colour and a partial alpha, so both the source
+    // pixel and the cell under it show.
+    QImage source(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            source.setPixel(x, y, qRgba(x * 36, y * 50, (x * y) * 7, 100 + x * 20));
+    const QImage whole = render_over_checkerboard(source, size);
+    const QImage part = render_over_checkerboard(source, size, region);
+    QCOMPARE(part.size(), expected.size());
+    QCOMPARE(part, whole.copy(expected));
 }
 
 } // namespace sprite
