@@ -1,6 +1,7 @@
 #include "sheet_reader.h"
 
 #include "conversion_errors.h"
+#include "conversion_monitor.h"
 #include "image_allocation.h"
 
 #include <QFile>
@@ -123,6 +124,29 @@ QSize decoded_size(QImageReader& reader)
     return size;
 }
 
+// The sheet's file as the decoder reads it: each read tells the monitor how
+// far it is, and after a stop request a read fails, which ends the decoding
+// without unwinding through the decoder's C code.
+class WatchedFile : public QFile {
+public:
+    WatchedFile(const QString& path, ConversionMonitor* monitor) : QFile(path), monitor_(monitor) { }
+
+protected:
+    qint64 readData(char* data, qint64 max_size) override
+    {
+        if (!monitor_)
+            return QFile::readData(data, max_size);
+        if (monitor_->stop_requested())
+            return -1;
+        const qint64 got = QFile::readData(data, max_size);
+        monitor_->report(ConversionStage::reading, pos() + std::max<qint64>(got, 0), size());
+        return got;
+    }
+
+private:
+    ConversionMonitor* monitor_;
+};
+
 } // namespace
 
 QSize declared_sheet_size(const QString& path, int* bytes_per_pixel)
@@ -142,12 +166,19 @@ void set_decode_limit(qint64 bytes)
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
 
-QImage read_sheet(const QString& path)
+QImage read_sheet(const QString& path, ConversionMonitor* monitor)
 {
     check_readable(path);
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);
     QImageReader reader(path);
+    // The format is found as for the path (its suffix, then its content);
+    // then the decoder reads through the watched file.
+    WatchedFile file(path, monitor);
+    if (const QByteArray format = reader.format(); monitor && !format.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        reader.setDevice(&file);
+        reader.setFormat(format);
+    }
     // Decoding into a buffer of ours lets a large sheet sit on huge pages,
     // mapped in by a second thread as the decoder goes; the reader replaces
     // the buffer if the size or format turns out otherwise.
@@ -161,6 +192,8 @@ QImage read_sheet(const QString& path)
     }
     const bool read = reader.read(&sheet.image);
     sheet.mapping = {}; // stopped and joined before the sheet is used
+    if (monitor && monitor->stop_requested())
+        throw ConversionCancelled();
     if (!read) {
         const bool unknown = reader.error() == QImageReader::UnsupportedFormatError;
         throw ConversionError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString(),

@@ -6,12 +6,16 @@
 
 namespace sprite {
 
+class ConversionMonitor;
+
 // Decodes the first image of the file at `path`, in the pixel format the file
 // has (palette, greyscale, 16-bit, with or without alpha). Sheets of
 // 16384 x 16384 RGBA and more decode; a header declaring an absurd size fails
 // before anything is allocated. Throws ConversionError with the path and the
 // decoder's reason.
-QImage read_sheet(const QString& path);
+// With a monitor, the read reports its progress and stops when asked
+// (ConversionCancelled).
+QImage read_sheet(const QString& path, ConversionMonitor* monitor = nullptr);
 
 // The most memory one decoded sheet may take (at most 4 GiB, the default);
 // readers refuse larger images before allocating them. Set it before any

@@ -4,6 +4,7 @@
 
 #include "content_box.h"
 #include "conversion_errors.h"
+#include "conversion_monitor.h"
 #include "image_allocation.h"
 #include "image_view.h"
 #include "lanczos_resampler.h"
@@ -18,7 +19,7 @@
 namespace sprite {
 namespace {
 
-FrameList cut_frames(const QImage& sheet, int rows, int cols)
+FrameList cut_frames(const QImage& sheet, int rows, int cols, ConversionMonitor* monitor)
 {
     const int fw = sheet.width() / cols;
     const int fh = sheet.height() / rows;
@@ -28,6 +29,7 @@ FrameList cut_frames(const QImage& sheet, int rows, int cols)
     frames.reserve(static_cast<size_t>(rows) * cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
+            checkpoint(monitor, ConversionStage::cutting, qint64{r} * cols + c, qint64{rows} * cols);
             QImage frame = view_of(sheet, QRect(c * fw, r * fh, fw, fh));
             if (frame.isNull())
                 throw ConversionError("not enough memory to cut the frames", ErrorKind::out_of_memory);
@@ -44,7 +46,7 @@ int luma(QRgb p)
 
 // 8-bit RGBA copies of the frames with `op` applied to every pixel, in one
 // pass, in one block of memory.
-template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelOp op)
+template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelOp op, ConversionMonitor* monitor)
 {
     if (frames.empty())
         return {};
@@ -52,6 +54,7 @@ template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelO
     if (out.size() != frames.size())
         throw ConversionError("not enough memory for the transparency step", ErrorKind::out_of_memory);
     for (size_t i = 0; i < frames.size(); ++i) {
+        checkpoint(monitor, ConversionStage::transparency, qint64(i), qint64(frames.size()));
         if (frames[i].size() != out[i].size())
             throw ConversionError("the frames differ in size");
         const QImage in = frames[i].convertToFormat(QImage::Format_ARGB32);
@@ -91,7 +94,7 @@ void release_sheet(FrameList& frames, const QImage& strip)
 }
 
 // Copies the frames side by side into a new strip.
-QImage assemble_strip(const FrameList& frames)
+QImage assemble_strip(const FrameList& frames, ConversionMonitor* monitor = nullptr)
 {
     const int fw = frames.front().width();
     const int fh = frames.front().height();
@@ -105,6 +108,7 @@ QImage assemble_strip(const FrameList& frames)
             ErrorKind::strip_too_large);
     const size_t row_bytes = static_cast<size_t>(fw) * 4;
     for (size_t i = 0; i < frames.size(); ++i) {
+        checkpoint(monitor, ConversionStage::strip, qint64(i), qint64(frames.size()));
         const QImage rgba = frames[i].convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < fh; ++y)
             std::memcpy(strip.scanLine(y) + i * row_bytes, rgba.constScanLine(y), row_bytes);
@@ -121,13 +125,37 @@ void check_parameters(int rows, int cols, std::optional<QSize> resize_target)
 }
 
 // The union of all frames' content boxes; none when no frame has content.
-std::optional<QRect> unified_box(const FrameList& frames)
+std::optional<QRect> unified_box(const FrameList& frames, ConversionMonitor* monitor = nullptr)
 {
     std::optional<QRect> box;
-    for (const QImage& frame : frames)
-        if (const std::optional<QRect> own = content_box(frame))
+    for (size_t i = 0; i < frames.size(); ++i) {
+        checkpoint(monitor, ConversionStage::trimming, qint64(i), qint64(frames.size()));
+        if (const std::optional<QRect> own = content_box(frames[i]))
             box = box ? box->united(*own) : *own;
+    }
     return box;
+}
+
+// 8-bit RGBA copies with the transparency applied; mode none hands the
+// frames back.
+FrameList transparent_frames(const FrameList& frames, const TransparencySettings& settings, ConversionMonitor* monitor)
+{
+    const Rgb key = settings.color;
+    const QRgb key_rgb = qRgb(key.red, key.green, key.blue) & RGB_MASK;
+    switch (settings.mode) {
+    case TransparencyMode::none:
+        return frames;
+    case TransparencyMode::color:
+        return map_pixels(
+            frames, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; }, monitor);
+    case TransparencyMode::darkness:
+        return map_pixels(
+            frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; }, monitor);
+    case TransparencyMode::brightness:
+        return map_pixels(
+            frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; }, monitor);
+    }
+    throw ConversionError("unknown transparency mode");
 }
 
 FrameList crop_all(const FrameList& frames, const QRect& box)
@@ -181,13 +209,14 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, const Pr
 // The budget is checked from the header first, so that nothing is decoded or
 // allocated; then on the decoded sheet, as some readers decode more than
 // their header declares (a GIF's screen around a small first image).
-QImage read_checked(const QString& file_path, int rows, int cols, const ProcessOptions& options)
+QImage read_checked(
+    const QString& file_path, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor = nullptr)
 {
     check_parameters(rows, cols, options.resize_target);
     int bytes_per_pixel = 4;
     const QSize declared = declared_sheet_size(file_path, &bytes_per_pixel);
     check_budget(declared, bytes_per_pixel, rows, cols, options);
-    QImage sheet = read_sheet(file_path);
+    QImage sheet = read_sheet(file_path, monitor);
     if (sheet.size() != declared)
         check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
     return sheet;
@@ -211,14 +240,23 @@ struct SpriteLogic::Prepared {
     StripOrigin origin;
 };
 
-ProcessResult SpriteLogic::process_image(const QString& file_path, int rows, int cols, const ProcessOptions& options)
+ProcessResult SpriteLogic::process_image(
+    const QString& file_path, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor)
 {
-    return strip_of(prepare(read_checked(file_path, rows, cols, options), rows, cols, options));
+    // Taken before the read: a file replaced meanwhile then counts as changed.
+    const std::optional<FileStamp> stamp = FileStamp::of(file_path);
+    ProcessResult result = strip_of(
+        prepare(read_checked(file_path, rows, cols, options, monitor), rows, cols, options, monitor), monitor);
+    result.source_stamp = stamp;
+    return result;
 }
 
-ProcessResult SpriteLogic::process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
+ProcessResult SpriteLogic::process_sheet(
+    const QImage& sheet, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor)
 {
-    return strip_of(prepare(sheet, rows, cols, options));
+    check_parameters(rows, cols, options.resize_target);
+    check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
+    return strip_of(prepare(sheet, rows, cols, options, monitor), monitor);
 }
 
 FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options)
@@ -238,11 +276,11 @@ QImage SpriteLogic::lay_out_strip(const FrameList& frames)
     return assemble_strip(frames);
 }
 
-ProcessResult SpriteLogic::strip_of(Prepared prepared)
+ProcessResult SpriteLogic::strip_of(Prepared prepared, ConversionMonitor* monitor)
 {
     ProcessResult result;
     FrameList& frames = prepared.frames;
-    result.strip_img = assemble_strip(frames);
+    result.strip_img = assemble_strip(frames, monitor);
     release_sheet(frames, result.strip_img);
     result.count = static_cast<int>(frames.size());
     result.frames = std::move(frames);
@@ -250,24 +288,27 @@ ProcessResult SpriteLogic::strip_of(Prepared prepared)
     return result;
 }
 
-SpriteLogic::Prepared SpriteLogic::prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
+SpriteLogic::Prepared SpriteLogic::prepare(
+    const QImage& sheet, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor)
 {
     check_parameters(rows, cols, options.resize_target);
-    FrameList frames = cut_frames(sheet, rows, cols);
+    FrameList frames = cut_frames(sheet, rows, cols, monitor);
     if (frames.empty())
         throw InputError(ErrorKind::no_frames);
     const QSize cell = frames.front().size();
-    frames = apply_transparency(frames, options.transparency_settings);
+    frames = transparent_frames(frames, options.transparency_settings, monitor);
     QRect box(QPoint(0, 0), cell);
     if (options.trim_padding)
-        if (const std::optional<QRect> content = unified_box(frames)) {
+        if (const std::optional<QRect> content = unified_box(frames, monitor)) {
             box = *content;
             frames = crop_all(frames, box);
         }
     if (options.resize_target) {
         const LanczosResampler resampler(frames.front().size(), *options.resize_target);
-        for (QImage& frame : frames)
-            frame = resampler.resize(frame);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            checkpoint(monitor, ConversionStage::resizing, qint64(i), qint64(frames.size()));
+            frames[i] = resampler.resize(frames[i]);
+        }
     }
     StripOrigin origin(sheet, rows, cols, cell, box, frames.front().size());
     return {std::move(frames), std::move(origin)};
@@ -275,20 +316,7 @@ SpriteLogic::Prepared SpriteLogic::prepare(const QImage& sheet, int rows, int co
 
 FrameList SpriteLogic::apply_transparency(const FrameList& frames, const TransparencySettings& settings)
 {
-    const Rgb key = settings.color;
-    const QRgb key_rgb = qRgb(key.red, key.green, key.blue) & RGB_MASK;
-    switch (settings.mode) {
-    case TransparencyMode::none:
-        return frames;
-    case TransparencyMode::color:
-        return map_pixels(
-            frames, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; });
-    case TransparencyMode::darkness:
-        return map_pixels(frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; });
-    case TransparencyMode::brightness:
-        return map_pixels(frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; });
-    }
-    throw ConversionError("unknown transparency mode");
+    return transparent_frames(frames, settings, nullptr);
 }
 
 FrameList SpriteLogic::trim_frames_unified(const FrameList& frames)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_stamp.h"
 #include "frame_list.h"
 #include "strip_origin.h"
 #include "transparency_settings.h"
@@ -11,6 +12,8 @@
 #include <optional>
 
 namespace sprite {
+
+class ConversionMonitor;
 
 // How the frames are processed after the cut, in this order: transparency,
 // the unified trim, the resize. The defaults leave the cut frames as they are.
@@ -25,6 +28,7 @@ struct ProcessResult {
     int count = 0;
     FrameList frames; // exactly the frames the strip was assembled from
     StripOrigin origin; // traces strip pixels back to the sheet
+    std::optional<FileStamp> source_stamp; // the sheet file as it was when read; none for a sheet in memory
 };
 
 // The UI-free conversion core: stateless operations on images. Failures are
@@ -35,12 +39,16 @@ public:
     SpriteLogic() = delete;
 
     // Cuts the sheet at file_path into rows x cols frames in reading order,
-    // processes them as `options` say and lays them out as one row.
-    static ProcessResult process_image(
-        const QString& file_path, int rows, int cols, const ProcessOptions& options = {});
+    // processes them as `options` say and lays them out as one row. A
+    // monitor, from another thread, follows the stages and may stop the
+    // conversion (ConversionCancelled).
+    static ProcessResult process_image(const QString& file_path, int rows, int cols, const ProcessOptions& options = {},
+        ConversionMonitor* monitor = nullptr);
 
-    // process_image on a sheet already decoded (any QImage format).
-    static ProcessResult process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {});
+    // process_image on a sheet already decoded (any QImage format), with the
+    // same checks of the parameters and the memory limit.
+    static ProcessResult process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {},
+        ConversionMonitor* monitor = nullptr);
 
     // The frames process_sheet lays out, in order, all of one size; frames
     // may still be views of `sheet`'s pixels, in its format.
@@ -69,8 +77,9 @@ public:
 
 private:
     struct Prepared;
-    static Prepared prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options);
-    static ProcessResult strip_of(Prepared prepared);
+    static Prepared prepare(
+        const QImage& sheet, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor = nullptr);
+    static ProcessResult strip_of(Prepared prepared, ConversionMonitor* monitor = nullptr);
 };
 
 } // namespace sprite

@@ -31,8 +31,12 @@ std::optional<QPoint> StripOrigin::sheet_pixel(QPoint strip_pixel) const
         return std::nullopt;
     const int x = nearest(strip_pixel.x() % frame_size_.width(), trim_box_.width(), frame_size_.width());
     const int y = nearest(strip_pixel.y(), trim_box_.height(), frame_size_.height());
-    return QPoint(
+    const QPoint at(
         (frame % cols_) * cell_.width() + trim_box_.x() + x, (frame / cols_) * cell_.height() + trim_box_.y() + y);
+    // A sheet read again may have changed its size since the geometry was taken.
+    if (!sheet_.rect().contains(at))
+        return std::nullopt;
+    return at;
 }
 
 std::optional<Rgb> StripOrigin::sheet_colour(QPoint strip_pixel) const

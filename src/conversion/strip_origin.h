@@ -30,6 +30,11 @@ public:
     std::optional<Rgb> sheet_colour(QPoint strip_pixel) const;
 
     const QImage& sheet() const { return sheet_; }
+    bool has_sheet() const { return !sheet_.isNull(); }
+    // Lets the sheet's pixels go, keeping the geometry; a sheet read again
+    // later takes their place.
+    void release_sheet() { sheet_ = QImage(); }
+    void restore_sheet(QImage sheet) { sheet_ = std::move(sheet); }
 
 private:
     QImage sheet_;

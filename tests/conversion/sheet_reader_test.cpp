@@ -1,6 +1,7 @@
 #include "test_images.h"
 
 #include "conversion/conversion_errors.h"
+#include "conversion/conversion_monitor.h"
 #include "conversion/sheet_reader.h"
 
 #include <QBuffer>
@@ -80,6 +81,35 @@ TEST(ReadSheet, ReadsTheFirstImageInTheFilesOwnFormat)
     EXPECT_EQ(read.format(), QImage::Format_Indexed8);
     EXPECT_EQ(read.pixelIndex(1, 0), 1);
     EXPECT_EQ(read.color(1), qRgba(4, 5, 6, 0));
+}
+
+// A watched read goes through a file of ours instead of the reader's own:
+// the format must still be found as for the path, whatever the suffix says.
+TEST(ReadSheet, WatchedReadsDecodeAsPlainReads)
+{
+    test::SheetFolder folder;
+    const QImage colours = test::filled({9, 5}, QColor(40, 90, 160, 120));
+    const QImage grey = test::indexed(
+        {4, 1}, {qRgb(0, 0, 0), qRgb(85, 85, 85), qRgb(170, 170, 170), qRgb(255, 255, 255)}, {0, 1, 2, 3});
+    const struct {
+        const char* name;
+        QImage image;
+        const char* format;
+    } cases[] = {
+        {"a.png", colours, "png"}, {"a.bmp", colours, "bmp"}, {"a.jpg", colours, "jpg"}, {"a.ppm", colours, "ppm"},
+        {"grey.bmp", grey, "bmp"}, {"png_named.bmp", colours, "png"}, // a suffix that lies
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.path(c.name);
+        ASSERT_TRUE(c.image.save(path, c.format)) << c.name;
+        ConversionMonitor monitor;
+        const QImage watched = read_sheet(path, &monitor);
+        const QImage plain = read_sheet(path);
+        EXPECT_FALSE(watched.isNull()) << c.name;
+        EXPECT_EQ(watched, plain) << c.name;
+        EXPECT_EQ(watched.format(), plain.format()) << c.name;
+        EXPECT_EQ(monitor.permille(), 1000) << c.name;
+    }
 }
 
 } // namespace
