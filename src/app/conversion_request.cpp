@@ -59,18 +59,19 @@ QString ConversionRequest::system_error_text(const QString& description)
         .arg(description);
 }
 
-void ConversionRequest::run()
+std::optional<ConversionParameters> ConversionRequest::read_parameters()
 {
     const QString& path = inputs_.file_path;
     if (path.isEmpty()) {
         dialogs_.show_warning(parent_, QStringLiteral("警告"), QStringLiteral("ファイルを選択してください。"));
-        return;
+        return std::nullopt;
     }
     if (!QFileInfo::exists(path)) {
         dialogs_.show_error(parent_, QStringLiteral("エラー"), QStringLiteral("ファイルが見つかりません。"));
-        return;
+        return std::nullopt;
     }
-    try {
+    std::optional<ConversionParameters> parameters;
+    reporting_failures([&] {
         const int rows = read_integer(inputs_.rows_var);
         const int cols = read_integer(inputs_.cols_var);
         if (rows <= 0 || cols <= 0)
@@ -83,11 +84,47 @@ void ConversionRequest::run()
                 throw InputError(ErrorKind::resize_not_positive);
             resize_target = QSize(w, h);
         }
-        // Large sheets take seconds here; the cursor is back before any box.
-        const WaitCursor busy;
-        ProcessResult result = SpriteLogic::process_image(
-            path, rows, cols, {.trim_padding = inputs_.trim_padding, .resize_target = resize_target});
-        open_preview_({std::move(result), {path, rows, cols, resize_target}});
+        parameters = ConversionParameters{path, rows, cols, resize_target};
+    });
+    return parameters;
+}
+
+ProcessOptions ConversionRequest::options(const ConversionParameters& parameters) const
+{
+    return {.trim_padding = inputs_.trim_padding, .resize_target = parameters.resize_target};
+}
+
+void ConversionRequest::finish(JobOutcome outcome, ConversionParameters parameters)
+{
+    if (outcome.cancelled)
+        return;
+    reporting_failures([&] {
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+        open_preview_({std::move(*outcome.result), std::move(parameters)});
+    });
+}
+
+void ConversionRequest::run(const SheetConverter& convert)
+{
+    std::optional<ConversionParameters> parameters = read_parameters();
+    if (!parameters)
+        return;
+    const ProcessOptions how = options(*parameters);
+    ConversionMonitor monitor;
+    JobOutcome outcome;
+    {
+        const WaitCursor busy; // back before any box
+        outcome = JobOutcome::of(
+            [&](ConversionMonitor& watching) { return convert(*parameters, how, QImage(), watching); }, monitor);
+    }
+    finish(std::move(outcome), std::move(*parameters));
+}
+
+void ConversionRequest::reporting_failures(const std::function<void()>& step)
+{
+    try {
+        step();
     } catch (const InputError& e) {
         dialogs_.show_error(parent_, QStringLiteral("入力エラー"), QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {

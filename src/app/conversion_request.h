@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/conversion_job.h"
 #include "preview/converted_sheet.h"
 
 #include <QSize>
@@ -36,13 +37,23 @@ struct MainInputs {
 using OpenPreview = std::function<void(ConvertedSheet sheet)>;
 
 // One press of the main button: validates the inputs, converts without
-// transparency and opens a preview with the result and the parameters read. Input errors are shown as they are;
-// every other failure is logged first, then shown as a system error.
+// transparency and opens a preview with the result and the parameters read.
+// Input errors are shown as they are; every other failure is logged first,
+// then shown as a system error. The conversion itself runs where the caller
+// runs it, between read_parameters and finish.
 class ConversionRequest {
 public:
     ConversionRequest(MainInputs inputs, Dialogs& dialogs, QWidget* parent, OpenPreview open_preview);
 
-    void run();
+    // The checked parameters; after a mistake, none, its box shown.
+    std::optional<ConversionParameters> read_parameters();
+    // How the press converts: no transparency, the trim flag as read.
+    ProcessOptions options(const ConversionParameters& parameters) const;
+    // After the conversion: opens the preview or reports the failure; a
+    // cancelled conversion ends without a word.
+    void finish(JobOutcome outcome, ConversionParameters parameters);
+    // All three here, converting on this thread.
+    void run(const SheetConverter& convert = convert_sheet);
 
     // A whole number at its value; a fraction is cut toward zero ("2.9" -> 2,
     // "-0.7" -> 0); blanks around it are allowed. Anything else throws
@@ -53,6 +64,8 @@ public:
     static QString system_error_text(const QString& description);
 
 private:
+    // Runs `step`, showing what it throws as the press's failures are shown.
+    void reporting_failures(const std::function<void()>& step);
     void report_unexpected(const QString& kind, const QString& description);
 
     MainInputs inputs_;

@@ -6,7 +6,9 @@
 #include "conversion_request.h"
 #include "platform/dialogs.h"
 #include "platform/window_geometry.h"
+#include "preview/conversion_job.h"
 #include "preview/converted_sheet.h"
+#include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"
 #include "program_info.h"
 #include "root_window.h"
@@ -30,6 +32,12 @@ namespace {
 
 const QString kIconFile = QStringLiteral("icon.ico");
 const QString kMainGeometry = QStringLiteral("700x750");
+
+// The main button's text while no conversion runs.
+QString main_button_text()
+{
+    return literal_ampersands(QStringLiteral("プレビュー & 保存 (Preview & Save)"));
+}
 
 // A number entry six characters wide, text centred, `inner` pixels above and below the text.
 QLineEdit* number_entry(const QString& text, const char* name, int inner)
@@ -61,7 +69,10 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
     // Return or Enter in any entry converts, as the main button does.
     for (QLineEdit* entry :
         {entry_path_.data(), entry_rows_.data(), entry_cols_.data(), entry_w_.data(), entry_h_.data()})
-        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { btn_preview_->click(); });
+        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] {
+            if (!converting()) // Return never cancels
+                btn_preview_->click();
+        });
     entry_path_->setFocus(); // where a new user starts: the sheet's path
     root->set_close_action([this] { on_main_closing(); });
     apply_theme(*root);
@@ -159,12 +170,14 @@ void SpriteToolApp::create_widgets()
     pack(main, process_frame, 10, 10);
 
     // The main button, two lines high; spare height stays below it.
-    btn_preview_ = flat_button(
-        literal_ampersands(QStringLiteral("プレビュー & 保存 (Preview & Save)")), FONT_BOLD(), "btn_preview");
+    btn_preview_ = flat_button(main_button_text(), FONT_BOLD(), "btn_preview");
     btn_preview_->setMinimumHeight(QFontMetrics(btn_preview_->font()).lineSpacing() * 2 + 8);
     btn_preview_->setProperty("is_accent", true);
-    QObject::connect(btn_preview_, &QPushButton::clicked, root, [this] { show_preview(); });
+    QObject::connect(btn_preview_, &QPushButton::clicked, root, [this] { on_main_button(); });
     pack(main, btn_preview_, 20, 0);
+    progress_ = new JobProgressBar;
+    progress_->setFont(FONT_SMALL());
+    pack(main, progress_, 10, 0);
     main->addStretch();
 }
 
@@ -195,8 +208,21 @@ void SpriteToolApp::drop_file(const QString& data)
     entry_path_->setText(path);
 }
 
+void SpriteToolApp::on_main_button()
+{
+    if (!converting()) {
+        show_preview();
+        return;
+    }
+    // The second click of a double click neither starts nor cancels.
+    if (job_started_.elapsed() >= QApplication::doubleClickInterval())
+        job_->cancel();
+}
+
 void SpriteToolApp::show_preview()
 {
+    if (converting())
+        return;
     MainInputs inputs{
         .file_path = entry_path_->text(),
         .rows_var = entry_rows_->text(),
@@ -206,19 +232,60 @@ void SpriteToolApp::show_preview()
         .resize_h = entry_h_->text(),
         .trim_padding = trim_padding(),
     };
-    ConversionRequest request(
+    auto request = std::make_shared<ConversionRequest>(
         std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });
-    request.run();
+    std::optional<ConversionParameters> parameters = request->read_parameters();
+    if (!parameters)
+        return;
+    // The job works on copies: the inputs stay editable meanwhile.
+    job_ = new ConversionJob(
+        root,
+        [convert = converter_, parameters = *parameters, options = request->options(*parameters)](
+            ConversionMonitor& monitor) { return convert(parameters, options, QImage(), monitor); },
+        [this, request, parameters = *parameters](JobOutcome outcome) {
+            end_conversion(); // idle before any box or preview
+            request->finish(std::move(outcome), parameters);
+        });
+    job_started_.start();
+    btn_preview_->setText(QStringLiteral("キャンセル (Cancel)"));
+    root->setCursor(Qt::BusyCursor);
+    progress_->follow(job_);
+}
+
+void SpriteToolApp::end_conversion()
+{
+    job_ = nullptr;
+    progress_->follow(nullptr);
+    root->unsetCursor();
+    btn_preview_->setText(main_button_text());
 }
 
 void SpriteToolApp::open_preview_window(ConvertedSheet sheet)
 {
     auto* window = new PreviewWindow(root, *this, std::move(sheet));
+    cascade(*window);
     window->show();
+}
+
+void SpriteToolApp::cascade(QWidget& window)
+{
+    QList<QPoint> taken;
+    for (const PreviewWindow* other : root->findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly))
+        if (other != &window && other->isVisible())
+            taken.append(other->frameGeometry().topLeft());
+    if (taken.isEmpty())
+        return; // the first goes where it always went
+    // Without a stored position the window system would place it; it goes
+    // where the others were placed, centred on the main window.
+    QPoint wanted = window.pos();
+    if (!window.testAttribute(Qt::WA_Moved))
+        wanted = root->frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2);
+    window.move(cascaded_position(wanted, taken, title_bar_height(*root)));
 }
 
 SpriteToolApp::~SpriteToolApp()
 {
+    delete job_; // its end would refer to this window
     destroy_previews(); // they refer to this host
 }
 
@@ -244,6 +311,7 @@ void SpriteToolApp::load_window_settings()
 void SpriteToolApp::on_main_closing()
 {
     settings_.store_geometry("main_geometry", geometry_text(*root));
+    delete job_; // stopped and waited for before anything it refers to goes
     destroy_previews();
     QApplication::quit();
 }
@@ -284,6 +352,11 @@ void SpriteToolApp::show_about()
 bool SpriteToolApp::trim_padding()
 {
     return chk_trim_->isChecked();
+}
+
+const SheetConverter& SpriteToolApp::converter()
+{
+    return converter_;
 }
 
 } // namespace sprite

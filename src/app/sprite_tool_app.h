@@ -3,6 +3,7 @@
 #include "preview/preview_host.h"
 #include "window_settings.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -13,7 +14,9 @@ class QPushButton;
 
 namespace sprite {
 
+class ConversionJob;
 class Dialogs;
+class JobProgressBar;
 class RootWindow;
 
 struct ConvertedSheet;
@@ -34,7 +37,14 @@ public:
     void select_file();
     // `data` is the drop's data text; one pair of enclosing braces is removed.
     void drop_file(const QString& data);
+    // The main button: starts a conversion, or cancels the one running.
+    void on_main_button();
+    // Checks the inputs and converts in the background; the preview opens
+    // when it is done. Nothing starts while a conversion runs.
     void show_preview();
+    bool converting() const { return !job_.isNull(); }
+    // A stand-in for the core's conversion (tests).
+    void set_converter(SheetConverter convert) { converter_ = std::move(convert); }
     // A sheet named when the program was started (as "Open with" does).
     void set_sheet_path(const QString& path);
     // Applies the stored main window geometry, or the default.
@@ -52,6 +62,7 @@ public:
     void record_preview_geometry(QWidget& window) override;
     void apply_theme(QWidget& window) override;
     bool trim_padding() override;
+    const SheetConverter& converter() override;
 
     RootWindow* root;
     const QString config_file = QStringLiteral("app_settings.json");
@@ -60,6 +71,10 @@ public:
 private:
     // Ends every open preview window without its close action.
     void destroy_previews();
+    // Back to idle after a conversion ended, whichever way.
+    void end_conversion();
+    // Moves a new preview that would open exactly over another one.
+    void cascade(QWidget& window);
     const ThemePalette& current_palette() const;
 
     Dialogs& dialogs_;
@@ -74,6 +89,10 @@ private:
     QPointer<QLineEdit> entry_h_;
     QPointer<QPushButton> btn_preview_;
     QPointer<QLabel> lbl_dnd_;
+    QPointer<JobProgressBar> progress_;
+    QPointer<ConversionJob> job_;
+    QElapsedTimer job_started_;
+    SheetConverter converter_ = convert_sheet;
 };
 
 } // namespace sprite

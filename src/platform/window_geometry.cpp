@@ -1,8 +1,11 @@
 #include "window_geometry.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace sprite {
@@ -33,6 +36,21 @@ bool apply_geometry_text(QWidget& window, const QString& text)
 QString geometry_text(const QWidget& window)
 {
     return QStringLiteral("%1x%2+%3+%4").arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y());
+}
+
+QPoint cascaded_position(QPoint wanted, const QList<QPoint>& taken, int step)
+{
+    QPoint at = wanted;
+    step = std::max(step, 1); // the corners taken are finitely many: this ends
+    while (taken.contains(at))
+        at += QPoint(step, step);
+    return at;
+}
+
+int title_bar_height(const QWidget& window)
+{
+    const int frame = window.geometry().top() - window.frameGeometry().top();
+    return frame > 0 ? frame : window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
 } // namespace sprite

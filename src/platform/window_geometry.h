@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -15,5 +17,13 @@ bool apply_geometry_text(QWidget& window, const QString& text);
 
 // The window's geometry text as applied above: client size, frame position.
 QString geometry_text(const QWidget& window);
+
+// Where a new window that wants `wanted` goes so that its corner is none of
+// `taken`: moved down and right by `step` (a title bar's height) until free.
+QPoint cascaded_position(QPoint wanted, const QList<QPoint>& taken, int step);
+
+// The height of the title bar the window system gives `window` (shown), or
+// the style's when it adds none (offscreen).
+int title_bar_height(const QWidget& window);
 
 } // namespace sprite

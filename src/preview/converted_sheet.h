@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace sprite {
@@ -19,6 +20,16 @@ struct ConversionParameters {
     int cols = 1;
     std::optional<QSize> resize_target;
 };
+
+// Runs one conversion of `parameters` with `options`: from `sheet` when it
+// is not null (a sheet decoded before), else from the file. Windows call it
+// on a job's thread; tests stand in slow ones.
+using SheetConverter = std::function<ProcessResult(
+    const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet, ConversionMonitor&)>;
+
+// The core's conversion, as above.
+ProcessResult convert_sheet(const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet,
+    ConversionMonitor& monitor);
 
 // A conversion's result together with the parameters that made it.
 struct ConvertedSheet {

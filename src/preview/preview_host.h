@@ -1,5 +1,7 @@
 #pragma once
 
+#include "converted_sheet.h"
+
 #include <QString>
 
 class QWidget;
@@ -27,6 +29,8 @@ public:
 
     // The main window's trim flag as it reads now.
     virtual bool trim_padding() = 0;
+    // What converts a sheet: the core, or a test's stand-in.
+    virtual const SheetConverter& converter() = 0;
 };
 
 } // namespace sprite

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "conversion/file_stamp.h"
 #include "conversion/strip_origin.h"
 
 #include <QImage>
+
+#include <optional>
 
 namespace sprite {
 
@@ -14,6 +17,7 @@ namespace sprite {
 struct PreviewState {
     QImage current_img; // the strip shown and saved
     StripOrigin origin; // the sheet behind the strip, which the eyedropper samples
+    std::optional<FileStamp> sheet_stamp; // the file as it was when the sheet was read
 };
 
 } // namespace sprite

@@ -4,11 +4,15 @@
 
 #include "animation_player.h"
 #include "conversion/image_file_writer.h"
+#include "conversion/sheet_reader.h"
 #include "conversion/strip_naming.h"
+#include "conversion_job.h"
+#include "job_progress_bar.h"
 #include "platform/dialogs.h"
 #include "platform/wait_cursor.h"
 #include "platform/window_geometry.h"
 #include "preview_host.h"
+#include "sheet_budget.h"
 #include "strip_display.h"
 #include "transparency_controls.h"
 #include "ui_kit/app_fonts.h"
@@ -38,6 +42,8 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
         apply_geometry_text(*this, kDefaultGeometry);
     state_.current_img = std::move(sheet.result.strip_img);
     state_.origin = std::move(sheet.result.origin);
+    state_.sheet_stamp = sheet.result.source_stamp;
+    keep_sheet();
     // The player's timer dies with the window; a tick between the close
     // action and the window's destruction finds it closed.
     player_ = std::make_unique<AnimationPlayer>(*this, std::move(sheet.result.frames), [this] { return !closed_; });
@@ -47,16 +53,49 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
         [this](const TransparencySettings& settings) { update_preview_image(settings); });
     connect(transparency_, &TransparencyControls::pick_requested, this, [this](bool on) {
         // Widgets with a cursor of their own (the hand on buttons) keep it.
-        if (on)
+        if (on) {
             setCursor(Qt::CrossCursor);
-        else
+            has_sheet_to_sample();
+        } else {
             unsetCursor();
+        }
     });
     create_widgets();
     host_.apply_theme(*this);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    delete job_; // stopped and waited for while the window is whole
+    SheetBudget::instance().release(this);
+}
+
+void PreviewWindow::keep_sheet()
+{
+    const QImage& sheet = state_.origin.sheet();
+    if (sheet.isNull())
+        return;
+    SheetBudget::instance().hold(this, sheet.sizeInBytes(), [this] { state_.origin.release_sheet(); });
+}
+
+bool PreviewWindow::has_sheet_to_sample()
+{
+    if (state_.origin.has_sheet()) {
+        SheetBudget::instance().touch(this);
+        return true;
+    }
+    try {
+        const WaitCursor busy;
+        state_.origin.restore_sheet(read_sheet(parameters_.original_path));
+        state_.sheet_stamp = FileStamp::of(parameters_.original_path);
+    } catch (const std::exception& e) {
+        host_.dialogs().show_error(
+            this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    keep_sheet();
+    return true;
+}
 
 void PreviewWindow::create_widgets()
 {
@@ -93,10 +132,15 @@ void PreviewWindow::create_widgets()
     pack_row(rows, player_->create_display(), {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
 
-    QPushButton* btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
+    btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
     btn_save->setMinimumHeight(QFontMetrics(btn_save->font()).lineSpacing() * 2 + 8);
     btn_save->setProperty("is_accent", true);
     connect(btn_save, &QPushButton::clicked, this, [this] { save(); });
+    // A re-conversion's progress, between the animation and Save; no room
+    // at all while hidden.
+    progress_ = new JobProgressBar;
+    progress_->setFont(FONT_SMALL());
+    pack_row(rows, progress_, {20, 0, 20, 0});
     pack_row(rows, btn_save, {20, 10, 20, 10});
 
     // The keyboard's way to the player and to Save.
@@ -118,41 +162,85 @@ void PreviewWindow::refresh_strip_display()
 
 void PreviewWindow::update_preview_image(const TransparencySettings& settings)
 {
-    try {
-        ProcessResult result;
-        {
-            const WaitCursor busy;
-            result = SpriteLogic::process_image(parameters_.original_path, parameters_.rows, parameters_.cols,
-                {.transparency_settings = settings,
-                    .trim_padding = host_.trim_padding(),
-                    .resize_target = parameters_.resize_target});
-        }
-        // The player takes the frames before anything is drawn, so the
-        // animation never plays frames of another result than the display's.
-        state_.current_img = std::move(result.strip_img);
-        state_.origin = std::move(result.origin);
-        player_->set_frames(std::move(result.frames));
-        refresh_strip_display();
-    } catch (const std::exception& e) {
-        host_.dialogs().show_error(
-            this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + QString::fromUtf8(e.what()));
+    delete job_; // the newest settings win; the older job stops at its next frame
+    const ProcessOptions options{.transparency_settings = settings,
+        .trim_padding = host_.trim_padding(),
+        .resize_target = parameters_.resize_target};
+    // The sheet decoded before serves while its file is as it was then; a
+    // file changed on disk is read again.
+    const std::optional<FileStamp> now = FileStamp::of(parameters_.original_path);
+    QImage sheet;
+    if (state_.origin.has_sheet() && now && now == state_.sheet_stamp) {
+        sheet = state_.origin.sheet();
+        SheetBudget::instance().touch(this);
     }
+    const bool from_memory = !sheet.isNull();
+    job_ = new ConversionJob(
+        this,
+        [convert = host_.converter(), parameters = parameters_, options, sheet = std::move(sheet)](
+            ConversionMonitor& monitor) { return convert(parameters, options, sheet, monitor); },
+        [this, from_memory, now](JobOutcome outcome) {
+            job_ = nullptr;
+            progress_->follow(nullptr);
+            btn_save->setEnabled(true);
+            if (outcome.cancelled)
+                return;
+            if (outcome.failure) {
+                show_update_failure(outcome.failure);
+                return;
+            }
+            if (from_memory)
+                outcome.result->source_stamp = now;
+            show_result(std::move(*outcome.result));
+        });
+    progress_->follow(job_);
+    // Saved is what is shown: not until the new strip is.
+    btn_save->setEnabled(false);
+}
+
+void PreviewWindow::show_result(ProcessResult result)
+{
+    // The player takes the frames before anything is drawn, so the
+    // animation never plays frames of another result than the display's.
+    state_.current_img = std::move(result.strip_img);
+    state_.origin = std::move(result.origin);
+    state_.sheet_stamp = result.source_stamp;
+    keep_sheet();
+    player_->set_frames(std::move(result.frames));
+    refresh_strip_display();
+}
+
+void PreviewWindow::show_update_failure(const std::exception_ptr& failure)
+{
+    QString reason = QStringLiteral("an unknown failure");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    } catch (...) { }
+    host_.dialogs().show_error(this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + reason);
 }
 
 void PreviewWindow::on_strip_click(QPoint strip_pixel)
 {
+    if (!transparency_->state().is_eyedropper || !has_sheet_to_sample())
+        return;
     if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
         transparency_->pick_colour(*colour);
 }
 
 void PreviewWindow::on_strip_motion(QPoint strip_pixel)
 {
+    if (!transparency_->state().is_eyedropper || !state_.origin.has_sheet())
+        return;
     if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
         transparency_->show_hovered_colour(*colour);
 }
 
 void PreviewWindow::save()
 {
+    if (!btn_save->isEnabled())
+        return; // the shortcut, while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters_.original_path;
     const QString path = dialogs.save_file(
@@ -192,6 +280,7 @@ void PreviewWindow::on_preview_closing()
     if (closed_)
         return;
     closed_ = true;
+    delete job_;
     host_.record_preview_geometry(*this);
     hide();
     deleteLater();

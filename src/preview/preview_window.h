@@ -3,15 +3,21 @@
 #include "converted_sheet.h"
 #include "preview_state.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <exception>
 
 #include <memory>
 
 class QLabel;
+class QPushButton;
 
 namespace sprite {
 
 class AnimationPlayer;
+class ConversionJob;
+class JobProgressBar;
 class TransparencyControls;
 class PreviewHost;
 class StripDisplay;
@@ -32,10 +38,13 @@ public:
 
     // Redraws the info line and the strip display from current_img.
     void refresh_strip_display();
-    // Converts again from the file with `settings`, the captured parameters
-    // and the main window's trim flag as it reads now. A failure is shown
-    // and keeps the last good result.
+    // Converts again, in the background, with `settings`, the captured
+    // parameters and the main window's trim flag as it reads now: from the
+    // sheet decoded before while its file is unchanged on disk, else from
+    // the file. A newer call replaces a running one. A failure is shown and
+    // keeps the last good result.
     void update_preview_image(const TransparencySettings& settings);
+    bool converting() const { return !job_.isNull(); }
     // The eyedropper on a strip pixel: the colour is taken from the sheet,
     // before any transparency, trim or resize changed it, as that is what
     // the key is compared with.
@@ -60,6 +69,12 @@ protected:
 
 private:
     void create_widgets();
+    // Puts the decoded sheet under the program's budget, or back under it.
+    void keep_sheet();
+    // The sheet the eyedropper samples, read again if the budget let it go.
+    bool has_sheet_to_sample();
+    void show_result(ProcessResult result);
+    void show_update_failure(const std::exception_ptr& failure);
 
     PreviewHost& host_;
     const ConversionParameters parameters_;
@@ -68,6 +83,9 @@ private:
     TransparencyControls* transparency_ = nullptr;
     QLabel* lbl_info = nullptr;
     StripDisplay* lbl_img = nullptr;
+    QPushButton* btn_save = nullptr;
+    JobProgressBar* progress_ = nullptr;
+    QPointer<ConversionJob> job_;
     bool closed_ = false;
 };
 

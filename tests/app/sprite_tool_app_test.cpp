@@ -1,15 +1,19 @@
 #include "platform/fake_dialogs.h"
+#include "preview/slow_converter.h"
 #include "temporary_working_directory.h"
 #include "test_programs.h"
 
 #include "app/root_window.h"
 #include "app/sprite_tool_app.h"
 #include "platform/error_log.h"
+#include "platform/window_geometry.h"
+#include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +27,17 @@
 #include <memory>
 
 namespace sprite {
+
+// Counts the times a widget it watches is shown.
+class ShowCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Show;
+        return false;
+    }
+};
 
 class SpriteToolAppTest : public QObject {
     Q_OBJECT
@@ -48,6 +63,10 @@ private Q_SLOTS:
     void a_sheet_named_at_start_fills_the_path();
     void converting_opens_a_preview_per_press();
     void closing_the_main_window_ends_the_previews();
+    void a_running_conversion_can_be_cancelled_and_not_doubled();
+    void a_quick_conversion_shows_no_progress();
+    void closing_the_main_window_mid_conversion_is_safe();
+    void previews_opening_on_one_spot_cascade();
     void window_geometry_is_remembered();
     void unusable_stored_geometry_falls_back_data();
     void unusable_stored_geometry_falls_back();
@@ -67,6 +86,14 @@ private:
     QString settings_text() const;
     void write_settings(const QByteArray& text) const;
     PreviewWindow* convert();
+    // A sheet in the path entry, ready to convert.
+    void enter_sheet();
+    qint64 log_size() const { return QFileInfo(dir_.filePath("error.log")).size(); }
+    void wait_for_conversion() const
+    {
+        if (!QTest::qWaitFor([this] { return !app_->converting(); }, 10000))
+            QFAIL("the conversion did not end");
+    }
 
     QTemporaryDir dir_;
     test::TemporaryWorkingDirectory working_; // where the settings file lives
@@ -97,6 +124,8 @@ PreviewWindow* SpriteToolAppTest::convert()
         return nullptr;
     widget<QLineEdit>("entry_path")->setText(path);
     widget<QPushButton>("btn_preview")->click();
+    if (!QTest::qWaitFor([this] { return !app_->converting(); }, 10000))
+        return nullptr;
     const QList<PreviewWindow*> all = previews();
     return all.isEmpty() ? nullptr : all.back();
 }
@@ -378,6 +407,7 @@ void SpriteToolAppTest::return_in_an_entry_converts_once()
     auto* target = root_->findChild<QLineEdit*>(entry);
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key));
+    wait_for_conversion();
     QCOMPARE(previews().size(), 1);
     QVERIFY(dialogs_.boxes.empty());
 }
@@ -424,8 +454,10 @@ void SpriteToolAppTest::converting_opens_a_preview_per_press()
     widget<QLineEdit>("entry_path")->setText(path);
 
     widget<QPushButton>("btn_preview")->click();
+    wait_for_conversion();
     widget<QLineEdit>("entry_rows")->setText("2");
     widget<QPushButton>("btn_preview")->click();
+    wait_for_conversion();
 
     QVERIFY2(dialogs_.boxes.empty(), dialogs_.boxes.empty() ? "" : qPrintable(dialogs_.boxes.front().text));
     QStringList titles;
@@ -446,13 +478,120 @@ void SpriteToolAppTest::closing_the_main_window_ends_the_previews()
     QVERIFY(sheet.save(path));
     root_->show();
     widget<QLineEdit>("entry_path")->setText(path);
-    widget<QPushButton>("btn_preview")->click();
-    widget<QPushButton>("btn_preview")->click();
+    for (int press = 0; press < 2; ++press) {
+        widget<QPushButton>("btn_preview")->click();
+        wait_for_conversion();
+    }
     QCOMPARE(previews().size(), 2);
     // Gone at once, deleted rather than closed: the shutdown that follows
     // would otherwise close each one and run its close action.
     QVERIFY(root_->close());
     QVERIFY(previews().isEmpty());
+}
+
+void SpriteToolAppTest::enter_sheet()
+{
+    QImage sheet(64, 64, QImage::Format_ARGB32);
+    sheet.fill(Qt::red);
+    const QString path = dir_.filePath("sheet.png");
+    QVERIFY(sheet.save(path));
+    widget<QLineEdit>("entry_path")->setText(path);
+}
+
+void SpriteToolAppTest::a_running_conversion_can_be_cancelled_and_not_doubled()
+{
+    test::SlowRuns runs;
+    app_->set_converter(test::slow_converter(runs));
+    enter_sheet();
+    root_->show();
+    const qint64 log_before = log_size();
+    auto* button = widget<QPushButton>("btn_preview");
+    auto* progress = root_->findChild<JobProgressBar*>();
+    QVERIFY(progress);
+
+    QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+    // A double click, as a hurried user presses.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(app_->converting());
+    QCOMPARE(button->text(), QStringLiteral("キャンセル (Cancel)"));
+    QVERIFY(!progress->isVisible());
+    QTest::keyClick(widget<QLineEdit>("entry_rows"), Qt::Key_Return);
+    widget<QLineEdit>("entry_rows")->setText("2"); // editable, and no part of this job
+    QTRY_VERIFY(progress->isVisible());
+    QVERIFY2(progress->text().startsWith(QStringLiteral("読み込み / reading")), qPrintable(progress->text()));
+    QCOMPARE(runs.started.load(), 1);
+
+    QTest::qWait(QApplication::doubleClickInterval());
+    button->click();
+    wait_for_conversion();
+    QCOMPARE(runs.stopped.load(), 1);
+    QVERIFY(previews().isEmpty());
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(log_size(), log_before);
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("プレビュー && 保存 (Preview && Save)"));
+    QCOMPARE(root_->cursor().shape(), Qt::ArrowCursor);
+
+    // The next press converts with the inputs as they read then.
+    app_->set_converter(convert_sheet);
+    button->click();
+    wait_for_conversion();
+    QCOMPARE(previews().size(), 1);
+    QCOMPARE(previews().front()->windowTitle(), QStringLiteral("Preview - 8 Frames"));
+}
+
+void SpriteToolAppTest::a_quick_conversion_shows_no_progress()
+{
+    enter_sheet();
+    root_->show();
+    auto* progress = root_->findChild<JobProgressBar*>();
+    ShowCounter shows;
+    progress->installEventFilter(&shows);
+    widget<QPushButton>("btn_preview")->click();
+    wait_for_conversion();
+    QCOMPARE(previews().size(), 1);
+    QCOMPARE(shows.count, 0);
+    QVERIFY(!progress->isVisible());
+}
+
+void SpriteToolAppTest::closing_the_main_window_mid_conversion_is_safe()
+{
+    test::SlowRuns runs;
+    app_->set_converter(test::slow_converter(runs));
+    enter_sheet();
+    root_->show();
+    widget<QPushButton>("btn_preview")->click();
+    QTRY_VERIFY(root_->findChild<JobProgressBar*>()->isVisible());
+    QVERIFY(root_->close());
+    // The job was stopped and waited for before the window's state went.
+    QCOMPARE(runs.stopped.load(), 1);
+    QVERIFY(!app_->converting());
+    QTest::qWait(50); // nothing left to arrive
+    QVERIFY(previews().isEmpty());
+    QVERIFY(dialogs_.boxes.empty());
+    app_.reset(); // and the controller goes with nothing running
+}
+
+void SpriteToolAppTest::previews_opening_on_one_spot_cascade()
+{
+    write_settings(R"({"preview_geometry": "500x400+40+50"})");
+    build(true);
+    root_->show();
+    const int step = title_bar_height(*root_);
+    QVERIFY(step > 0);
+    QList<QPoint> corners;
+    for (int i = 0; i < 3; ++i) {
+        PreviewWindow* preview = convert();
+        QVERIFY(preview);
+        corners << preview->pos();
+    }
+    QCOMPARE(corners, QList<QPoint>({{40, 50}, {40 + step, 50 + step}, {40 + 2 * step, 50 + 2 * step}}));
+    // A spot freed by a closed window is taken again.
+    QVERIFY(previews().front()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    write_settings(R"({"preview_geometry": "500x400+40+50"})");
+    QCOMPARE(convert()->pos(), QPoint(40, 50));
 }
 
 void SpriteToolAppTest::window_geometry_is_remembered()

@@ -185,6 +185,8 @@ PreviewWindow* ThemeTest::convert()
     widget<QLineEdit>(root_.get(), "entry_rows")->setText("1");
     widget<QLineEdit>(root_.get(), "entry_cols")->setText("2");
     widget<QPushButton>(root_.get(), "btn_preview")->click();
+    if (!QTest::qWaitFor([this] { return !app_->converting(); }, 10000))
+        return nullptr;
     const auto previews = root_->findChildren<PreviewWindow*>();
     return previews.isEmpty() ? nullptr : previews.back();
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <atomic>
 #include <vector>
 
 namespace sprite::test {
@@ -23,6 +24,14 @@ public:
     bool save_button_existed_at_theme = false;
     bool trim = false;
     int trim_reads = 0;
+    std::atomic<int> file_reads{0}; // conversions that read the sheet's file
+    // The core's conversion, counting reads of the file; tests may slow it.
+    SheetConverter convert = [this](const ConversionParameters& parameters, const ProcessOptions& options,
+                                 const QImage& sheet, ConversionMonitor& monitor) {
+        if (sheet.isNull())
+            ++file_reads;
+        return convert_sheet(parameters, options, sheet, monitor);
+    };
 
     Dialogs& dialogs() override { return fake_dialogs; }
     QString preview_geometry() override { return geometry; }
@@ -32,6 +41,7 @@ public:
         ++trim_reads;
         return trim;
     }
+    const SheetConverter& converter() override { return convert; }
     void apply_theme(QWidget& window) override
     {
         ++themes_applied;

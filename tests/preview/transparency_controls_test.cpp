@@ -1,18 +1,24 @@
 #include "fake_preview_host.h"
+#include "slow_converter.h"
 #include "test_programs.h"
 
 #include "preview/animation_player.h"
+#include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"
+#include "preview/sheet_budget.h"
 #include "preview/strip_display.h"
 #include "preview/transparency_controls.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,9 +114,13 @@ private Q_SLOTS:
     void failed_conversion_keeps_the_last_strip();
     void trim_flag_is_read_at_each_conversion();
     void save_writes_what_the_command_line_writes();
+    void rekeying_reads_the_file_only_when_it_changed();
+    void past_the_budget_the_oldest_sheet_is_let_go();
+    void closing_the_window_mid_conversion_is_safe();
 
 private:
-    PreviewWindow* open(const QImage& sheet, int rows = 1, int cols = 1, const ProcessOptions& options = {});
+    PreviewWindow* open(const QImage& sheet, int rows = 1, int cols = 1, const ProcessOptions& options = {},
+        const char* suffix = "png");
     template <typename T> T* widget(const char* name) const
     {
         T* found = window_->findChild<T*>(QLatin1String(name));
@@ -119,14 +129,24 @@ private:
         return found;
     }
     const TransparencyState& state() const { return window_->transparency().state(); }
-    const QImage& strip() const { return window_->state().current_img; }
+    // The strip shown once any conversion in the background has ended.
+    const QImage& strip() const
+    {
+        settle();
+        return window_->state().current_img;
+    }
+    void settle() const
+    {
+        if (!QTest::qWaitFor([this] { return !window_->converting(); }, 10000))
+            qFatal("the conversion did not end");
+    }
     // Each conversion reads the main window's trim flag exactly once.
-    int conversions() const { return host_.trim_reads; }
+    int conversions() const { return host_->trim_reads; }
 
     QTemporaryDir dir_;
     QString sheet_path_;
     std::unique_ptr<QWidget> owner_;
-    test::FakePreviewHost host_;
+    std::unique_ptr<test::FakePreviewHost> host_;
     QPointer<PreviewWindow> window_;
     int sheets_written_ = 0;
 };
@@ -134,7 +154,7 @@ private:
 void TransparencyControlsTest::init()
 {
     owner_ = std::make_unique<QWidget>();
-    host_ = test::FakePreviewHost();
+    host_ = std::make_unique<test::FakePreviewHost>();
     open(wide_sheet());
 }
 
@@ -143,15 +163,16 @@ void TransparencyControlsTest::cleanup()
     owner_.reset();
 }
 
-PreviewWindow* TransparencyControlsTest::open(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
+PreviewWindow* TransparencyControlsTest::open(
+    const QImage& sheet, int rows, int cols, const ProcessOptions& options, const char* suffix)
 {
-    sheet_path_ = dir_.filePath(QStringLiteral("sheet%1.png").arg(++sheets_written_));
+    sheet_path_ = dir_.filePath(QStringLiteral("sheet%1.%2").arg(++sheets_written_).arg(QLatin1String(suffix)));
     if (!sheet.save(sheet_path_))
         qFatal("cannot write the sheet");
     ConvertedSheet converted{
         SpriteLogic::process_image(sheet_path_, rows, cols, options), {sheet_path_, rows, cols, options.resize_target}};
     delete window_;
-    window_ = new PreviewWindow(owner_.get(), host_, std::move(converted));
+    window_ = new PreviewWindow(owner_.get(), *host_, std::move(converted));
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_))
         qFatal("window not exposed");
@@ -217,9 +238,9 @@ void TransparencyControlsTest::pick_selects_color_and_converts_once()
 {
     widget<QRadioButton>("rb_darkness")->click();
     QCOMPARE(conversions(), 1);
-    host_.fake_dialogs.colour_answers = {kMagenta};
+    host_->fake_dialogs.colour_answers = {kMagenta};
     widget<QPushButton>("btn_color")->click();
-    QCOMPARE(host_.fake_dialogs.colour_initials, std::vector<QColor>{QColor(0, 0, 0)});
+    QCOMPARE(host_->fake_dialogs.colour_initials, std::vector<QColor>{QColor(0, 0, 0)});
     QCOMPARE(conversions(), 2);
     QCOMPARE(state().trans_mode, TransparencyMode::color);
     QVERIFY(state().color_selected);
@@ -231,9 +252,9 @@ void TransparencyControlsTest::pick_selects_color_and_converts_once()
     QCOMPARE(widget<StripDisplay>("lbl_img")->pixmap().toImage().pixel(0, 0), qRgb(204, 204, 204));
 
     // Black is a colour like any other; the chooser opens on the key colour.
-    host_.fake_dialogs.colour_answers = {QColor(0, 0, 0)};
+    host_->fake_dialogs.colour_answers = {QColor(0, 0, 0)};
     widget<QPushButton>("btn_color")->click();
-    QCOMPARE(host_.fake_dialogs.colour_initials.back(), kMagenta);
+    QCOMPARE(host_->fake_dialogs.colour_initials.back(), kMagenta);
     QCOMPARE(state().trans_color, Rgb{});
     QVERIFY(state().color_selected);
     QCOMPARE(strip().pixelColor(0, 0), kMagenta);
@@ -311,7 +332,7 @@ void TransparencyControlsTest::eyedropper_picks_the_sheets_colour()
     std::optional<QSize> resize_target;
     if (!resize.isEmpty())
         resize_target = resize;
-    host_.trim = trim;
+    host_->trim = trim;
     open(telling_sheet(), 1, 2, {.trim_padding = trim, .resize_target = resize_target});
     auto* display = widget<StripDisplay>("lbl_img");
     auto* swatch = widget<QLabel>("lbl_color_preview");
@@ -402,10 +423,10 @@ void TransparencyControlsTest::eyedropper_look_and_cursors()
     const QColor on_face = button->grab().toImage().pixelColor(3, button->height() / 2);
     QVERIFY2(on_face.blue() > on_face.red() + 60 && on_face.green() > on_face.red() + 50, qPrintable(on_face.name()));
 
-    const int themes = host_.themes_applied;
+    const int themes = host_->themes_applied;
     button->click();
     QVERIFY(!button->isChecked());
-    QCOMPARE(host_.themes_applied, themes + 1); // the theme's button colours again
+    QCOMPARE(host_->themes_applied, themes + 1); // the theme's button colours again
     QCOMPARE(window_->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(widget<QWidget>("lbl_img")->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(button->grab().toImage().pixel(3, button->height() / 2), off_face);
@@ -417,7 +438,8 @@ void TransparencyControlsTest::failed_conversion_keeps_the_last_strip()
     const qint64 shown = widget<StripDisplay>("lbl_img")->pixmap().cacheKey();
     QVERIFY(QFile::remove(sheet_path_));
     widget<QRadioButton>("rb_darkness")->click();
-    const auto& boxes = host_.fake_dialogs.boxes;
+    settle();
+    const auto& boxes = host_->fake_dialogs.boxes;
     QCOMPARE(boxes.size(), size_t(1));
     QCOMPARE(boxes.front().kind, QStringLiteral("error"));
     QCOMPARE(boxes.front().title, QStringLiteral("Error"));
@@ -440,7 +462,7 @@ void TransparencyControlsTest::trim_flag_is_read_at_each_conversion()
                 sheet.setPixelColor(x, y, Qt::blue);
     open(sheet, 1, 2);
     QCOMPARE(strip().size(), QSize(40, 20));
-    host_.trim = true; // ticked in the main window after the preview opened
+    host_->trim = true; // ticked in the main window after the preview opened
     QCOMPARE(conversions(), 0); // not read until the next conversion
     widget<QRadioButton>("rb_none")->click();
     QCOMPARE(strip().size(), QSize(20, 5));
@@ -453,10 +475,11 @@ void TransparencyControlsTest::trim_flag_is_read_at_each_conversion()
 
 void TransparencyControlsTest::save_writes_what_the_command_line_writes()
 {
-    host_.fake_dialogs.colour_answers = {kMagenta};
+    host_->fake_dialogs.colour_answers = {kMagenta};
     widget<QPushButton>("btn_color")->click();
     const QString saved = dir_.filePath("saved.png");
-    host_.fake_dialogs.save_answers = {saved};
+    host_->fake_dialogs.save_answers = {saved};
+    settle(); // Save waits for the new strip
     widget<QPushButton>("btn_save")->click();
 
     const QString expected = dir_.filePath("cli.png");
@@ -470,6 +493,92 @@ void TransparencyControlsTest::save_writes_what_the_command_line_writes()
     QVERIFY(!mine.isNull());
     QCOMPARE(mine, theirs);
     QCOMPARE(mine.pixel(0, 0), qRgba(255, 255, 255, 0));
+}
+
+void TransparencyControlsTest::rekeying_reads_the_file_only_when_it_changed()
+{
+    // BMP: a sheet of other colours takes exactly as many bytes.
+    QImage red(4, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    open(red, 1, 2, {}, "bmp");
+    for (const char* mode : {"rb_darkness", "rb_brightness", "rb_none", "rb_darkness"}) {
+        widget<QRadioButton>(mode)->click();
+        settle();
+    }
+    QCOMPARE(host_->file_reads.load(), 0);
+    QCOMPARE(qAlpha(strip().pixel(0, 0)), 76); // red's luma
+
+    // Replaced, with the same size and time: taken as the same file.
+    QFileInfo info(sheet_path_);
+    const QDateTime modified = info.lastModified();
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(sheet_path_, "BMP"));
+    const auto set_modified = [&](const QDateTime& when) {
+        QFile file(sheet_path_);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    QVERIFY(set_modified(modified));
+    widget<QRadioButton>("rb_brightness")->click();
+    QCOMPARE(qAlpha(strip().pixel(0, 0)), 255 - 76);
+    QCOMPARE(host_->file_reads.load(), 0);
+
+    // A new time says it changed: read once, then kept again.
+    QVERIFY(set_modified(modified.addSecs(-60)));
+    widget<QRadioButton>("rb_darkness")->click();
+    QCOMPARE(strip().pixel(0, 0) & RGB_MASK, qRgb(0, 0, 255) & RGB_MASK);
+    QCOMPARE(qAlpha(strip().pixel(0, 0)), 29); // blue's luma
+    widget<QRadioButton>("rb_none")->click();
+    QCOMPARE(strip().pixel(0, 0), qRgb(0, 0, 255));
+    QCOMPARE(host_->file_reads.load(), 1);
+}
+
+void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
+{
+    SheetBudget& budget = SheetBudget::instance();
+    const auto restore = qScopeGuard([&budget] { budget.set_limit(SheetBudget::kDefaultLimit); });
+    // Room for one wide sheet (950 x 40 x 4 bytes) and not two.
+    budget.set_limit(200'000);
+    QPointer<PreviewWindow> first = window_;
+    window_ = nullptr;
+    open(wide_sheet());
+    QPointer<PreviewWindow> second = window_;
+    QVERIFY(!first->state().origin.has_sheet());
+    QVERIFY(second->state().origin.has_sheet());
+
+    // The first reads its file again when re-keyed, and the eyedropper
+    // still samples its sheet; now the second's is let go.
+    window_ = first;
+    widget<QRadioButton>("rb_darkness")->click();
+    settle();
+    QCOMPARE(host_->file_reads.load(), 1);
+    widget<QPushButton>("btn_eyedropper")->click();
+    QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
+    QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
+    QVERIFY(first->state().origin.has_sheet());
+    QVERIFY(!second->state().origin.has_sheet());
+    QVERIFY(budget.held() <= 200'000);
+    delete second;
+}
+
+void TransparencyControlsTest::closing_the_window_mid_conversion_is_safe()
+{
+    test::SlowRuns runs;
+    host_->convert = test::slow_converter(runs);
+    widget<QRadioButton>("rb_darkness")->click();
+    auto* progress = window_->findChild<JobProgressBar*>();
+    QVERIFY(!progress->isVisible());
+    QVERIFY(!widget<QPushButton>("btn_save")->isEnabled());
+    QTRY_VERIFY(progress->isVisible());
+    // A newer choice replaces the running conversion.
+    widget<QRadioButton>("rb_brightness")->click();
+    QCOMPARE(runs.stopped.load(), 1);
+    QVERIFY(window_->close());
+    QCOMPARE(runs.stopped.load(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window_.isNull());
+    QTest::qWait(50); // nothing left to arrive
+    QVERIFY(host_->fake_dialogs.boxes.empty());
 }
 
 } // namespace sprite

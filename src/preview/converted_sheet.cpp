@@ -1,0 +1,15 @@
+// The core's conversion as the windows run it.
+
+#include "converted_sheet.h"
+
+namespace sprite {
+
+ProcessResult convert_sheet(const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet,
+    ConversionMonitor& monitor)
+{
+    if (!sheet.isNull())
+        return SpriteLogic::process_sheet(sheet, parameters.rows, parameters.cols, options, &monitor);
+    return SpriteLogic::process_image(parameters.original_path, parameters.rows, parameters.cols, options, &monitor);
+}
+
+} // namespace sprite

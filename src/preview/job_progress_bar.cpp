@@ -1,0 +1,70 @@
+// The progress bar of a conversion running in the background.
+
+#include "job_progress_bar.h"
+
+#include "conversion_job.h"
+
+namespace sprite {
+
+JobProgressBar::JobProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setObjectName(QStringLiteral("job_progress"));
+    setRange(0, 1000);
+    setTextVisible(true);
+    hide();
+    delay_.setSingleShot(true);
+    delay_.setInterval(kShowDelayMs);
+    connect(&delay_, &QTimer::timeout, this, [this] {
+        update_from_job();
+        if (job_)
+            show();
+    });
+    poll_.setInterval(50);
+    connect(&poll_, &QTimer::timeout, this, [this] { update_from_job(); });
+}
+
+QString JobProgressBar::stage_text(ConversionStage stage)
+{
+    switch (stage) {
+    case ConversionStage::reading:
+        return QStringLiteral("読み込み / reading");
+    case ConversionStage::cutting:
+        return QStringLiteral("cutting");
+    case ConversionStage::transparency:
+        return QStringLiteral("transparency");
+    case ConversionStage::trimming:
+        return QStringLiteral("trimming");
+    case ConversionStage::resizing:
+        return QStringLiteral("resizing");
+    case ConversionStage::strip:
+        return QStringLiteral("strip");
+    }
+    return {};
+}
+
+void JobProgressBar::follow(const ConversionJob* job)
+{
+    job_ = job;
+    hide();
+    if (!job) {
+        update_from_job();
+        return;
+    }
+    delay_.start();
+    poll_.start();
+}
+
+void JobProgressBar::update_from_job()
+{
+    if (!job_) {
+        delay_.stop();
+        poll_.stop();
+        hide();
+        return;
+    }
+    const ConversionMonitor& monitor = job_->monitor();
+    setValue(monitor.permille());
+    setFormat(stage_text(monitor.stage()) + QStringLiteral(" %p%"));
+}
+
+} // namespace sprite

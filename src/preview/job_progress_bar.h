@@ -1,0 +1,35 @@
+#pragma once
+
+#include "conversion/conversion_monitor.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace sprite {
+
+class ConversionJob;
+
+// A running conversion's stage and the part of it done. It appears only for
+// a job still running after kShowDelayMs, so quick conversions do not flicker.
+class JobProgressBar : public QProgressBar {
+public:
+    static constexpr int kShowDelayMs = 150;
+
+    explicit JobProgressBar(QWidget* parent = nullptr);
+
+    // Follows `job` until it ends or follow is called again; none hides the bar.
+    void follow(const ConversionJob* job);
+
+    // What the bar says for each stage.
+    static QString stage_text(ConversionStage stage);
+
+private:
+    void update_from_job();
+
+    QPointer<const ConversionJob> job_;
+    QTimer delay_;
+    QTimer poll_;
+};
+
+} // namespace sprite
