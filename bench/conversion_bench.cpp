@@ -56,6 +56,8 @@ int main(int argc, char** argv)
     const Case cases[] = {
         {"plain", false, {}},
         {"trim_resize64", false, {.trim_padding = true, .resize_target = QSize(64, 64)}},
+        // The desktop program's own measure: press to preview, no encoding.
+        {"trim_resize600", false, {.trim_padding = true, .resize_target = QSize(600, 600)}},
         {"darkness_trim", false, {.transparency_settings = {sprite::TransparencyMode::darkness}, .trim_padding = true}},
         {"colorkey_rgb", true, {.transparency_settings = {sprite::TransparencyMode::color, sprite::Rgb{255, 0, 255}}}},
     };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +195,12 @@ void paint_one(QWidget& widget, const ThemePalette& p)
     } else if (qobject_cast<QGroupBox*>(&widget)) {
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
         use_theme_style(widget);
+    } else if (qobject_cast<QProgressBar*>(&widget)) {
+        // The groove like an entry, the part done in the accent colour.
+        set_roles(widget,
+            {{QPalette::Base, p.entry_bg}, {QPalette::Text, p.entry_fg}, {QPalette::Highlight, p.accent_bg},
+                {QPalette::HighlightedText, p.accent_fg}, {QPalette::Window, p.bg}},
+            false);
     } else if (widget.isWindow() || widget.metaObject() == &QWidget::staticMetaObject
         || widget.metaObject() == &QFrame::staticMetaObject) {
         set_roles(widget, {{QPalette::Window, p.bg}}, true);

@@ -3,6 +3,7 @@
 #include "image_allocation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -21,6 +22,8 @@ constexpr qsizetype kHugePage = qsizetype{2} << 20;
 constexpr qsizetype kLargeBlock = qsizetype{4} << 20;
 
 using Block = std::shared_ptr<uchar>;
+
+std::atomic<bool> g_huge_pages{true};
 
 qsizetype bytes_per_line(int width, QImage::Format format)
 {
@@ -49,7 +52,8 @@ Block allocate_block(qsizetype bytes)
     if (!raw)
         return {};
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(raw, static_cast<size_t>(rounded), MADV_HUGEPAGE);
+    if (g_huge_pages.load(std::memory_order_relaxed))
+        madvise(raw, static_cast<size_t>(rounded), MADV_HUGEPAGE);
 #endif
     return Block(raw, release);
 }
@@ -103,6 +107,11 @@ ImageBeingMapped allocate(QSize size, QImage::Format format, bool map_in)
 }
 
 } // namespace
+
+void set_huge_pages(bool wanted)
+{
+    g_huge_pages = wanted;
+}
 
 QImage allocate_image(QSize size, QImage::Format format)
 {

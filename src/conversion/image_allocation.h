@@ -31,4 +31,10 @@ struct ImageBeingMapped {
 };
 ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format);
 
+// Whether large blocks ask for huge pages (the default). A long-lived
+// process turns them off: there, with the system's memory fragmented, the
+// kernel's compaction for each fresh huge page can stall a conversion for
+// seconds, far more than the pages save.
+void set_huge_pages(bool wanted);
+
 } // namespace sprite

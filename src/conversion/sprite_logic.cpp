@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace sprite {
 namespace {
@@ -71,14 +72,25 @@ template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelO
 // Frames may still be views of the decoded sheet. Those in the strip's
 // format become views of the strip; the others get pixels of their own, in
 // one block. Either way the sheet is released.
+// The strip's frames as views of its pixels, one per frame of `frames`.
+FrameList views_of_strip(const QImage& strip, const FrameList& frames)
+{
+    const int fw = frames.front().width();
+    const int fh = frames.front().height();
+    FrameList views;
+    views.reserve(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        views.push_back(view_of(strip, QRect(static_cast<int>(i) * fw, 0, fw, fh)));
+    return views;
+}
+
 void release_sheet(FrameList& frames, const QImage& strip)
 {
     const int fw = frames.front().width();
     const int fh = frames.front().height();
     const QImage::Format format = frames.front().format();
     if (format == QImage::Format_ARGB32) {
-        for (size_t i = 0; i < frames.size(); ++i)
-            frames[i] = view_of(strip, QRect(static_cast<int>(i) * fw, 0, fw, fh));
+        frames = views_of_strip(strip, frames);
         return;
     }
     if (frames.front().colorCount() > 0)
@@ -93,8 +105,10 @@ void release_sheet(FrameList& frames, const QImage& strip)
     frames = std::move(own);
 }
 
-// Copies the frames side by side into a new strip.
-QImage assemble_strip(const FrameList& frames, ConversionMonitor* monitor = nullptr)
+// Copies the frames side by side into a new strip, through `op` on every
+// pixel when there is one.
+template <typename PixelOp = std::nullptr_t>
+QImage assemble_strip(const FrameList& frames, ConversionMonitor* monitor = nullptr, PixelOp op = nullptr)
 {
     const int fw = frames.front().width();
     const int fh = frames.front().height();
@@ -110,8 +124,17 @@ QImage assemble_strip(const FrameList& frames, ConversionMonitor* monitor = null
     for (size_t i = 0; i < frames.size(); ++i) {
         checkpoint(monitor, ConversionStage::strip, qint64(i), qint64(frames.size()));
         const QImage rgba = frames[i].convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < fh; ++y)
-            std::memcpy(strip.scanLine(y) + i * row_bytes, rgba.constScanLine(y), row_bytes);
+        for (int y = 0; y < fh; ++y) {
+            uchar* to = strip.scanLine(y) + i * row_bytes;
+            if constexpr (std::is_same_v<PixelOp, std::nullptr_t>) {
+                std::memcpy(to, rgba.constScanLine(y), row_bytes);
+            } else {
+                const auto* src = reinterpret_cast<const QRgb*>(rgba.constScanLine(y));
+                auto* dst = reinterpret_cast<QRgb*>(to);
+                for (int x = 0; x < fw; ++x)
+                    dst[x] = op(src[x]);
+            }
+        }
     }
     return strip;
 }
@@ -136,26 +159,32 @@ std::optional<QRect> unified_box(const FrameList& frames, ConversionMonitor* mon
     return box;
 }
 
-// 8-bit RGBA copies with the transparency applied; mode none hands the
-// frames back.
-FrameList transparent_frames(const FrameList& frames, const TransparencySettings& settings, ConversionMonitor* monitor)
+// Calls `use` with the pixel operation of the settings' mode; none is the
+// identity.
+template <typename Use> auto with_transparency_op(const TransparencySettings& settings, Use use)
 {
     const Rgb key = settings.color;
     const QRgb key_rgb = qRgb(key.red, key.green, key.blue) & RGB_MASK;
     switch (settings.mode) {
     case TransparencyMode::none:
-        return frames;
+        break;
     case TransparencyMode::color:
-        return map_pixels(
-            frames, [key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; }, monitor);
+        return use([key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; });
     case TransparencyMode::darkness:
-        return map_pixels(
-            frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; }, monitor);
+        return use([](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; });
     case TransparencyMode::brightness:
-        return map_pixels(
-            frames, [](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; }, monitor);
+        return use([](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; });
     }
-    throw ConversionError("unknown transparency mode");
+    return use([](QRgb p) { return p; });
+}
+
+// 8-bit RGBA copies with the transparency applied; mode none hands the
+// frames back.
+FrameList transparent_frames(const FrameList& frames, const TransparencySettings& settings, ConversionMonitor* monitor)
+{
+    if (settings.mode == TransparencyMode::none)
+        return frames;
+    return with_transparency_op(settings, [&](auto op) { return map_pixels(frames, op, monitor); });
 }
 
 FrameList crop_all(const FrameList& frames, const QRect& box)
@@ -238,6 +267,9 @@ qint64 SpriteLogic::memory_limit()
 struct SpriteLogic::Prepared {
     FrameList frames;
     StripOrigin origin;
+    // Transparency still to apply, as the strip is laid out: then the frames
+    // need no keyed copies of their own.
+    std::optional<TransparencySettings> key_in_strip;
 };
 
 ProcessResult SpriteLogic::process_image(
@@ -246,7 +278,7 @@ ProcessResult SpriteLogic::process_image(
     // Taken before the read: a file replaced meanwhile then counts as changed.
     const std::optional<FileStamp> stamp = FileStamp::of(file_path);
     ProcessResult result = strip_of(
-        prepare(read_checked(file_path, rows, cols, options, monitor), rows, cols, options, monitor), monitor);
+        prepare(read_checked(file_path, rows, cols, options, monitor), rows, cols, options, monitor, true), monitor);
     result.source_stamp = stamp;
     return result;
 }
@@ -256,7 +288,7 @@ ProcessResult SpriteLogic::process_sheet(
 {
     check_parameters(rows, cols, options.resize_target);
     check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
-    return strip_of(prepare(sheet, rows, cols, options, monitor), monitor);
+    return strip_of(prepare(sheet, rows, cols, options, monitor, true), monitor);
 }
 
 FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options)
@@ -280,23 +312,36 @@ ProcessResult SpriteLogic::strip_of(Prepared prepared, ConversionMonitor* monito
 {
     ProcessResult result;
     FrameList& frames = prepared.frames;
-    result.strip_img = assemble_strip(frames, monitor);
-    release_sheet(frames, result.strip_img);
+    if (prepared.key_in_strip) {
+        result.strip_img = with_transparency_op(
+            *prepared.key_in_strip, [&](auto op) { return assemble_strip(frames, monitor, op); });
+        frames = views_of_strip(result.strip_img, frames);
+    } else {
+        result.strip_img = assemble_strip(frames, monitor);
+        release_sheet(frames, result.strip_img);
+    }
     result.count = static_cast<int>(frames.size());
     result.frames = std::move(frames);
     result.origin = std::move(prepared.origin);
     return result;
 }
 
-SpriteLogic::Prepared SpriteLogic::prepare(
-    const QImage& sheet, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor)
+SpriteLogic::Prepared SpriteLogic::prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options,
+    ConversionMonitor* monitor, bool strip_follows)
 {
     check_parameters(rows, cols, options.resize_target);
     FrameList frames = cut_frames(sheet, rows, cols, monitor);
     if (frames.empty())
         throw InputError(ErrorKind::no_frames);
     const QSize cell = frames.front().size();
-    frames = transparent_frames(frames, options.transparency_settings, monitor);
+    // Without a trim or resize after it, the transparency goes straight into
+    // the strip: half the memory and one pass fewer over the pixels.
+    std::optional<TransparencySettings> key_in_strip;
+    if (strip_follows && !options.trim_padding && !options.resize_target
+        && options.transparency_settings.mode != TransparencyMode::none)
+        key_in_strip = options.transparency_settings;
+    else
+        frames = transparent_frames(frames, options.transparency_settings, monitor);
     QRect box(QPoint(0, 0), cell);
     if (options.trim_padding)
         if (const std::optional<QRect> content = unified_box(frames, monitor)) {
@@ -311,7 +356,7 @@ SpriteLogic::Prepared SpriteLogic::prepare(
         }
     }
     StripOrigin origin(sheet, rows, cols, cell, box, frames.front().size());
-    return {std::move(frames), std::move(origin)};
+    return {std::move(frames), std::move(origin), key_in_strip};
 }
 
 FrameList SpriteLogic::apply_transparency(const FrameList& frames, const TransparencySettings& settings)

@@ -77,8 +77,9 @@ public:
 
 private:
     struct Prepared;
-    static Prepared prepare(
-        const QImage& sheet, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor = nullptr);
+    // With `strip_follows`, the transparency may be left to strip_of.
+    static Prepared prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options,
+        ConversionMonitor* monitor = nullptr, bool strip_follows = false);
     static ProcessResult strip_of(Prepared prepared, ConversionMonitor* monitor = nullptr);
 };
 

@@ -4,6 +4,10 @@
 
 #include "conversion_job.h"
 
+#include <QEvent>
+
+#include <algorithm>
+
 namespace sprite {
 
 JobProgressBar::JobProgressBar(QWidget* parent) : QProgressBar(parent)
@@ -21,6 +25,29 @@ JobProgressBar::JobProgressBar(QWidget* parent) : QProgressBar(parent)
     });
     poll_.setInterval(50);
     connect(&poll_, &QTimer::timeout, this, [this] { update_from_job(); });
+}
+
+void JobProgressBar::float_over_bottom_of(QWidget& host)
+{
+    setParent(&host);
+    host_ = &host;
+    host.installEventFilter(this);
+    dock();
+}
+
+bool JobProgressBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == host_ && event->type() == QEvent::Resize)
+        dock();
+    return QProgressBar::eventFilter(watched, event);
+}
+
+void JobProgressBar::dock()
+{
+    constexpr int kInset = 10;
+    const int height = sizeHint().height();
+    setGeometry(kInset, host_->height() - height - kInset, std::max(1, host_->width() - 2 * kInset), height);
+    raise();
 }
 
 QString JobProgressBar::stage_text(ConversionStage stage)

@@ -18,16 +18,25 @@ public:
 
     explicit JobProgressBar(QWidget* parent = nullptr);
 
+    // Floats over the bottom of `host` instead of taking a row of a layout,
+    // so that its coming and going moves nothing.
+    void float_over_bottom_of(QWidget& host);
+
     // Follows `job` until it ends or follow is called again; none hides the bar.
     void follow(const ConversionJob* job);
 
     // What the bar says for each stage.
     static QString stage_text(ConversionStage stage);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void update_from_job();
+    void dock();
 
     QPointer<const ConversionJob> job_;
+    QPointer<QWidget> host_;
     QTimer delay_;
     QTimer poll_;
 };

@@ -129,18 +129,19 @@ void PreviewWindow::create_widgets()
     pack_row(rows, sep, {10, 5, 10, 5});
 
     pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
-    pack_row(rows, player_->create_display(), {20, 10, 20, 10}, {}, 1);
+    QWidget* anim_room = player_->create_display();
+    pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
 
     btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
     btn_save->setMinimumHeight(QFontMetrics(btn_save->font()).lineSpacing() * 2 + 8);
     btn_save->setProperty("is_accent", true);
     connect(btn_save, &QPushButton::clicked, this, [this] { save(); });
-    // A re-conversion's progress, between the animation and Save; no room
-    // at all while hidden.
+    // A re-conversion's progress floats over the foot of the animation, so
+    // the rows never move for it.
     progress_ = new JobProgressBar;
     progress_->setFont(FONT_SMALL());
-    pack_row(rows, progress_, {20, 0, 20, 0});
+    progress_->float_over_bottom_of(*anim_room);
     pack_row(rows, btn_save, {20, 10, 20, 10});
 
     // The keyboard's way to the player and to Save.

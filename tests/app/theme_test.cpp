@@ -6,6 +6,7 @@
 #include "app/sprite_tool_app.h"
 #include "app/theme.h"
 #include "platform/error_log.h"
+#include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"
 #include "preview/transparency_controls.h"
 
@@ -236,6 +237,14 @@ void ThemeTest::main_window_draws_the_palette()
 
     // An unchecked box still shows its outline, on a dark background too.
     QVERIFY(indicator_shows(widget<QAbstractButton>(root_.get(), "chk_trim"), quiet_of(p)));
+
+    // A conversion's progress: the groove like an entry, the text readable on it.
+    auto* progress = root_->findChild<JobProgressBar*>();
+    progress->setValue(0);
+    progress->setFormat(QStringLiteral("cutting %p%"));
+    progress->show();
+    QCOMPARE(at(progress, -6, progress->height() / 2), p.entry_bg);
+    QVERIFY(shows(progress, p.entry_fg));
 }
 
 void ThemeTest::keyboard_focus_shows_in_the_text_colour()

@@ -102,3 +102,34 @@ TEST(ApplyTransparency, EmptyListStaysEmptyInEveryMode)
 
 } // namespace
 } // namespace sprite
+
+namespace sprite {
+namespace {
+
+// Without a trim or resize, the key is applied while the strip is laid out;
+// the strip and its frames must be those of keying the frames first.
+TEST(ProcessSheet, KeyingInTheStripMatchesKeyingTheFrames)
+{
+    QImage argb(6, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            argb.setPixel(x, y, qRgba(x * 40, y * 60, (x * y) % 256, 100 + x * 20));
+    argb.setPixel(1, 1, qRgba(255, 0, 255, 255));
+    const QImage sheets[] = {argb, argb.convertToFormat(QImage::Format_RGB32),
+        argb.convertToFormat(QImage::Format_Indexed8), argb.convertToFormat(QImage::Format_Grayscale8)};
+    const TransparencySettings modes[]
+        = {{TransparencyMode::color, Rgb{255, 0, 255}}, {TransparencyMode::darkness}, {TransparencyMode::brightness}};
+    for (const QImage& sheet : sheets)
+        for (const TransparencySettings& settings : modes) {
+            const ProcessOptions options{.transparency_settings = settings};
+            const ProcessResult result = SpriteLogic::process_sheet(sheet, 2, 3, options);
+            const FrameList keyed = SpriteLogic::prepare_frames(sheet, 2, 3, options);
+            EXPECT_EQ(result.strip_img, SpriteLogic::lay_out_strip(keyed)) << sheet.format();
+            ASSERT_EQ(result.frames.size(), keyed.size());
+            for (size_t i = 0; i < keyed.size(); ++i)
+                EXPECT_EQ(result.frames[i].convertToFormat(QImage::Format_ARGB32), keyed[i]) << sheet.format() << i;
+        }
+}
+
+} // namespace
+} // namespace sprite
