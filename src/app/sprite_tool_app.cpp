@@ -210,13 +210,14 @@ void SpriteToolApp::drop_file(const QString& data)
 
 void SpriteToolApp::on_main_button()
 {
-    if (!converting()) {
-        show_preview();
+    // The second click of a double click neither cancels nor starts another
+    // conversion, even when the first one, quick, has already ended.
+    if (job_started_.isValid() && job_started_.elapsed() < QApplication::doubleClickInterval())
         return;
-    }
-    // The second click of a double click neither starts nor cancels.
-    if (job_started_.elapsed() >= QApplication::doubleClickInterval())
+    if (converting())
         job_->cancel();
+    else
+        show_preview();
 }
 
 void SpriteToolApp::show_preview()
@@ -275,8 +276,9 @@ void SpriteToolApp::cascade(QWidget& window)
             taken.append(other->frameGeometry().topLeft());
     if (taken.isEmpty())
         return; // the first goes where it always went
-    // Without a stored position the window system would place it; it goes
-    // where the others were placed, centred on the main window.
+    // Where the window system would put a window without a stored position
+    // is not known before it shows; such a one is centred on the main
+    // window, then moved clear of the others.
     QPoint wanted = window.pos();
     if (!window.testAttribute(Qt::WA_Moved))
         wanted = root->frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2);

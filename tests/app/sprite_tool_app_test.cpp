@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -89,6 +90,8 @@ private:
     // A sheet in the path entry, ready to convert.
     void enter_sheet();
     qint64 log_size() const { return QFileInfo(dir_.filePath("error.log")).size(); }
+    // A press right after another counts as a double click's second.
+    static void wait_out_a_double_click() { QTest::qWait(QApplication::doubleClickInterval()); }
     void wait_for_conversion() const
     {
         if (!QTest::qWaitFor([this] { return !app_->converting(); }, 10000))
@@ -123,6 +126,7 @@ PreviewWindow* SpriteToolAppTest::convert()
     if (!sheet.save(path))
         return nullptr;
     widget<QLineEdit>("entry_path")->setText(path);
+    wait_out_a_double_click();
     widget<QPushButton>("btn_preview")->click();
     if (!QTest::qWaitFor([this] { return !app_->converting(); }, 10000))
         return nullptr;
@@ -456,6 +460,7 @@ void SpriteToolAppTest::converting_opens_a_preview_per_press()
     widget<QPushButton>("btn_preview")->click();
     wait_for_conversion();
     widget<QLineEdit>("entry_rows")->setText("2");
+    wait_out_a_double_click();
     widget<QPushButton>("btn_preview")->click();
     wait_for_conversion();
 
@@ -479,6 +484,7 @@ void SpriteToolAppTest::closing_the_main_window_ends_the_previews()
     root_->show();
     widget<QLineEdit>("entry_path")->setText(path);
     for (int press = 0; press < 2; ++press) {
+        wait_out_a_double_click();
         widget<QPushButton>("btn_preview")->click();
         wait_for_conversion();
     }
@@ -522,7 +528,7 @@ void SpriteToolAppTest::a_running_conversion_can_be_cancelled_and_not_doubled()
     QVERIFY2(progress->text().startsWith(QStringLiteral("読み込み / reading")), qPrintable(progress->text()));
     QCOMPARE(runs.started.load(), 1);
 
-    QTest::qWait(QApplication::doubleClickInterval());
+    wait_out_a_double_click();
     button->click();
     wait_for_conversion();
     QCOMPARE(runs.stopped.load(), 1);
@@ -548,10 +554,18 @@ void SpriteToolAppTest::a_quick_conversion_shows_no_progress()
     auto* progress = root_->findChild<JobProgressBar*>();
     ShowCounter shows;
     progress->installEventFilter(&shows);
+    QElapsedTimer since_press;
+    since_press.start();
     widget<QPushButton>("btn_preview")->click();
     wait_for_conversion();
     QCOMPARE(previews().size(), 1);
     QCOMPARE(shows.count, 0);
+    // The double click's second press comes after this quick conversion ended.
+    if (since_press.elapsed() >= QApplication::doubleClickInterval())
+        QSKIP("the conversion outlasted a double click");
+    widget<QPushButton>("btn_preview")->click();
+    QVERIFY(!app_->converting());
+    QCOMPARE(previews().size(), 1);
     QVERIFY(!progress->isVisible());
 }
 
