@@ -4,7 +4,6 @@
 
 #include "animation_player.h"
 #include "conversion/image_file_writer.h"
-#include "conversion/sheet_reader.h"
 #include "conversion/strip_naming.h"
 #include "conversion_job.h"
 #include "job_progress_bar.h"
@@ -55,7 +54,7 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
         // Widgets with a cursor of their own (the hand on buttons) keep it.
         if (on) {
             setCursor(Qt::CrossCursor);
-            has_sheet_to_sample();
+            bring_back_sheet();
         } else {
             unsetCursor();
         }
@@ -78,23 +77,16 @@ void PreviewWindow::keep_sheet()
     SheetBudget::instance().hold(this, sheet.sizeInBytes(), [this] { state_.origin.release_sheet(); });
 }
 
-bool PreviewWindow::has_sheet_to_sample()
+void PreviewWindow::bring_back_sheet()
 {
     if (state_.origin.has_sheet()) {
         SheetBudget::instance().touch(this);
-        return true;
+        return;
     }
-    try {
-        const WaitCursor busy;
-        state_.origin.restore_sheet(read_sheet(parameters_.original_path));
-        state_.sheet_stamp = FileStamp::of(parameters_.original_path);
-    } catch (const std::exception& e) {
-        host_.dialogs().show_error(
-            this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + QString::fromUtf8(e.what()));
-        return false;
-    }
-    keep_sheet();
-    return true;
+    // A conversion from the file brings the sheet back with a strip made
+    // from it, so that what is sampled is what is shown.
+    if (!converting())
+        update_preview_image(transparency_->effective_settings());
 }
 
 void PreviewWindow::create_widgets()
@@ -224,7 +216,8 @@ void PreviewWindow::show_update_failure(const std::exception_ptr& failure)
 
 void PreviewWindow::on_strip_click(QPoint strip_pixel)
 {
-    if (!transparency_->state().is_eyedropper || !has_sheet_to_sample())
+    // Without a sheet the conversion bringing it back is still running.
+    if (!transparency_->state().is_eyedropper || !state_.origin.has_sheet())
         return;
     if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
         transparency_->pick_colour(*colour);

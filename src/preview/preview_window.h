@@ -71,8 +71,9 @@ private:
     void create_widgets();
     // Puts the decoded sheet under the program's budget, or back under it.
     void keep_sheet();
-    // The sheet the eyedropper samples, read again if the budget let it go.
-    bool has_sheet_to_sample();
+    // The eyedropper samples the sheet: one the budget let go is read again,
+    // in the background.
+    void bring_back_sheet();
     void show_result(ProcessResult result);
     void show_update_failure(const std::exception_ptr& failure);
 

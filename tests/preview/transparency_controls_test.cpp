@@ -555,9 +555,20 @@ void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
     widget<QPushButton>("btn_eyedropper")->click();
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
+    settle(); // the pick converts again, from the sheet kept
+    QCOMPARE(host_->file_reads.load(), 1);
     QVERIFY(first->state().origin.has_sheet());
     QVERIFY(!second->state().origin.has_sheet());
     QVERIFY(budget.held() <= 200'000);
+
+    // The eyedropper of the second brings its sheet back in the background.
+    window_ = second;
+    widget<QPushButton>("btn_eyedropper")->click();
+    settle();
+    QCOMPARE(host_->file_reads.load(), 2);
+    QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
+    QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
+    QVERIFY(!first->state().origin.has_sheet());
     delete second;
 }
 
