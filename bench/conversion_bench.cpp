@@ -3,7 +3,9 @@
 
 #include "sheet_generator.h"
 
+#include "conversion/grid_detection.h"
 #include "conversion/image_file_writer.h"
+#include "conversion/sheet_reader.h"
 #include "conversion/sprite_logic.h"
 
 #include <QTemporaryDir>
@@ -49,6 +51,19 @@ void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spec.size) * spec.size * 4);
 }
 
+// The grid detection alone, on a sheet decoded beforehand; it must find the
+// generator's grid.
+void run_detection(benchmark::State& state, const SheetSpec& spec, bool opaque_key)
+{
+    const QImage sheet = sprite::read_sheet(sheet_path(spec, opaque_key));
+    for (auto _ : state) {
+        const std::optional<sprite::GridCount> grid = sprite::detect_grid(sheet);
+        if (!grid || grid->rows != spec.grid || grid->cols != spec.grid)
+            state.SkipWithError("the generator's grid was not found");
+        benchmark::DoNotOptimize(grid);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +83,14 @@ int main(int argc, char** argv)
             b->Unit(benchmark::kMillisecond)->UseRealTime();
             if (spec.size >= 8192)
                 b->Iterations(3);
+        }
+    for (const SheetSpec& spec : kSheets)
+        for (const bool opaque_key : {false, true}) {
+            const std::string name = std::string("detect_grid") + (opaque_key ? "_rgb/" : "/") + spec.name;
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&spec, opaque_key](benchmark::State& s) { run_detection(s, spec, opaque_key); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,0 +1,71 @@
+#include "support/grid_sheets.h"
+
+#include "conversion/grid_detection.h"
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+using test::grid_sheet;
+using test::SheetLook;
+
+struct DetectionCase {
+    const char* name;
+    QImage sheet;
+    std::optional<GridCount> expected;
+};
+
+std::vector<DetectionCase> detection_cases()
+{
+    const QColor near_white(250, 250, 247);
+    return {
+        {"transparent_with_gutters", grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}}), GridCount{3, 5}},
+        {"transparent_4x4", grid_sheet({}), GridCount{4, 4}},
+        {"on_magenta", grid_sheet({.background = QColor(255, 0, 255)}), GridCount{4, 4}},
+        {"on_white", grid_sheet({.rows = 2, .cols = 6, .background = Qt::white}), GridCount{2, 6}},
+        {"on_near_black", grid_sheet({.rows = 3, .cols = 3, .background = QColor(18, 18, 24)}), GridCount{3, 3}},
+        {"white_with_grid_lines",
+            grid_sheet({.rows = 4, .cols = 4, .background = Qt::white, .margin = 6, .grid_lines = true}),
+            GridCount{4, 4}},
+        {"jpeg_on_near_white", test::through_jpeg(grid_sheet({.background = near_white})), GridCount{4, 4}},
+        {"single_row", grid_sheet({.rows = 1, .cols = 8}), GridCount{1, 8}},
+        {"single_column", grid_sheet({.rows = 6, .cols = 1}), GridCount{6, 1}},
+        {"pixel_art_16", grid_sheet({.rows = 8, .cols = 8, .cell = {16, 16}, .margin = 2}), GridCount{8, 8}},
+        {"large_cells_small_margins", grid_sheet({.rows = 2, .cols = 3, .cell = {256, 256}, .margin = 3}),
+            GridCount{2, 3}},
+        {"part_filled_last_row", grid_sheet({.rows = 3, .cols = 4, .frames = 10}), GridCount{3, 4}},
+        {"frames_touch_edges", grid_sheet({.touch_edges = true}), GridCount{4, 4}},
+        {"soft_shadows", grid_sheet({.shadows = true}), GridCount{4, 4}},
+        {"padding_right_and_below", grid_sheet({.padding = {5, 3}}), GridCount{4, 4}},
+        {"noise", test::noise_image({256, 256}), std::nullopt},
+        {"landscape", test::landscape({640, 400}), std::nullopt},
+        {"one_sprite", grid_sheet({.rows = 1, .cols = 1, .cell = {200, 160}}), std::nullopt},
+        {"blank", QImage(), std::nullopt},
+    };
+}
+
+TEST(DetectGrid, FindsTheGridOfRegularSheetsAndNoneElsewhere)
+{
+    for (const DetectionCase& c : detection_cases()) {
+        const std::optional<GridCount> found = detect_grid(c.sheet);
+        if (c.expected) {
+            ASSERT_TRUE(found) << c.name << ": no grid found";
+            EXPECT_EQ(found->rows, c.expected->rows) << c.name;
+            EXPECT_EQ(found->cols, c.expected->cols) << c.name;
+        } else {
+            EXPECT_FALSE(found) << c.name << ": found " << found->rows << " x " << found->cols;
+        }
+    }
+}
+
+TEST(DetectGrid, AnswersAlikeForEveryPixelFormat)
+{
+    const QImage sheet
+        = grid_sheet({.rows = 2, .cols = 3, .background = Qt::white}).convertToFormat(QImage::Format_RGB32);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8})
+        EXPECT_EQ(detect_grid(sheet.convertToFormat(format, Qt::ThresholdDither)), (GridCount{2, 3})) << format;
+}
+
+} // namespace
+} // namespace sprite
