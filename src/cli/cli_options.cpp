@@ -69,8 +69,12 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         QStringLiteral("Cuts sprite sheets (grids of equally sized frames) into one-row strips saved as PNG."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption rows({"r", "rows"}, "Grid rows (default 4).", "N", "4");
-    const QCommandLineOption cols({"c", "cols"}, "Grid columns (default 4).", "N", "4");
+    const QCommandLineOption rows({"r", "rows"}, "Grid rows, or auto to detect them (default 4).", "N", "4");
+    const QCommandLineOption cols({"c", "cols"}, "Grid columns, or auto to detect them (default 4).", "N", "4");
+    const QCommandLineOption frame_size(QStringLiteral("frame-size"),
+        "Frame size; the rows and columns are as many as fit the sheet (not with -r or -c).", "WxH");
+    const QCommandLineOption detect(
+        QStringLiteral("detect"), "Print each sheet's detected grid and convert nothing (exit 1 if one has none).");
     const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
     const QCommandLineOption resize({"s", "resize"}, "Resize every frame to W x H pixels.", "WxH");
     const QCommandLineOption mode(
@@ -83,7 +87,7 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
-    parser.addOptions({rows, cols, trim, resize, mode, key, output, jobs, quiet, memory});
+    parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -98,10 +102,22 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     if (options.sheets.isEmpty())
         return usage_error(QStringLiteral("no SHEET given"));
 
-    const std::optional<int> r = positive_int(parser.value(rows));
-    const std::optional<int> c = positive_int(parser.value(cols));
+    options.detect_only = parser.isSet(detect);
+    if (parser.isSet(frame_size)) {
+        if (parser.isSet(rows) || parser.isSet(cols))
+            return usage_error(QStringLiteral("--frame-size cannot be combined with --rows or --cols"));
+        options.frame_size = size_of(parser.value(frame_size));
+        if (!options.frame_size)
+            return usage_error(QStringLiteral("--frame-size takes WxH with whole numbers of 1 or more, e.g. 64x48"));
+    }
+    const auto is_auto
+        = [](const QString& text) { return text.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0; };
+    options.rows_auto = is_auto(parser.value(rows));
+    options.cols_auto = is_auto(parser.value(cols));
+    const std::optional<int> r = options.rows_auto ? std::optional(1) : positive_int(parser.value(rows));
+    const std::optional<int> c = options.cols_auto ? std::optional(1) : positive_int(parser.value(cols));
     if (!r || !c)
-        return usage_error(QStringLiteral("rows and columns must be whole numbers of 1 or more"));
+        return usage_error(QStringLiteral("rows and columns must be whole numbers of 1 or more, or auto"));
     options.rows = *r;
     options.cols = *c;
     options.process.trim_padding = parser.isSet(trim);

@@ -15,6 +15,10 @@ struct CliOptions {
     QStringList sheets;
     int rows = 4;
     int cols = 4;
+    bool rows_auto = false; // "-r auto": the count grid detection finds
+    bool cols_auto = false;
+    std::optional<QSize> frame_size; // the counts from the sheet's size instead
+    bool detect_only = false; // print each sheet's grid, convert nothing
     ProcessOptions process; // transparency, trim and resize
     QString output; // empty: beside each sheet
     int jobs = 1;

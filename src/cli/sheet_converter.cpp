@@ -3,7 +3,10 @@
 #include "sheet_converter.h"
 
 #include "conversion/conversion_errors.h"
+#include "conversion/grid_detection.h"
 #include "conversion/image_file_writer.h"
+#include "conversion/image_view.h"
+#include "conversion/sheet_reader.h"
 #include "conversion/strip_naming.h"
 #include "conversion/strip_rows.h"
 
@@ -36,7 +39,67 @@ QString output_path(const QString& sheet, const CliOptions& options)
     return options.output.isEmpty() ? default_strip_path(sheet) : options.output;
 }
 
+// The frames the options ask for, and what the line says of the grid: the
+// counts given, detected ("auto"), or as many frames of --frame-size as fit.
+struct CutFrames {
+    FrameList frames;
+    QString remark;
+};
+
+CutFrames cut_frames(const QString& sheet, const CliOptions& options)
+{
+    if (!options.rows_auto && !options.cols_auto && !options.frame_size)
+        return {SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process), {}};
+    QImage image = read_sheet(sheet);
+    int rows = options.rows;
+    int cols = options.cols;
+    QString remark;
+    if (options.frame_size) {
+        const QSize frame = *options.frame_size;
+        rows = image.height() / frame.height();
+        cols = image.width() / frame.width();
+        if (rows == 0 || cols == 0)
+            throw ConversionError(QStringLiteral("the frame size %1x%2 is larger than the sheet (%3x%4)")
+                                      .arg(frame.width())
+                                      .arg(frame.height())
+                                      .arg(image.width())
+                                      .arg(image.height())
+                                      .toStdString());
+        QStringList dropped;
+        if (const int right = image.width() - cols * frame.width())
+            dropped << QStringLiteral("%1 px dropped at the right").arg(right);
+        if (const int bottom = image.height() - rows * frame.height())
+            dropped << QStringLiteral("%1 px at the bottom").arg(bottom);
+        if (!dropped.isEmpty())
+            remark = QStringLiteral(" (%1)").arg(dropped.join(QStringLiteral(", ")));
+        // Cut from the frames' own area, so each is exactly the size given.
+        image = view_of(image, QRect(0, 0, cols * frame.width(), rows * frame.height()));
+    } else {
+        const std::optional<GridCount> grid = detect_grid(image);
+        if (!grid)
+            throw ConversionError("no regular grid found; give the rows and columns (-r, -c)");
+        rows = options.rows_auto ? grid->rows : rows;
+        cols = options.cols_auto ? grid->cols : cols;
+    }
+    return {SpriteLogic::prepare_frames(image, rows, cols, options.process), remark};
+}
+
 } // namespace
+
+QString detect_line(const QString& sheet, bool* found)
+{
+    const QImage image = read_sheet(sheet);
+    const std::optional<GridCount> grid = detect_grid(image);
+    *found = grid.has_value();
+    if (!grid)
+        return QStringLiteral("%1: no regular grid found").arg(sheet);
+    return QStringLiteral("%1: %2 rows x %3 columns, frames %4x%5 px")
+        .arg(sheet)
+        .arg(grid->rows)
+        .arg(grid->cols)
+        .arg(image.width() / grid->cols)
+        .arg(image.height() / grid->rows);
+}
 
 QString find_output_clash(const CliOptions& options)
 {
@@ -63,7 +126,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
             ErrorKind::write_failed);
 
-    FrameList frames = SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process);
+    CutFrames cut = cut_frames(sheet, options);
+    FrameList& frames = cut.frames;
     const int count = static_cast<int>(frames.size());
     const QSize frame = frames.front().size();
     // A PNG strip is encoded straight from the frames, often views of the
@@ -74,9 +138,9 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
                                             : encode_image(SpriteLogic::lay_out_strip(frames), format, output);
     frames.clear(); // the sheet's memory goes before the file is written
     write_file_atomically(file, output);
-    return QStringLiteral("%1: %2 frames, %3x%4 px -> %5")
+    return QStringLiteral("%1: %2 frames, %3x%4 px -> %5%6")
         .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
-            QString::number(frame.height()), output);
+            QString::number(frame.height()), output, cut.remark);
 }
 
 QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details)

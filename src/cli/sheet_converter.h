@@ -19,6 +19,10 @@ QString find_output_clash(const CliOptions& options);
 // Returns the report line; throws on failure (InputError, ConversionError).
 QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads = 0);
 
+// The line --detect prints for one sheet: its detected grid, or that none
+// was found (`found` false). Throws when the sheet cannot be read.
+QString detect_line(const QString& sheet, bool* found);
+
 // Why `sheet` failed, in English words a user understands. `details` are the
 // image library's own warnings from that conversion, folded in at the end.
 QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details = {});

@@ -42,6 +42,28 @@ int main(int argc, char* argv[])
     }
     const auto& options = std::get<sprite::CliOptions>(request);
     sprite::SpriteLogic::set_memory_limit(options.memory_limit_mib << 20);
+    if (options.detect_only) {
+        std::atomic<bool> any_missing{false};
+        std::mutex output_lock;
+        const sprite::SheetPool pool(options.sheets.size(), options.jobs, QThread::idealThreadCount());
+        pool.run([&](qsizetype i, int) {
+            const QString& sheet = options.sheets[i];
+            try {
+                bool found = false;
+                const QString line = sprite::detect_line(sheet, &found);
+                any_missing = any_missing || !found;
+                const std::lock_guard lock(output_lock);
+                print(stdout, line + u'\n');
+            } catch (const std::exception& e) {
+                any_missing = true;
+                const std::lock_guard lock(output_lock);
+                print(error_stream(),
+                    QStringLiteral("sprite-strip: cannot read %1: %2\n")
+                        .arg(sheet, sprite::describe_failure(e, sheet)));
+            }
+        });
+        return any_missing ? 1 : 0;
+    }
     // Refused before any work: otherwise one sheet's strip silently loses to another's.
     if (const QString clash = sprite::find_output_clash(options); !clash.isEmpty()) {
         print(error_stream(), QStringLiteral("sprite-strip: %1; nothing was converted\n").arg(clash));

@@ -298,6 +298,8 @@ FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int co
 
 FrameList SpriteLogic::prepare_frames(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
 {
+    check_parameters(rows, cols, options.resize_target);
+    check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
     return prepare(sheet, rows, cols, options).frames;
 }
 

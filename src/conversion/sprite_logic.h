@@ -50,8 +50,8 @@ public:
     static ProcessResult process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {},
         ConversionMonitor* monitor = nullptr);
 
-    // The frames process_sheet lays out, in order, all of one size; frames
-    // may still be views of `sheet`'s pixels, in its format.
+    // The frames process_sheet lays out, in order, all of one size, with its
+    // checks; frames may still be views of `sheet`'s pixels, in its format.
     static FrameList prepare_frames(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {});
 
     // prepare_frames on the sheet at file_path, with process_image's checks

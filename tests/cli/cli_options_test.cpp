@@ -39,6 +39,24 @@ TEST(ParseCli, DefaultsAndEveryOption)
     EXPECT_TRUE(o.quiet);
 }
 
+TEST(ParseCli, GridFromDetectionOrFrameSize)
+{
+    const auto options = [](const QStringList& args) { return std::get<CliOptions>(parse(args)); };
+    const CliOptions both = options({"-r", "auto", "-c", "AUTO", "a.png"});
+    EXPECT_TRUE(both.rows_auto);
+    EXPECT_TRUE(both.cols_auto);
+    const CliOptions one = options({"-r", "auto", "-c", "6", "a.png"});
+    EXPECT_TRUE(one.rows_auto);
+    EXPECT_FALSE(one.cols_auto);
+    EXPECT_EQ(one.cols, 6);
+    const CliOptions sized = options({"--frame-size", "64x48", "a.png"});
+    EXPECT_EQ(sized.frame_size, QSize(64, 48));
+    EXPECT_FALSE(sized.rows_auto || sized.cols_auto);
+    EXPECT_TRUE(options({"--detect", "a.png"}).detect_only);
+    EXPECT_FALSE(options({"a.png"}).detect_only);
+    EXPECT_FALSE(options({"a.png"}).frame_size);
+}
+
 TEST(ParseCli, UsageErrorsExitWithTwo)
 {
     const QStringList cases[] = {
@@ -54,6 +72,11 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         {"-k", "#12345", "a.png"},
         {"-o", "x.png", "a.png", "b.png"},
         {"-j", "0", "a.png"},
+        {"--frame-size", "64x48", "-r", "2", "a.png"},
+        {"--frame-size", "64x48", "--cols", "auto", "a.png"},
+        {"--frame-size", "64", "a.png"},
+        {"--frame-size", "0x4", "a.png"},
+        {"-r", "automatic", "a.png"},
     };
     for (const QStringList& args : cases) {
         const CliRequest request = parse(args);

@@ -1,6 +1,7 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/image_file_writer.h"
 #include "support/full_disk.h"
+#include "support/grid_sheets.h"
 #include "test_programs.h"
 
 #include <QDir>
@@ -235,6 +236,48 @@ TEST_F(SpriteStrip, UsageErrorsExitWithTwo)
 
 // The command line's policy: the extension names the format, and a name
 // whose extension names none we write still gets a PNG file.
+TEST_F(SpriteStrip, DetectPrintsEachSheetsGridAndConvertsNothing)
+{
+    ASSERT_TRUE(test::grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}}).save(dir.filePath("art/run.png")));
+    ASSERT_TRUE(test::noise_image({120, 90}).save(dir.filePath("art/noise.png")));
+    const ProcessOutput found = sprite_strip({"--detect", "-j", "1", "art/run.png"}, dir.path());
+    EXPECT_EQ(found.code, 0) << found.err.toStdString();
+    EXPECT_EQ(found.out, "art/run.png: 3 rows x 5 columns, frames 48x40 px\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("art/run_strip.png")));
+
+    const ProcessOutput mixed = sprite_strip({"--detect", "-j", "1", "art/run.png", "art/noise.png"}, dir.path());
+    EXPECT_EQ(mixed.code, 1);
+    EXPECT_TRUE(mixed.out.contains("art/noise.png: no regular grid found\n")) << mixed.out.toStdString();
+    const ProcessOutput missing = sprite_strip({"--detect", "art/none.png"}, dir.path());
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("cannot read art/none.png: no such file")) << missing.err.toStdString();
+}
+
+TEST_F(SpriteStrip, AutoAndFrameSizeCountTheFramesFromTheSheet)
+{
+    // 5 x 3 cells of 48 x 40, with 7 and 5 pixels to spare.
+    ASSERT_TRUE(test::grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}, .padding = {7, 5}})
+                    .save(dir.filePath("art/run.png")));
+    const ProcessOutput detected
+        = sprite_strip({"-r", "auto", "-c", "auto", "-o", "auto.png", "art/run.png"}, dir.path());
+    EXPECT_EQ(detected.code, 0) << detected.err.toStdString();
+    EXPECT_EQ(detected.out.trimmed(), "art/run.png: 15 frames, 735x41 px -> auto.png");
+
+    const ProcessOutput sized = sprite_strip({"--frame-size", "48x40", "-o", "sized.png", "art/run.png"}, dir.path());
+    EXPECT_EQ(sized.code, 0) << sized.err.toStdString();
+    EXPECT_EQ(sized.out.trimmed(),
+        "art/run.png: 15 frames, 720x40 px -> sized.png (7 px dropped at the right, 5 px at the bottom)");
+    EXPECT_EQ(QImage(dir.filePath("sized.png")).size(), QSize(720, 40));
+
+    ASSERT_TRUE(test::landscape({300, 200}).save(dir.filePath("art/view.png")));
+    const ProcessOutput none = sprite_strip({"-r", "auto", "art/view.png"}, dir.path());
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.err.contains("cannot convert art/view.png: no regular grid found")) << none.err.toStdString();
+    const ProcessOutput too_big = sprite_strip({"--frame-size", "400x10", "art/view.png"}, dir.path());
+    EXPECT_EQ(too_big.code, 1);
+    EXPECT_TRUE(too_big.err.contains("larger than the sheet (300x200)")) << too_big.err.toStdString();
+}
+
 TEST_F(SpriteStrip, OutputFormatFollowsTheExtensionElsePng)
 {
     const std::pair<const char*, QByteArray> cases[] = {
