@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preview/conversion_job.h"
+#include "preview/background_job.h"
 #include "preview/converted_sheet.h"
 
 #include <QSize>

@@ -6,7 +6,7 @@
 #include "conversion_request.h"
 #include "platform/dialogs.h"
 #include "platform/window_geometry.h"
-#include "preview/conversion_job.h"
+#include "preview/background_job.h"
 #include "preview/converted_sheet.h"
 #include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"

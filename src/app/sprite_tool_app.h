@@ -14,7 +14,10 @@ class QPushButton;
 
 namespace sprite {
 
-class ConversionJob;
+template <typename Result> class BackgroundJob;
+struct ProcessResult;
+using ConversionJob = BackgroundJob<ProcessResult>;
+
 class Dialogs;
 class JobProgressBar;
 class RootWindow;

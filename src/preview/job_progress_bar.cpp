@@ -2,7 +2,7 @@
 
 #include "job_progress_bar.h"
 
-#include "conversion_job.h"
+#include "monitored_job.h"
 
 #include <QEvent>
 
@@ -69,7 +69,7 @@ QString JobProgressBar::stage_text(ConversionStage stage)
     return {};
 }
 
-void JobProgressBar::follow(const ConversionJob* job)
+void JobProgressBar::follow(const MonitoredJob* job)
 {
     job_ = job;
     hide();

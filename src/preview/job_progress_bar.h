@@ -8,7 +8,7 @@
 
 namespace sprite {
 
-class ConversionJob;
+class MonitoredJob;
 
 // A running conversion's stage and the part of it done. It appears only for
 // a job still running after kShowDelayMs, so quick conversions do not flicker.
@@ -23,7 +23,7 @@ public:
     void float_over_bottom_of(QWidget& host);
 
     // Follows `job` until it ends or follow is called again; none hides the bar.
-    void follow(const ConversionJob* job);
+    void follow(const MonitoredJob* job);
 
     // What the bar says for each stage.
     static QString stage_text(ConversionStage stage);
@@ -35,7 +35,7 @@ private:
     void update_from_job();
     void dock();
 
-    QPointer<const ConversionJob> job_;
+    QPointer<const MonitoredJob> job_;
     QPointer<QWidget> host_;
     QTimer delay_;
     QTimer poll_;

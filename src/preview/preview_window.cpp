@@ -3,9 +3,9 @@
 #include "preview_window.h"
 
 #include "animation_player.h"
+#include "background_job.h"
 #include "conversion/image_file_writer.h"
 #include "conversion/strip_naming.h"
-#include "conversion_job.h"
 #include "job_progress_bar.h"
 #include "platform/dialogs.h"
 #include "platform/wait_cursor.h"

@@ -15,8 +15,11 @@ class QPushButton;
 
 namespace sprite {
 
+template <typename Result> class BackgroundJob;
+struct ProcessResult;
+using ConversionJob = BackgroundJob<ProcessResult>;
+
 class AnimationPlayer;
-class ConversionJob;
 class JobProgressBar;
 class TransparencyControls;
 class PreviewHost;
