@@ -12,6 +12,7 @@
 #include "preview/preview_window.h"
 #include "program_info.h"
 #include "root_window.h"
+#include "sheet_view.h"
 #include "theme.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
@@ -31,7 +32,7 @@ namespace sprite {
 namespace {
 
 const QString kIconFile = QStringLiteral("icon.ico");
-const QString kMainGeometry = QStringLiteral("700x750");
+const QString kMainGeometry = QStringLiteral("700x920");
 
 // The main button's text while no conversion runs.
 QString main_button_text()
@@ -143,6 +144,9 @@ void SpriteToolApp::create_widgets()
     pack(setting, text_label(QStringLiteral("列数 (Columns):"), FONT_MAIN()), 30, 0);
     entry_cols_ = number_entry(QStringLiteral("4"), "entry_cols", 2);
     pack(setting, entry_cols_, 10, 10);
+    QPushButton* btn_detect = flat_button(QStringLiteral("グリッド検出 (Detect grid)"), FONT_SMALL(), "btn_detect");
+    QObject::connect(btn_detect, &QPushButton::clicked, root, [this] { sheet_view_->detect(); });
+    pack(setting, btn_detect, 20, 0);
     setting->addStretch();
     pack(main, setting_frame, 10, 10);
 
@@ -178,7 +182,28 @@ void SpriteToolApp::create_widgets()
     progress_ = new JobProgressBar;
     progress_->setFont(FONT_SMALL());
     pack(main, progress_, 10, 0);
-    main->addStretch();
+
+    // The sheet as it will be cut, in the room left below.
+    sheet_view_ = new SheetView;
+    main->addSpacing(10);
+    main->addWidget(sheet_view_, 1);
+    lbl_sheet_caption_ = text_label(QString(), FONT_SMALL());
+    lbl_sheet_caption_->setObjectName(QStringLiteral("lbl_sheet_caption"));
+    lbl_sheet_caption_->setAlignment(Qt::AlignCenter);
+    pack(main, lbl_sheet_caption_, 5, 0);
+    QObject::connect(sheet_view_, &SheetView::caption_changed, lbl_sheet_caption_, &QLabel::setText);
+    QObject::connect(entry_path_, &QLineEdit::textChanged, sheet_view_, &SheetView::show_sheet);
+    for (QLineEdit* entry : {entry_rows_.data(), entry_cols_.data()})
+        QObject::connect(entry, &QLineEdit::textChanged, sheet_view_,
+            [this] { sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text()); });
+    sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text());
+    // Only the press fills the entries.
+    QObject::connect(sheet_view_, &SheetView::grid_detected, root, [this](std::optional<GridCount> grid) {
+        if (!grid)
+            return;
+        entry_rows_->setText(QString::number(grid->rows));
+        entry_cols_->setText(QString::number(grid->cols));
+    });
 }
 
 void SpriteToolApp::set_sheet_path(const QString& path)

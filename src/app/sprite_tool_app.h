@@ -21,6 +21,7 @@ using ConversionJob = BackgroundJob<ProcessResult>;
 class Dialogs;
 class JobProgressBar;
 class RootWindow;
+class SheetView;
 
 struct ConvertedSheet;
 struct ThemePalette;
@@ -93,6 +94,8 @@ private:
     QPointer<QPushButton> btn_preview_;
     QPointer<QLabel> lbl_dnd_;
     QPointer<JobProgressBar> progress_;
+    QPointer<SheetView> sheet_view_;
+    QPointer<QLabel> lbl_sheet_caption_;
     QPointer<ConversionJob> job_;
     QElapsedTimer job_started_;
     SheetConverter converter_ = convert_sheet;

@@ -2,6 +2,8 @@
 
 #include "theme.h"
 
+#include "sheet_view.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -195,6 +197,8 @@ void paint_one(QWidget& widget, const ThemePalette& p)
     } else if (qobject_cast<QGroupBox*>(&widget)) {
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
         use_theme_style(widget);
+    } else if (auto* view = qobject_cast<SheetView*>(&widget)) {
+        view->set_palette(p);
     } else if (qobject_cast<QProgressBar*>(&widget)) {
         // The groove like an entry, the part done in the accent colour.
         set_roles(widget,

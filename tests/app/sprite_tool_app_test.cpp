@@ -1,9 +1,11 @@
 #include "platform/fake_dialogs.h"
 #include "preview/slow_converter.h"
+#include "support/grid_sheets.h"
 #include "temporary_working_directory.h"
 #include "test_programs.h"
 
 #include "app/root_window.h"
+#include "app/sheet_view.h"
 #include "app/sprite_tool_app.h"
 #include "platform/error_log.h"
 #include "platform/window_geometry.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void a_quick_conversion_shows_no_progress();
     void closing_the_main_window_mid_conversion_is_safe();
     void previews_opening_on_one_spot_cascade();
+    void detect_grid_fills_the_entries_only_when_pressed();
     void window_geometry_is_remembered();
     void unusable_stored_geometry_falls_back_data();
     void unusable_stored_geometry_falls_back();
@@ -158,7 +161,7 @@ void SpriteToolAppTest::build(bool dnd_available)
 void SpriteToolAppTest::start_state()
 {
     QCOMPARE(root_->windowTitle(), QStringLiteral("ORBEK Sprite Sheet Converter"));
-    QCOMPARE(root_->size(), QSize(700, 750));
+    QCOMPARE(root_->size(), QSize(700, 920));
     QCOMPARE(widget<QLineEdit>("entry_path")->text(), QString());
     QCOMPARE(widget<QLineEdit>("entry_rows")->text(), QStringLiteral("4"));
     QCOMPARE(widget<QLineEdit>("entry_cols")->text(), QStringLiteral("4"));
@@ -608,13 +611,41 @@ void SpriteToolAppTest::previews_opening_on_one_spot_cascade()
     QCOMPARE(convert()->pos(), QPoint(40, 50));
 }
 
+void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
+{
+    root_->show();
+    auto* rows = widget<QLineEdit>("entry_rows");
+    auto* cols = widget<QLineEdit>("entry_cols");
+    auto* view = widget<SheetView>("sheet_view");
+    const QString sheet = dir_.filePath("run.png");
+    QVERIFY(test::grid_sheet({.rows = 3, .cols = 5}).save(sheet));
+    widget<QLineEdit>("entry_path")->setText(sheet);
+    QTRY_VERIFY(view->sheet());
+    QCOMPARE(rows->text(), QStringLiteral("4")); // found, but not filled in
+    QCOMPARE(widget<QLabel>("lbl_sheet_caption")->text(),
+        QStringLiteral("16 frames of 80 × 48 px"));
+    widget<QPushButton>("btn_detect")->click();
+    QCOMPARE(rows->text(), QStringLiteral("3"));
+    QCOMPARE(cols->text(), QStringLiteral("5"));
+    QCOMPARE(widget<QLabel>("lbl_sheet_caption")->text(), QStringLiteral("15 frames of 64 × 64 px"));
+
+    const QString view_path = dir_.filePath("view.png");
+    QVERIFY(test::landscape({320, 200}).save(view_path));
+    widget<QLineEdit>("entry_path")->setText(view_path);
+    widget<QPushButton>("btn_detect")->click(); // while reading: answered when read
+    QTRY_VERIFY(widget<QLabel>("lbl_sheet_caption")->text().endsWith(QStringLiteral("no regular grid found")));
+    QCOMPARE(rows->text(), QStringLiteral("3"));
+    QCOMPARE(cols->text(), QStringLiteral("5"));
+    QVERIFY(dialogs_.boxes.empty());
+}
+
 void SpriteToolAppTest::window_geometry_is_remembered()
 {
     // First run: closing the main window creates the file with its one member.
     root_->show();
     QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
     QVERIFY(root_->close());
-    const QString first = QStringLiteral(R"({"main_geometry": "700x750+%1+%2"})").arg(root_->x()).arg(root_->y());
+    const QString first = QStringLiteral(R"({"main_geometry": "700x920+%1+%2"})").arg(root_->x()).arg(root_->y());
     QCOMPARE(settings_text(), first);
 
     write_settings(R"({"user": [1, "ü"], "main_geometry": "640x600+30+40", "preview_geometry": "900x700+10+20"})");
@@ -647,10 +678,10 @@ void SpriteToolAppTest::unusable_stored_geometry_falls_back_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("malformed text") << QByteArray(R"({"main_geometry": "wide"})") << QSize(700, 750);
-    QTest::newRow("not a string") << QByteArray(R"({"main_geometry": 700})") << QSize(700, 750);
-    QTest::newRow("not JSON") << QByteArray("{main_geometry") << QSize(700, 750);
-    QTest::newRow("top level an array") << QByteArray(R"(["640x600+30+40"])") << QSize(700, 750);
+    QTest::newRow("malformed text") << QByteArray(R"({"main_geometry": "wide"})") << QSize(700, 920);
+    QTest::newRow("not a string") << QByteArray(R"({"main_geometry": 700})") << QSize(700, 920);
+    QTest::newRow("not JSON") << QByteArray("{main_geometry") << QSize(700, 920);
+    QTest::newRow("top level an array") << QByteArray(R"(["640x600+30+40"])") << QSize(700, 920);
     // A monitor since unplugged: the size holds, the window system places it.
     QTest::newRow("off every screen") << QByteArray(R"({"main_geometry": "640x600+90000+90000"})") << QSize(640, 600);
 }

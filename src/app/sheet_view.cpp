@@ -1,0 +1,233 @@
+// The main window's view of the sheet as it will be cut.
+
+#include "sheet_view.h"
+
+#include "conversion/sheet_reader.h"
+#include "conversion_request.h"
+#include "preview/background_job.h"
+#include "preview/checkerboard.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace sprite {
+namespace {
+
+constexpr int kPauseMs = 200;
+
+// The sheet read, fitted and searched for its grid, on the job's thread.
+SheetPeek peek_at(const QString& path, ConversionMonitor& monitor)
+{
+    const QImage sheet = read_sheet(path, &monitor);
+    SheetPeek peek;
+    peek.size = sheet.size();
+    peek.grid = detect_grid(sheet);
+    monitor.checkpoint(ConversionStage::strip, 0, 1);
+    const QImage rgba = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    peek.fitted = std::max(sheet.width(), sheet.height()) > SheetView::kFittedSide
+        ? rgba.scaled(
+            QSize(SheetView::kFittedSide, SheetView::kFittedSide), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : rgba;
+    return peek;
+}
+
+} // namespace
+
+SheetView::SheetView(QWidget* parent) : QWidget(parent), palette_(THEMES.at(QStringLiteral("light")))
+{
+    setObjectName(QStringLiteral("sheet_view"));
+    setMinimumHeight(0); // the main window shrinks as it did before the view
+    pause_.setSingleShot(true);
+    pause_.setInterval(kPauseMs);
+    connect(&pause_, &QTimer::timeout, this, [this] { start_read(); });
+}
+
+SheetView::~SheetView()
+{
+    delete job_; // stopped and waited for before the view goes
+}
+
+void SheetView::show_sheet(const QString& path)
+{
+    if (path == path_)
+        return;
+    path_ = path;
+    ++reads_; // whatever is still running answers for an older path
+    if (job_)
+        job_->cancel();
+    job_ = nullptr;
+    peek_.reset();
+    unreadable_ = false;
+    none_found_ = false;
+    if (path.isEmpty())
+        pause_.stop();
+    else
+        pause_.start();
+    update_caption();
+    update();
+}
+
+void SheetView::start_read()
+{
+    const int read = reads_;
+    job_ = new BackgroundJob<SheetPeek>(
+        this, [path = path_](ConversionMonitor& monitor) { return peek_at(path, monitor); },
+        [this, read](Outcome<SheetPeek> outcome) {
+            if (read != reads_)
+                return; // a newer path took over
+            job_ = nullptr;
+            unreadable_ = !outcome.result && !outcome.cancelled;
+            peek_ = std::move(outcome.result);
+            if (detect_asked_) {
+                detect_asked_ = false;
+                none_found_ = peek_ && !peek_->grid;
+                Q_EMIT grid_detected(peek_ ? peek_->grid : std::nullopt);
+            }
+            update_caption();
+            update();
+        });
+}
+
+void SheetView::set_grid(const QString& rows, const QString& cols)
+{
+    rows_text_ = rows;
+    cols_text_ = cols;
+    none_found_ = false;
+    update_caption();
+    update();
+}
+
+void SheetView::detect()
+{
+    if (reading()) {
+        detect_asked_ = true;
+        return;
+    }
+    none_found_ = peek_ && !peek_->grid;
+    update_caption();
+    Q_EMIT grid_detected(peek_ ? peek_->grid : std::nullopt);
+}
+
+void SheetView::set_palette(const ThemePalette& palette)
+{
+    palette_ = palette;
+    update();
+}
+
+std::optional<GridCount> SheetView::usable_grid() const
+{
+    if (!peek_)
+        return std::nullopt;
+    try {
+        const GridCount grid{ConversionRequest::read_integer(rows_text_), ConversionRequest::read_integer(cols_text_)};
+        if (grid.rows < 1 || grid.cols < 1 || grid.rows > peek_->size.height() || grid.cols > peek_->size.width())
+            return std::nullopt;
+        return grid;
+    } catch (const IntegerReadError&) {
+        return std::nullopt;
+    }
+}
+
+void SheetView::update_caption()
+{
+    QString text;
+    if (path_.isEmpty()) {
+        text.clear();
+    } else if (unreadable_) {
+        text = QStringLiteral("cannot read this file");
+    } else if (!peek_) {
+        text = QStringLiteral("reading…");
+    } else if (const std::optional<GridCount> grid = usable_grid()) {
+        const QSize sheet = peek_->size;
+        const int fw = sheet.width() / grid->cols;
+        const int fh = sheet.height() / grid->rows;
+        text = QStringLiteral("%1 frames of %2 × %3 px").arg(grid->rows * grid->cols).arg(fw).arg(fh);
+        QStringList dropped;
+        if (const int right = sheet.width() - fw * grid->cols)
+            dropped << QStringLiteral("%1 px dropped at the right").arg(right);
+        if (const int bottom = sheet.height() - fh * grid->rows)
+            dropped << QStringLiteral("%1 px dropped at the bottom").arg(bottom);
+        if (!dropped.isEmpty())
+            text += QStringLiteral(" · ") + dropped.join(QStringLiteral(", "));
+    } else {
+        // Why no lines are drawn, in a word.
+        const auto reads = [](const QString& t, int most) {
+            try {
+                const int n = ConversionRequest::read_integer(t);
+                return n >= 1 && n <= most;
+            } catch (const IntegerReadError&) {
+                return false;
+            }
+        };
+        text = !reads(rows_text_, peek_->size.height()) ? QStringLiteral("rows?") : QStringLiteral("columns?");
+    }
+    if (none_found_ && peek_)
+        text += QStringLiteral(" · no regular grid found");
+    if (text != caption_) {
+        caption_ = text;
+        Q_EMIT caption_changed(caption_);
+    }
+}
+
+QRectF SheetView::sheet_area() const
+{
+    if (!peek_ || peek_->size.isEmpty())
+        return {};
+    const QSizeF room = QSizeF(size()) - QSizeF(2, 2);
+    const QSizeF shown = QSizeF(peek_->size).scaled(room, Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+}
+
+void SheetView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette_.bg);
+    const QRectF area = sheet_area();
+    if (area.isEmpty())
+        return;
+    const QRect pixels = area.toAlignedRect();
+    painter.drawImage(pixels.topLeft(), create_checkerboard(pixels.width(), pixels.height()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, peek_->fitted);
+    const std::optional<GridCount> grid = usable_grid();
+    if (!grid)
+        return;
+    const QSize sheet = peek_->size;
+    const double scale = area.width() / sheet.width();
+    const double fw = sheet.width() / grid->cols * scale;
+    const double fh = sheet.height() / grid->rows * scale;
+    const QRectF cut(area.topLeft(), QSizeF(fw * grid->cols, fh * grid->rows));
+    // What the cut drops, in the text colour made faint: readable on both themes.
+    QColor shade = palette_.fg;
+    shade.setAlpha(110);
+    painter.fillRect(QRectF(cut.right(), area.top(), area.right() - cut.right(), area.height()), shade);
+    painter.fillRect(QRectF(area.left(), cut.bottom(), cut.width(), area.bottom() - cut.bottom()), shade);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(palette_.accent_bg, 1));
+    for (int c = 0; c <= grid->cols; ++c) {
+        const int x = static_cast<int>(std::lround(cut.left() + c * fw));
+        painter.drawLine(x, static_cast<int>(cut.top()), x, static_cast<int>(cut.bottom()) - 1);
+    }
+    for (int r = 0; r <= grid->rows; ++r) {
+        const int y = static_cast<int>(std::lround(cut.top() + r * fh));
+        painter.drawLine(static_cast<int>(cut.left()), y, static_cast<int>(cut.right()) - 1, y);
+    }
+    // Numbers in reading order, where a cell has room for one.
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    const QSize widest(metrics.horizontalAdvance(QString::number(grid->rows * grid->cols)) + 4, metrics.height());
+    if (fw < widest.width() + 2 || fh < widest.height() + 2)
+        return;
+    for (int i = 0; i < grid->rows * grid->cols; ++i) {
+        const QPointF corner(cut.left() + (i % grid->cols) * fw + 1, cut.top() + (i / grid->cols) * fh + 1);
+        const QRectF label(corner, QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
+        painter.fillRect(label, palette_.accent_bg);
+        painter.setPen(palette_.accent_fg);
+        painter.drawText(label, Qt::AlignCenter, QString::number(i + 1));
+    }
+}
+
+} // namespace sprite

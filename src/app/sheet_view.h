@@ -1,0 +1,85 @@
+#pragma once
+
+#include "conversion/grid_detection.h"
+#include "theme.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace sprite {
+
+class MonitoredJob;
+
+// What the view keeps of a sheet: a copy fitted to a screen, never the
+// whole sheet, and the grid detection found in it.
+struct SheetPeek {
+    QImage fitted;
+    QSize size; // the sheet's own
+    std::optional<GridCount> grid;
+};
+
+// The sheet named in the main window, as it will be cut: fitted over the
+// checkerboard, with the cut lines of the rows and columns entered, each
+// frame's number, and the part the cut drops shaded. Sheets are read in the
+// background; a newer path drops an older read. Unreadable files and
+// unusable counts are said in the caption, never in a box.
+class SheetView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kFittedSide = 1024; // the largest side of the copy kept
+
+    explicit SheetView(QWidget* parent = nullptr);
+    ~SheetView() override;
+
+    // Reads the sheet at `path` (after a short pause, so typing does not
+    // start a read per key).
+    void show_sheet(const QString& path);
+    // The counts as the entries read now.
+    void set_grid(const QString& rows, const QString& cols);
+    // The grid detection found, once the sheet is read; asking before then
+    // answers when the read ends (grid_detected).
+    void detect();
+    void set_palette(const ThemePalette& palette);
+
+    bool reading() const { return !job_.isNull() || pause_.isActive(); }
+    const std::optional<SheetPeek>& sheet() const { return peek_; }
+    QString caption() const { return caption_; }
+    // Where the sheet is drawn in the view.
+    QRectF sheet_area() const;
+
+Q_SIGNALS:
+    void caption_changed(const QString& caption);
+    // The answer to detect(): a grid, or none found.
+    void grid_detected(std::optional<GridCount> grid);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void start_read();
+    void update_caption();
+    // The counts to draw: none when the entries or the sheet do not allow a cut.
+    std::optional<GridCount> usable_grid() const;
+
+    QString path_;
+    QTimer pause_;
+    QPointer<MonitoredJob> job_;
+    int reads_ = 0; // tells a current read from one a newer path replaced
+    std::optional<SheetPeek> peek_;
+    bool unreadable_ = false;
+    bool detect_asked_ = false;
+    bool none_found_ = false;
+    QString rows_text_;
+    QString cols_text_;
+    QString caption_;
+    ThemePalette palette_;
+};
+
+} // namespace sprite

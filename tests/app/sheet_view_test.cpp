@@ -1,0 +1,173 @@
+#include "support/grid_sheets.h"
+
+#include "app/sheet_view.h"
+#include "app/theme.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace sprite {
+
+class SheetViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void shows_the_cut_in_each_theme_data();
+    void shows_the_cut_in_each_theme();
+    void unusable_counts_hide_the_lines_and_say_why();
+    void unreadable_files_are_said_in_the_caption();
+    void a_newer_path_replaces_an_older_read();
+    void detect_answers_from_the_sheet();
+
+private:
+    QString write(const char* name, const QImage& image) const;
+    void read(const QString& path);
+    // The view's pixel at x on the sheet's middle row.
+    QColor at(int x) const { return view_->grab().toImage().pixelColor(x, int(view_->sheet_area().center().y())); }
+    // Where the view draws the cut after `column` columns of `columns`.
+    int cut_x(int column, int columns) const;
+
+    QTemporaryDir dir_;
+    std::unique_ptr<SheetView> view_;
+};
+
+void SheetViewTest::init()
+{
+    view_ = std::make_unique<SheetView>();
+    view_->resize(400, 300);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+}
+
+void SheetViewTest::cleanup()
+{
+    view_.reset();
+}
+
+QString SheetViewTest::write(const char* name, const QImage& image) const
+{
+    const QString path = dir_.filePath(QLatin1String(name));
+    if (!image.save(path))
+        qFatal("cannot write %s", name);
+    return path;
+}
+
+void SheetViewTest::read(const QString& path)
+{
+    view_->show_sheet(path);
+    QTRY_VERIFY(!view_->reading());
+}
+
+int SheetViewTest::cut_x(int column, int columns) const
+{
+    const QRectF area = view_->sheet_area();
+    const QSize sheet = view_->sheet()->size;
+    const double cell = double(sheet.width() / columns) * area.width() / sheet.width();
+    return int(std::lround(area.left() + column * cell));
+}
+
+void SheetViewTest::shows_the_cut_in_each_theme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << "light";
+    QTest::newRow("dark") << "dark";
+}
+
+void SheetViewTest::shows_the_cut_in_each_theme()
+{
+    QFETCH(QString, theme);
+    const ThemePalette& palette = THEMES.at(theme);
+    view_->set_palette(palette);
+    // 300 pixels wide: 16 columns of 18 leave 12 at the right.
+    read(write("sheet.png", test::grid_sheet({.cell = {75, 64}})));
+    QVERIFY(view_->sheet());
+    QCOMPARE(view_->sheet()->size, QSize(300, 256));
+    QVERIFY(view_->sheet()->fitted.width() <= SheetView::kFittedSide);
+
+    view_->set_grid("4", "16");
+    QCOMPARE(view_->caption(), QStringLiteral("64 frames of 18 × 64 px · 12 px dropped at the right"));
+    for (int c : {1, 8, 16})
+        QCOMPARE(at(cut_x(c, 16)), palette.accent_bg);
+    // The dropped part is shaded: darker on light, lighter on dark.
+    const int dropped = (cut_x(16, 16) + int(view_->sheet_area().right())) / 2;
+    const QColor shaded = at(dropped);
+    view_->set_grid("4", "x");
+    const QColor plain = at(dropped);
+    QVERIFY(shaded != plain);
+    QCOMPARE(shaded.lightness() < plain.lightness(), theme == "light");
+}
+
+void SheetViewTest::unusable_counts_hide_the_lines_and_say_why()
+{
+    read(write("sheet.png", test::grid_sheet({})));
+    const QColor accent = THEMES.at("light").accent_bg;
+    view_->set_grid("4", "4");
+    QCOMPARE(at(cut_x(2, 4)), accent);
+    const struct {
+        const char* rows;
+        const char* cols;
+        const char* caption;
+    } cases[] = {{"four", "4", "rows?"}, {"0", "4", "rows?"}, {"4", "", "columns?"}, {"4", "300", "columns?"},
+        {"2.9", "4", "8 frames of 64 × 128 px"}};
+    for (const auto& c : cases) {
+        view_->set_grid(c.rows, c.cols);
+        QCOMPARE(view_->caption(), QString::fromUtf8(c.caption));
+        if (view_->caption().endsWith('?'))
+            QVERIFY2(at(cut_x(2, 4)) != accent, c.caption);
+    }
+}
+
+void SheetViewTest::unreadable_files_are_said_in_the_caption()
+{
+    QFile broken(dir_.filePath("broken.png"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    for (const QString& path : {broken.fileName(), dir_.filePath("missing.png")}) {
+        read(path);
+        QCOMPARE(view_->caption(), QStringLiteral("cannot read this file"));
+        QVERIFY(!view_->sheet());
+    }
+    read(QString());
+    QCOMPARE(view_->caption(), QString());
+}
+
+void SheetViewTest::a_newer_path_replaces_an_older_read()
+{
+    const QString first = write("first.png", test::grid_sheet({.rows = 2, .cols = 2}));
+    const QString second = write("second.png", test::grid_sheet({.rows = 1, .cols = 3}));
+    view_->show_sheet(first);
+    QTest::qWait(300); // its read has begun
+    read(second);
+    QTest::qWait(100); // anything of the first still on its way arrives
+    QCOMPARE(view_->sheet()->size, QSize(192, 64));
+}
+
+void SheetViewTest::detect_answers_from_the_sheet()
+{
+    QSignalSpy answers(view_.get(), &SheetView::grid_detected);
+    // Asked before the read ends: answered when it does.
+    view_->show_sheet(write("run.png", test::grid_sheet({.rows = 3, .cols = 5})));
+    view_->detect();
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(answers.front().front().value<std::optional<GridCount>>(), (GridCount{3, 5}));
+
+    read(write("view.png", test::landscape({320, 200})));
+    view_->set_grid("4", "4");
+    view_->detect();
+    QCOMPARE(answers.size(), 2);
+    QVERIFY(!answers.back().front().value<std::optional<GridCount>>());
+    QVERIFY(view_->caption().endsWith(QStringLiteral(" · no regular grid found")));
+    view_->set_grid("4", "5"); // a new count: the remark goes
+    QVERIFY(!view_->caption().contains(QStringLiteral("no regular grid")));
+}
+
+} // namespace sprite
+
+QTEST_MAIN(sprite::SheetViewTest)
+#include "sheet_view_test.moc"
