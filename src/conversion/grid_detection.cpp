@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace sprite {
@@ -17,6 +18,8 @@ constexpr int kSmallestCell = 4;
 constexpr double kLineShare = 0.9; // a row or column this full is a grid line
 constexpr int kBorderRings = 4;
 constexpr size_t kThickestLine = 2;
+constexpr qint64 kBlankFramesPerCell = 16; // one blank frame in this many cells passes
+constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of frames
 
 // Which pixels are content: transparent sheets by their alpha, opaque ones
 // by their distance from the border's dominant colour.
@@ -199,9 +202,8 @@ std::vector<int> clean_cuts(const std::vector<int>& across, int length, int brea
     return counts;
 }
 
-// Whether every cell of the grid holds a sprite, but for empty cells at the
-// end of the last row.
-bool cells_hold_sprites(const ContentMap& map, GridCount grid)
+// The content pixels in each cell of the grid, in reading order.
+std::vector<qint64> cell_contents(const ContentMap& map, GridCount grid)
 {
     const int cw = map.width / grid.cols;
     const int ch = map.height / grid.rows;
@@ -218,6 +220,18 @@ bool cells_hold_sprites(const ContentMap& map, GridCount grid)
             }
         }
     }
+    return filled;
+}
+
+// Whether the cells hold the frames of one animation: a sprite in each but
+// for empty cells at the end of the last row (and, in a larger grid, a rare
+// blank frame), and no repeating pattern of large and small parts across
+// `phases` neighbouring cells, which means each frame was cut in pieces.
+bool cells_hold_frames(const ContentMap& map, GridCount grid, GridCount phases)
+{
+    const std::vector<qint64> filled = cell_contents(map, grid);
+    const int cw = map.width / grid.cols;
+    const int ch = map.height / grid.rows;
     // A few stray pixels (JPEG noise) do not make a sprite.
     const qint64 least = std::max<qint64>(3, qint64{cw} * ch / 1000);
     size_t used = filled.size();
@@ -225,8 +239,39 @@ bool cells_hold_sprites(const ContentMap& map, GridCount grid)
         --used;
     if (used < 2 || filled.size() - used >= static_cast<size_t>(grid.cols))
         return false;
-    return std::all_of(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(used),
-        [least](qint64 pixels) { return pixels >= least; });
+    const auto blank = std::count_if(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(used),
+        [least](qint64 pixels) { return pixels < least; });
+    if (blank > static_cast<qint64>(used) / kBlankFramesPerCell)
+        return false;
+    // The mean content of the cells in each phase (column mod phases.cols, row mod phases.rows).
+    std::vector<double> sum(static_cast<size_t>(phases.rows) * phases.cols, 0);
+    std::vector<int> count(sum.size(), 0);
+    for (size_t i = 0; i < used; ++i) {
+        if (filled[i] < least)
+            continue;
+        const int r = static_cast<int>(i) / grid.cols % phases.rows;
+        const int c = static_cast<int>(i) % grid.cols % phases.cols;
+        sum[static_cast<size_t>(r) * phases.cols + c] += double(filled[i]);
+        ++count[static_cast<size_t>(r) * phases.cols + c];
+    }
+    double largest = 0;
+    double smallest = std::numeric_limits<double>::max();
+    for (size_t p = 0; p < sum.size(); ++p)
+        if (count[p] > 0) {
+            largest = std::max(largest, sum[p] / count[p]);
+            smallest = std::min(smallest, sum[p] / count[p]);
+        }
+    return largest <= kPartRatio * smallest;
+}
+
+// The largest count below `count` among `counts` that divides it: a grid
+// that fine splits each of its cells in count / coarser.
+int coarser_divisor(int count, const std::vector<int>& counts)
+{
+    for (int other : counts)
+        if (other < count && count % other == 0)
+            return other;
+    return count;
 }
 
 } // namespace
@@ -242,16 +287,22 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
     const ContentMap map = content_map(image, *classifier);
     const std::vector<int> cols = clean_cuts(map.across_columns, map.width, map.height);
     const std::vector<int> rows = clean_cuts(map.across_rows, map.height, map.width);
-    // The finest grid that holds a sprite in every cell.
-    std::optional<GridCount> best;
+    // The finest grid whose cells hold the frames, tried finest first.
+    std::vector<GridCount> grids;
     for (int r : rows)
-        for (int c : cols) {
-            if (r * c < 2 || (best && r * c <= best->rows * best->cols))
-                continue;
-            if (cells_hold_sprites(map, {r, c}))
-                best = GridCount{r, c};
-        }
-    return best;
+        for (int c : cols)
+            if (r * c >= 2)
+                grids.push_back({r, c});
+    std::stable_sort(grids.begin(), grids.end(),
+        [](const GridCount& a, const GridCount& b) { return a.rows * a.cols > b.rows * b.cols; });
+    for (const GridCount& grid : grids) {
+        // Phases: how many neighbours a coarser clean grid would join into one cell.
+        const GridCount phases{
+            grid.rows / coarser_divisor(grid.rows, rows), grid.cols / coarser_divisor(grid.cols, cols)};
+        if (cells_hold_frames(map, grid, phases))
+            return grid;
+    }
+    return std::nullopt;
 }
 
 } // namespace sprite

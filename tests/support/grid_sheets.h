@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sprite::test {
@@ -22,6 +23,9 @@ struct SheetLook {
     bool grid_lines = false; // one-pixel black lines on the cells' left and top edges
     bool touch_edges = false; // some sprites reach their cell's left or right edge
     bool shadows = false; // a faint shadow under each sprite, out to the cell's edges
+    bool accessory = false; // a small separate part (a sword) beside each sprite
+    int jitter = 0; // the sprites move up and down in their cells by up to this
+    int blank_frame = -1; // a frame left empty, as for a pause in the animation
 };
 
 // A sheet of ball-like sprites that change size a little from frame to
@@ -36,11 +40,23 @@ inline QImage grid_sheet(const SheetLook& look)
     painter.setRenderHint(QPainter::Antialiasing);
     const int frames = look.frames < 0 ? look.rows * look.cols : look.frames;
     for (int i = 0; i < frames; ++i) {
+        if (i == look.blank_frame)
+            continue;
         const QPoint corner((i % look.cols) * look.cell.width(), (i / look.cols) * look.cell.height());
         const QRect cell(corner, look.cell);
         QRect sprite = cell.adjusted(look.margin, look.margin, -look.margin, -look.margin);
         const int shrink = (i % 3) * sprite.width() / 12; // the animation breathes
         sprite.adjust(shrink, shrink / 2, -shrink, 0);
+        sprite.translate(0, look.jitter * ((i % 3) - 1));
+        if (look.accessory) {
+            // The body keeps the left part; the sword stands apart at the
+            // right, far enough that a cut between them crosses nothing.
+            const int sword = std::max(2, sprite.width() / 8);
+            painter.fillRect(
+                QRect(sprite.right() - sword + 1, sprite.top() + sprite.height() / 3, sword, sprite.height() / 3),
+                QColor(180, 180, 200));
+            sprite.setWidth(sprite.width() * 2 / 5);
+        }
         if (look.touch_edges && i % 4 == 1)
             sprite.moveLeft(cell.left());
         if (look.touch_edges && i % 4 == 2)
