@@ -154,7 +154,8 @@ void paint_label(QLabel& label, const ThemePalette& p)
     if (marked(label, "is_dnd_area")) {
         paint_drop_label(label, p, false);
     } else if (marked(label, "is_preview_bg")) {
-        set_roles(label, {{QPalette::Window, p.preview_bg}}, true);
+        // Highlight: the focus ring of a display the keyboard reaches.
+        set_roles(label, {{QPalette::Window, p.preview_bg}, {QPalette::Highlight, p.fg}}, true);
     } else if (marked(label, "is_link")) {
         set_roles(label, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.link_fg}}, true);
     } else {

@@ -2,6 +2,8 @@
 
 #include "animation_player.h"
 
+#include "animation_display.h"
+
 #include "checkerboard.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
@@ -11,13 +13,11 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +28,7 @@ namespace {
 constexpr double kMinZoom = 0.5;
 constexpr int kBorder = 2; // pixels of the display's background around the frame
 constexpr double kMaxZoom = 10.0;
+constexpr int kOnionPercent = 30; // the previous frame's opacity under the current one
 
 QString zoom_text(double scale)
 {
@@ -95,6 +96,13 @@ QGroupBox* AnimationPlayer::create_controls()
     QPushButton* zoom_in = zoom_button(QStringLiteral("+"), "btn_zoom_in");
     QObject::connect(zoom_in, &QPushButton::clicked, &window_, [this] { change_zoom(0.5); });
     pack(row2, zoom_in, 2, 2);
+    lbl_counter_ = text_label(QString(), FONT_MAIN());
+    lbl_counter_->setObjectName(QStringLiteral("lbl_counter"));
+    lbl_counter_->setMinimumWidth(chars_wide(lbl_counter_->font(), 11));
+    pack(row2, lbl_counter_, 15, 5);
+    chk_onion_ = check_box(QStringLiteral("オニオンスキン (Onion skin)"), "chk_onion");
+    QObject::connect(chk_onion_, &QCheckBox::toggled, &window_, [this] { update_display(shown_); });
+    pack(row2, chk_onion_, 15, 5);
     row2->addStretch();
     rows->addSpacing(2);
     rows->addLayout(row2);
@@ -104,11 +112,26 @@ QGroupBox* AnimationPlayer::create_controls()
 
 QWidget* AnimationPlayer::create_display()
 {
-    lbl_anim_ = new QLabel;
+    lbl_anim_ = new AnimationDisplay({
+        .play_pause = [this] { toggle_play(); },
+        .step = [this](int delta) { step(delta); },
+        .first = [this] { go_to_first(); },
+        .pan = [this](QPoint delta) { pan(delta); },
+        .drag_ended = [this] { update_display(shown_); },
+        .clicked =
+            [this](QPoint at) {
+                if (const std::optional<QPoint> pixel = strip_pixel(at); pixel && clicked_)
+                    clicked_(*pixel);
+            },
+        .hovered =
+            [this](QPoint at) {
+                if (const std::optional<QPoint> pixel = strip_pixel(at); pixel && hovered_)
+                    hovered_(*pixel);
+            },
+    });
     lbl_anim_->setObjectName(QStringLiteral("lbl_anim"));
     lbl_anim_->setProperty("is_preview_bg", true);
     lbl_anim_->setContentsMargins(kBorder, kBorder, kBorder, kBorder); // a thin band of its background around the frame
-    lbl_anim_->installEventFilter(this);
     // The display sits at its natural size, centred in the spare height. Its
     // room ignores the display's size, so a zoom never resizes the window;
     // the room's size bounds what is rendered.
@@ -200,11 +223,18 @@ void AnimationPlayer::update_display(int idx)
         return;
     const QSize zoomed = zoomed_size(idx);
     const QRect part = visible_part(zoomed);
-    lbl_anim_->setPixmap(
-        QPixmap::fromImage(render_over_checkerboard(state_.current_frames[static_cast<size_t>(idx)], zoomed, part)));
+    const int count = frame_count();
+    // The onion skin: the frame before, faint, under this one.
+    const QImage previous = chk_onion_ && chk_onion_->isChecked() && count > 1
+        ? state_.current_frames[static_cast<size_t>((idx + count - 1) % count)]
+        : QImage();
+    lbl_anim_->setPixmap(QPixmap::fromImage(render_over_checkerboard(
+        state_.current_frames[static_cast<size_t>(idx)], zoomed, part, previous, kOnionPercent)));
+    if (lbl_counter_)
+        lbl_counter_->setText(QStringLiteral("%1 / %2").arg(idx + 1).arg(count));
     // The hand offers a drag only where there is more to see.
     if (part.size() != zoomed)
-        lbl_anim_->setCursor(drag_from_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+        lbl_anim_->setCursor(lbl_anim_->dragging() ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
     else
         lbl_anim_->unsetCursor();
     shown_ = idx;
@@ -227,41 +257,48 @@ void AnimationPlayer::pan(QPoint delta)
 
 bool AnimationPlayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == anim_room_) {
-        if (event->type() == QEvent::Resize)
-            update_display(shown_);
-        return false;
-    }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
-            drag_from_ = mouse->position().toPoint();
-        return false;
-    }
-    case QEvent::MouseMove:
-        if (drag_from_) {
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            pan(at - *drag_from_);
-            drag_from_ = at;
-        }
-        return false;
-    case QEvent::MouseButtonRelease:
-        drag_from_.reset();
+    if (watched == anim_room_ && event->type() == QEvent::Resize)
         update_display(shown_);
-        return false;
-    case QEvent::Wheel: {
-        // A notch moves the view by 40 pixels; Shift or a sideways wheel pans across.
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        QPoint steps = wheel->angleDelta() * 40 / 120;
-        if (wheel->modifiers() & Qt::ShiftModifier)
-            steps = QPoint(steps.y(), steps.x());
-        pan(steps);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return false;
+}
+
+void AnimationPlayer::on_pointer(std::function<void(QPoint)> clicked, std::function<void(QPoint)> hovered)
+{
+    clicked_ = std::move(clicked);
+    hovered_ = std::move(hovered);
+}
+
+std::optional<QPoint> AnimationPlayer::strip_pixel(QPoint display_point) const
+{
+    if (shown_ < 0 || shown_ >= frame_count())
+        return std::nullopt;
+    const QImage& frame = state_.current_frames[static_cast<size_t>(shown_)];
+    const QSize zoomed = zoomed_size(shown_);
+    const QRect part = visible_part(zoomed);
+    const QPoint in_zoomed = display_point - QPoint(kBorder, kBorder) + part.topLeft();
+    if (!part.contains(in_zoomed))
+        return std::nullopt;
+    // The frame pixel drawn there: the one under the display pixel's centre.
+    const int x = static_cast<int>((2 * qint64{in_zoomed.x()} + 1) * frame.width() / (2 * qint64{zoomed.width()}));
+    const int y = static_cast<int>((2 * qint64{in_zoomed.y()} + 1) * frame.height() / (2 * qint64{zoomed.height()}));
+    return QPoint(shown_ * frame.width() + x, y);
+}
+
+void AnimationPlayer::step(int delta)
+{
+    const int count = frame_count();
+    if (state_.is_playing || count == 0)
+        return;
+    state_.idx = ((state_.idx + delta) % count + count) % count;
+    update_display(state_.idx);
+}
+
+void AnimationPlayer::go_to_first()
+{
+    if (state_.is_playing)
+        return;
+    state_.idx = 0;
+    update_display(0);
 }
 
 void AnimationPlayer::restart_anim()

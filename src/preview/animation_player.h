@@ -13,12 +13,15 @@
 #include <optional>
 
 class QCheckBox;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QSlider;
 class QWidget;
 
 namespace sprite {
+
+class AnimationDisplay;
 
 // What the player plays and where it stands; only AnimationPlayer writes it.
 // Loop and FPS are its controls' values, read when needed.
@@ -66,6 +69,16 @@ public:
     // The keyboard's play/pause: stops where it is while playing (the frame
     // on screen stays), else plays on as Play / Replay does.
     void toggle_play();
+    // While paused: the frame `delta` frames on, wrapping; the first frame.
+    // Playing on starts from the frame shown.
+    void step(int delta);
+    void go_to_first();
+    // Where clicks and hovers on the animation display land, as the strip
+    // pixels of the frame shown (the eyedropper's).
+    void on_pointer(std::function<void(QPoint strip_pixel)> clicked, std::function<void(QPoint strip_pixel)> hovered);
+    // The strip pixel under a point of the animation display; none off the frame.
+    std::optional<QPoint> strip_pixel(QPoint display_point) const;
+    AnimationDisplay* display() const { return lbl_anim_; }
 
     // New frames from a conversion: the next draw uses them; nothing is
     // redrawn now.
@@ -96,10 +109,13 @@ private:
     QCheckBox* chk_loop_ = nullptr;
     QSlider* sld_fps_ = nullptr;
     QLabel* lbl_zoom_ = nullptr;
-    QLabel* lbl_anim_ = nullptr;
+    QLabel* lbl_counter_ = nullptr;
+    QCheckBox* chk_onion_ = nullptr;
+    AnimationDisplay* lbl_anim_ = nullptr;
+    std::function<void(QPoint)> clicked_;
+    std::function<void(QPoint)> hovered_;
     QWidget* anim_room_ = nullptr;
     int shown_ = -1; // the frame on screen, redrawn when the view moves
-    std::optional<QPoint> drag_from_;
 };
 
 } // namespace sprite

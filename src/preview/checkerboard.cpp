@@ -77,11 +77,22 @@ QImage render_over_checkerboard(const QImage& image, QSize size)
 
 QImage render_over_checkerboard(const QImage& image, QSize size, const QRect& wanted)
 {
+    return render_over_checkerboard(image, size, wanted, QImage(), 0);
+}
+
+QImage render_over_checkerboard(
+    const QImage& image, QSize size, const QRect& wanted, const QImage& underlay, int underlay_percent)
+{
     const QRect region = wanted & QRect(QPoint(0, 0), size);
     if (image.isNull() || region.isEmpty())
         return {};
-    const bool direct = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
-    const QImage source = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    const auto argb = [](const QImage& in) {
+        const bool direct = in.format() == QImage::Format_ARGB32 || in.format() == QImage::Format_RGB32;
+        return direct ? in : in.convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage source = argb(image);
+    const bool under = !underlay.isNull() && underlay.size() == image.size() && underlay_percent > 0;
+    const QImage beneath = under ? argb(underlay) : QImage();
     QImage shown = allocate_image(region.size(), QImage::Format_RGB32);
     if (shown.isNull() || source.isNull())
         return {};
@@ -125,8 +136,14 @@ QImage render_over_checkerboard(const QImage& image, QSize size, const QRect& wa
             continue;
         }
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        const auto* below = under ? reinterpret_cast<const QRgb*>(beneath.constScanLine(sy)) : nullptr;
         for (const Span& span : spans) {
-            const QRgb pixel = over(in[span.source_x], backdrop[span.cell_parity ^ row_parity]);
+            QRgb board = backdrop[span.cell_parity ^ row_parity];
+            if (below) {
+                const QRgb u = below[span.source_x];
+                board = over(qRgba(qRed(u), qGreen(u), qBlue(u), (qAlpha(u) * underlay_percent + 50) / 100), board);
+            }
+            const QRgb pixel = over(in[span.source_x], board);
             if (span.length == 1)
                 out[span.start] = pixel;
             else

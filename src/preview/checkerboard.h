@@ -23,4 +23,10 @@ QImage render_over_checkerboard(const QImage& image, QSize size);
 // alone: the same pixels at a cost that follows the region, not `size`.
 QImage render_over_checkerboard(const QImage& image, QSize size, const QRect& region);
 
+// The same with `underlay` (of image's size) scaled alike and drawn between
+// the checkerboard and the image at `underlay_percent` of its opacity: the
+// onion skin's previous frame.
+QImage render_over_checkerboard(
+    const QImage& image, QSize size, const QRect& region, const QImage& underlay, int underlay_percent);
+
 } // namespace sprite

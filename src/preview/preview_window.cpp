@@ -2,6 +2,7 @@
 
 #include "preview_window.h"
 
+#include "animation_display.h"
 #include "animation_player.h"
 #include "background_job.h"
 #include "conversion/image_file_writer.h"
@@ -61,6 +62,8 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     });
     create_widgets();
     host_.apply_theme(*this);
+    // A new window's first Space plays or pauses.
+    player_->display()->setFocus();
 }
 
 PreviewWindow::~PreviewWindow()
@@ -121,6 +124,9 @@ void PreviewWindow::create_widgets()
     pack_row(rows, sep, {10, 5, 10, 5});
 
     pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
+    // The eyedropper reaches the frames there too: a wide strip's display is too thin to hit.
+    player_->on_pointer([this](QPoint strip_pixel) { on_strip_click(strip_pixel); },
+        [this](QPoint strip_pixel) { on_strip_motion(strip_pixel); });
     QWidget* anim_room = player_->create_display();
     pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
@@ -286,6 +292,11 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         player_->toggle_play();
+        return;
+    }
+    // Escape leaves the eyedropper without a pick.
+    if (event->key() == Qt::Key_Escape && transparency_->state().is_eyedropper) {
+        transparency_->toggle_eyedropper();
         return;
     }
     QWidget::keyPressEvent(event);

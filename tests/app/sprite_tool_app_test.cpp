@@ -622,8 +622,7 @@ void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
     widget<QLineEdit>("entry_path")->setText(sheet);
     QTRY_VERIFY(view->sheet());
     QCOMPARE(rows->text(), QStringLiteral("4")); // found, but not filled in
-    QCOMPARE(widget<QLabel>("lbl_sheet_caption")->text(),
-        QStringLiteral("16 frames of 80 × 48 px"));
+    QCOMPARE(widget<QLabel>("lbl_sheet_caption")->text(), QStringLiteral("16 frames of 80 × 48 px"));
     widget<QPushButton>("btn_detect")->click();
     QCOMPARE(rows->text(), QStringLiteral("3"));
     QCOMPARE(cols->text(), QStringLiteral("5"));

@@ -284,9 +284,15 @@ void ThemeTest::preview_window_draws_the_palette()
         QCOMPARE(middle_left(widget<QWidget>(preview, name), 3), p.btn_bg);
     QCOMPARE(middle_left(widget<QWidget>(preview, "btn_save"), 3), p.accent_bg);
     QCOMPARE(at(widget<QLabel>(preview, "lbl_info"), 0, 0), p.bg);
-    // The displays show their own background in a band around the image.
-    for (const char* name : {"lbl_img", "lbl_anim"})
-        QCOMPARE(at(widget<QWidget>(preview, name), 0, 0), p.preview_bg);
+    // The displays show their own background in a band around the image;
+    // the animation display, which has the focus, rings it in the text colour.
+    QCOMPARE(at(widget<QWidget>(preview, "lbl_img"), 0, 0), p.preview_bg);
+    auto* anim = widget<QWidget>(preview, "lbl_anim");
+    QVERIFY(anim->hasFocus());
+    QCOMPARE(at(anim, 0, 0), p.fg);
+    QCOMPARE(at(anim, 1, 1), p.preview_bg);
+    widget<QWidget>(preview, "btn_play")->setFocus();
+    QCOMPARE(at(anim, 0, 0), p.preview_bg);
     for (const char* name : {"rb_none", "rb_color"})
         QVERIFY(indicator_shows(widget<QAbstractButton>(preview, name), quiet_of(p)));
     QVERIFY(shows(widget<QLabel>(preview, "lbl_info"), p.fg));

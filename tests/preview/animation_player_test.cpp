@@ -3,9 +3,11 @@
 #include "preview/animation_player.h"
 #include "preview/checkerboard.h"
 #include "preview/preview_window.h"
+#include "preview/transparency_controls.h"
 
 #include <QWheelEvent>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
@@ -45,6 +47,9 @@ private Q_SLOTS:
     void keyboard_plays_pauses_zooms_and_saves();
     void zoom_renders_only_what_the_room_shows();
     void a_large_zoom_pans_and_keeps_its_view();
+    void the_display_takes_the_keys_and_steps_while_paused();
+    void onion_skin_shows_the_frame_before_faintly();
+    void eyedropper_picks_from_the_frame_shown();
 
 private:
     // A shown window playing one 64 x 64 frame whose pixels all differ.
@@ -408,6 +413,96 @@ void AnimationPlayerTest::a_large_zoom_pans_and_keeps_its_view()
     moved = player().visible_part(zoomed);
     QCOMPARE(moved.bottomRight(), QPoint(639, 639));
     QCOMPARE(anim()->pixmap().size(), moved.size());
+}
+
+// A new window's focus is on the display; there the keys play, pause and
+// step, and the counter follows.
+void AnimationPlayerTest::the_display_takes_the_keys_and_steps_while_paused()
+{
+    window_->show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QCOMPARE(QApplication::focusWidget(), anim());
+    auto* counter = window_->findChild<QLabel*>(QStringLiteral("lbl_counter"));
+    QCOMPARE(counter->text(), QStringLiteral("1 / 4"));
+    QTest::keyClick(anim(), Qt::Key_Right); // playing: arrows do nothing
+    QCOMPARE(state().idx, 1);
+    QTest::keyClick(anim(), Qt::Key_Space);
+    QVERIFY(!state().is_playing);
+    const struct {
+        Qt::Key key;
+        QColor colour;
+        const char* count;
+    } steps[] = {{Qt::Key_Left, Qt::yellow, "4 / 4"}, {Qt::Key_Right, Qt::red, "1 / 4"},
+        {Qt::Key_Right, Qt::green, "2 / 4"}, {Qt::Key_Right, Qt::blue, "3 / 4"}, {Qt::Key_Home, Qt::red, "1 / 4"},
+        {Qt::Key_Left, Qt::yellow, "4 / 4"}, {Qt::Key_Left, Qt::blue, "3 / 4"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(anim(), step.key);
+        QCOMPARE(shown(), step.colour.rgb());
+        QCOMPARE(counter->text(), QString::fromLatin1(step.count));
+    }
+    // Playing on starts from the frame stepped to.
+    QTest::keyClick(anim(), Qt::Key_Space);
+    QVERIFY(state().is_playing);
+    QCOMPARE(shown(), QColor(Qt::blue).rgb());
+    player().animate_loop();
+    QCOMPARE(shown(), QColor(Qt::yellow).rgb());
+    // A click elsewhere takes the focus away; a click on the display brings it back.
+    QTest::mouseClick(window_->findChild<QWidget*>(QStringLiteral("rb_none")), Qt::LeftButton);
+    QVERIFY(!anim()->hasFocus());
+    QTest::mouseClick(anim(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(anim()->hasFocus());
+}
+
+void AnimationPlayerTest::onion_skin_shows_the_frame_before_faintly()
+{
+    // Frame 1 is clear but for its left half; frame 0 is opaque red.
+    QImage clear_half(20, 20, QImage::Format_ARGB32);
+    clear_half.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            clear_half.setPixel(x, y, qRgb(0, 0, 255));
+    QImage red(20, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    player().set_frames({red, clear_half});
+    loop()->setChecked(false);
+    player().animate_loop(); // draws frame 1
+    window_->findChild<QCheckBox*>(QStringLiteral("chk_onion"))->setChecked(true);
+    const QImage image = anim()->pixmap().toImage();
+    // Red at 30 % over the board's grey (204) and white cells; frame 1's own pixels on top.
+    const auto red_over = [](int board) {
+        const int a = (255 * 30 + 50) / 100;
+        const auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
+        return qRgb(mix(255, board), mix(0, board), mix(0, board));
+    };
+    QCOMPARE(image.pixel(15 + 2, 5 + 2), red_over(255)); // the board's second cell is white
+    QCOMPARE(image.pixel(15 + 2, 12 + 2), red_over(204)); // the cell below it grey
+    QCOMPARE(image.pixel(3 + 2, 3 + 2), qRgb(0, 0, 255));
+    window_->findChild<QCheckBox*>(QStringLiteral("chk_onion"))->setChecked(false);
+    QCOMPARE(anim()->pixmap().toImage().pixel(15 + 2, 5 + 2), qRgb(255, 255, 255));
+}
+
+// A wide strip's display is too thin to hit; the animation display picks
+// from the frame it shows, at any zoom.
+void AnimationPlayerTest::eyedropper_picks_from_the_frame_shown()
+{
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTest::keyClick(anim(), Qt::Key_Space); // paused on red
+    QTest::keyClick(anim(), Qt::Key_Right); // green
+    player().change_zoom(1.0); // x2.0
+    QCOMPARE(player().strip_pixel(QPoint(2, 2)), QPoint(20, 0)); // frame 1's first pixel
+    QCOMPARE(player().strip_pixel(QPoint(2 + 39, 2 + 39)), QPoint(39, 19));
+    QVERIFY(!player().strip_pixel(QPoint(1, 1))); // the band around the frame
+    window_->transparency().toggle_eyedropper();
+    QTest::mouseClick(anim(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(window_->transparency().state().trans_color, (Rgb{0, 255, 0})); // Qt::green
+    QVERIFY(!window_->transparency().state().is_eyedropper);
+    // Escape leaves the eyedropper without a pick.
+    window_->transparency().toggle_eyedropper();
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QVERIFY(!window_->transparency().state().is_eyedropper);
+    QCOMPARE(window_->transparency().state().trans_color, (Rgb{0, 255, 0}));
 }
 
 } // namespace sprite
