@@ -154,8 +154,10 @@ void paint_label(QLabel& label, const ThemePalette& p)
     if (marked(label, "is_dnd_area")) {
         paint_drop_label(label, p, false);
     } else if (marked(label, "is_preview_bg")) {
-        // Highlight: the focus ring of a display the keyboard reaches.
-        set_roles(label, {{QPalette::Window, p.preview_bg}, {QPalette::Highlight, p.fg}}, true);
+        // Highlight: the focus ring of a display the keyboard reaches; Link:
+        // the marks the displays draw over the frames (content boxes).
+        set_roles(label, {{QPalette::Window, p.preview_bg}, {QPalette::Highlight, p.fg}, {QPalette::Link, p.accent_bg}},
+            true);
     } else if (marked(label, "is_link")) {
         set_roles(label, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.link_fg}}, true);
     } else {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace sprite {
@@ -18,7 +19,9 @@ constexpr int kSmallestCell = 4;
 constexpr double kLineShare = 0.9; // a row or column this full is a grid line
 constexpr int kBorderRings = 4;
 constexpr size_t kThickestLine = 2;
-constexpr qint64 kBlankFramesPerCell = 16; // one blank frame in this many cells passes
+constexpr qint64 kBlankShare = 4; // at most a quarter of the frames may be blank
+constexpr qint64 kLeastShare = 200; // a sprite covers at least this part of its cell
+constexpr double kLeastFill = 0.08; // and at least this part of its own box (a median)
 constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of frames
 
 // Which pixels are content: transparent sheets by their alpha, opaque ones
@@ -47,25 +50,49 @@ public:
         const auto clear = std::count_if(border.begin(), border.end(), [](QRgb p) { return qAlpha(p) < kFaintAlpha; });
         if (image.hasAlphaChannel() && clear * 2 >= qsizetype(border.size()))
             return Classifier{};
-        // The dominant colour, binned by 4 bits a channel, averaged in its bin.
+        // The dominant colour: binned by 4 bits a channel, the bin whose
+        // neighbourhood holds the most (JPEG noise straddles bin edges),
+        // averaged over the pixels near it.
         std::vector<int> bins(4096, 0);
-        const auto bin = [](QRgb p) { return (qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | qBlue(p) >> 4; };
+        const auto bin = [](int r, int g, int b) { return r << 8 | g << 4 | b; };
         for (QRgb p : border)
-            ++bins[static_cast<size_t>(bin(p))];
-        const auto top = std::max_element(bins.begin(), bins.end());
-        if (*top * 5 < qsizetype(border.size()) * 2)
-            return std::nullopt; // no background to speak of
-        const int chosen = static_cast<int>(top - bins.begin());
+            ++bins[static_cast<size_t>(bin(qRed(p) >> 4, qGreen(p) >> 4, qBlue(p) >> 4))];
+        int chosen = 0;
+        int most = -1;
+        for (int i = 0; i < 4096; ++i) {
+            if (bins[static_cast<size_t>(i)] == 0)
+                continue;
+            int near = 0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dg = -1; dg <= 1; ++dg)
+                    for (int db = -1; db <= 1; ++db) {
+                        const int r = (i >> 8) + dr, g = (i >> 4 & 15) + dg, b = (i & 15) + db;
+                        if (r >= 0 && r < 16 && g >= 0 && g < 16 && b >= 0 && b < 16)
+                            near += bins[static_cast<size_t>(bin(r, g, b))];
+                    }
+            if (near > most) {
+                most = near;
+                chosen = i;
+            }
+        }
+        const QRgb centre = qRgb((chosen >> 8) * 16 + 8, (chosen >> 4 & 15) * 16 + 8, (chosen & 15) * 16 + 8);
+        Classifier c;
+        c.opaque_ = true;
+        c.background_ = centre;
         std::array<qint64, 3> sum{};
+        qint64 count = 0;
         for (QRgb p : border)
-            if (bin(p) == chosen) {
+            if (c.content_by_colour(p, kColourTolerance / 2 + 8)) {
+                continue;
+            } else {
                 sum[0] += qRed(p);
                 sum[1] += qGreen(p);
                 sum[2] += qBlue(p);
+                ++count;
             }
-        Classifier c;
-        c.opaque_ = true;
-        c.background_ = qRgb(int(sum[0] / *top), int(sum[1] / *top), int(sum[2] / *top));
+        if (count * 5 < qsizetype(border.size()) * 2)
+            return std::nullopt; // no background to speak of
+        c.background_ = qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
         return c;
     }
 
@@ -73,11 +100,14 @@ public:
     {
         if (qAlpha(p) < kFaintAlpha)
             return false;
-        if (!opaque_)
-            return true;
-        return std::abs(qRed(p) - qRed(background_)) > kColourTolerance
-            || std::abs(qGreen(p) - qGreen(background_)) > kColourTolerance
-            || std::abs(qBlue(p) - qBlue(background_)) > kColourTolerance;
+        return !opaque_ || content_by_colour(p, kColourTolerance);
+    }
+
+    bool content_by_colour(QRgb p, int tolerance) const
+    {
+        return std::abs(qRed(p) - qRed(background_)) > tolerance
+            || std::abs(qGreen(p) - qGreen(background_)) > tolerance
+            || std::abs(qBlue(p) - qBlue(background_)) > tolerance;
     }
 
 private:
@@ -97,6 +127,7 @@ struct ContentMap {
     std::vector<std::vector<Run>> rows;
     std::vector<int> across_columns; // [x]: rows whose content runs from x - 1 into x
     std::vector<int> across_rows; // [y]: columns whose content runs from y - 1 into y
+    std::vector<int> in_column; // [x]: content pixels in column x
 };
 
 // Grid lines: rows or columns full of content through the whole sheet, one
@@ -143,6 +174,7 @@ ContentMap content_map(const QImage& image, const Classifier& classifier)
     map.height = h;
     map.rows.resize(static_cast<size_t>(h));
     std::vector<int> column_steps(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> column_spans(static_cast<size_t>(w) + 1, 0);
     map.across_rows.assign(static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y) {
         if (line_row[static_cast<size_t>(y)])
@@ -159,6 +191,8 @@ ContentMap content_map(const QImage& image, const Classifier& classifier)
                 runs.push_back({start, x});
                 ++column_steps[static_cast<size_t>(start) + 1];
                 --column_steps[static_cast<size_t>(x)];
+                ++column_spans[static_cast<size_t>(start)];
+                --column_spans[static_cast<size_t>(x)];
             }
         }
         if (y == 0)
@@ -176,10 +210,14 @@ ContentMap content_map(const QImage& image, const Classifier& classifier)
         map.across_rows[static_cast<size_t>(y)] = overlap;
     }
     map.across_columns.assign(static_cast<size_t>(w), 0);
+    map.in_column.assign(static_cast<size_t>(w), 0);
     int running = 0;
-    for (int x = 1; x < w; ++x) {
+    int spanning = 0;
+    for (int x = 0; x < w; ++x) {
         running += column_steps[static_cast<size_t>(x)];
-        map.across_columns[static_cast<size_t>(x)] = running;
+        spanning += column_spans[static_cast<size_t>(x)];
+        map.across_columns[static_cast<size_t>(x)] = x == 0 ? 0 : running;
+        map.in_column[static_cast<size_t>(x)] = spanning;
     }
     return map;
 }
@@ -188,7 +226,7 @@ ContentMap content_map(const QImage& image, const Classifier& classifier)
 // content, finest first. One always fits.
 std::vector<int> clean_cuts(const std::vector<int>& across, int length, int breadth)
 {
-    const int tolerance = breadth / 256;
+    const int tolerance = std::max(1, breadth / 256);
     std::vector<int> counts;
     for (int count = length / kSmallestCell; count >= 2; --count) {
         const int cell = length / count;
@@ -203,11 +241,20 @@ std::vector<int> clean_cuts(const std::vector<int>& across, int length, int brea
 }
 
 // The content pixels in each cell of the grid, in reading order.
-std::vector<qint64> cell_contents(const ContentMap& map, GridCount grid)
+// The content pixels in each cell of the grid, in reading order, and the
+// share of its content box they fill.
+struct CellContents {
+    std::vector<qint64> filled;
+    std::vector<QRect> boxes;
+};
+
+CellContents cell_contents(const ContentMap& map, GridCount grid)
 {
     const int cw = map.width / grid.cols;
     const int ch = map.height / grid.rows;
-    std::vector<qint64> filled(static_cast<size_t>(grid.rows) * grid.cols, 0);
+    CellContents cells;
+    cells.filled.assign(static_cast<size_t>(grid.rows) * grid.cols, 0);
+    cells.boxes.assign(cells.filled.size(), QRect());
     for (int y = 0; y < grid.rows * ch; ++y) {
         const size_t row = static_cast<size_t>(y / ch) * grid.cols;
         for (const Run& run : map.rows[static_cast<size_t>(y)]) {
@@ -215,12 +262,14 @@ std::vector<qint64> cell_contents(const ContentMap& map, GridCount grid)
             for (int x = run.start; x < end;) {
                 const int cell = x / cw;
                 const int stop = std::min(end, (cell + 1) * cw);
-                filled[row + static_cast<size_t>(cell)] += stop - x;
+                const size_t i = row + static_cast<size_t>(cell);
+                cells.filled[i] += stop - x;
+                cells.boxes[i] |= QRect(x, y, stop - x, 1);
                 x = stop;
             }
         }
     }
-    return filled;
+    return cells;
 }
 
 // Whether the cells hold the frames of one animation: a sprite in each but
@@ -229,11 +278,12 @@ std::vector<qint64> cell_contents(const ContentMap& map, GridCount grid)
 // `phases` neighbouring cells, which means each frame was cut in pieces.
 bool cells_hold_frames(const ContentMap& map, GridCount grid, GridCount phases)
 {
-    const std::vector<qint64> filled = cell_contents(map, grid);
+    const CellContents cells = cell_contents(map, grid);
+    const std::vector<qint64>& filled = cells.filled;
     const int cw = map.width / grid.cols;
     const int ch = map.height / grid.rows;
     // A few stray pixels (JPEG noise) do not make a sprite.
-    const qint64 least = std::max<qint64>(3, qint64{cw} * ch / 1000);
+    const qint64 least = std::max<qint64>(3, qint64{cw} * ch / kLeastShare);
     size_t used = filled.size();
     while (used > 0 && filled[used - 1] < least)
         --used;
@@ -241,7 +291,30 @@ bool cells_hold_frames(const ContentMap& map, GridCount grid, GridCount phases)
         return false;
     const auto blank = std::count_if(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(used),
         [least](qint64 pixels) { return pixels < least; });
-    if (blank > static_cast<qint64>(used) / kBlankFramesPerCell)
+    if (blank * kBlankShare > static_cast<qint64>(used))
+        return false;
+    // A whole row or column of empty cells is space between frames, not blank frames.
+    if (blank > 0) {
+        std::vector<bool> column_used(static_cast<size_t>(grid.cols), false);
+        std::vector<bool> row_used(static_cast<size_t>(grid.rows), false);
+        for (size_t i = 0; i < used; ++i)
+            if (filled[i] >= least) {
+                column_used[i % static_cast<size_t>(grid.cols)] = true;
+                row_used[i / static_cast<size_t>(grid.cols)] = true;
+            }
+        const size_t full_rows = used / static_cast<size_t>(grid.cols);
+        if (std::count(column_used.begin(), column_used.end(), false) > 0
+            || std::count(row_used.begin(), row_used.begin() + static_cast<std::ptrdiff_t>(full_rows), false) > 0)
+            return false;
+    }
+    // Sprites are solid things: content scattered thin over its box (stars
+    // in a night sky) makes no frames.
+    std::vector<double> fill;
+    for (size_t i = 0; i < used; ++i)
+        if (filled[i] >= least)
+            fill.push_back(double(filled[i]) / (qint64{cells.boxes[i].width()} * cells.boxes[i].height()));
+    std::nth_element(fill.begin(), fill.begin() + static_cast<std::ptrdiff_t>(fill.size() / 2), fill.end());
+    if (fill[fill.size() / 2] < kLeastFill)
         return false;
     // The mean content of the cells in each phase (column mod phases.cols, row mod phases.rows).
     std::vector<double> sum(static_cast<size_t>(phases.rows) * phases.cols, 0);
@@ -269,9 +342,44 @@ bool cells_hold_frames(const ContentMap& map, GridCount grid, GridCount phases)
 int coarser_divisor(int count, const std::vector<int>& counts)
 {
     for (int other : counts)
-        if (other < count && count % other == 0)
+        if (other > 1 && other < count && count % other == 0)
             return other;
     return count;
+}
+
+// Whether most slices of cells along an axis (rows of cells, say) have
+// empty lines inside them between parts of alike size: each cell then holds
+// several frames, and the grid is too coarse. Unlike parts (a body and a
+// sword apart) are one frame's.
+bool slices_split(const std::vector<int>& content, int count, int breadth)
+{
+    // A line with no more than a few stray pixels (JPEG noise) counts as empty.
+    const int noise = breadth / 50;
+    const auto has_content = [noise](int n) { return n > noise; };
+    const int size = static_cast<int>(content.size()) / count;
+    int with_content = 0;
+    int split = 0;
+    for (int j = 0; j < count; ++j) {
+        const auto begin = content.begin() + static_cast<std::ptrdiff_t>(j) * size;
+        const auto end = begin + size;
+        const auto first = std::find_if(begin, end, has_content);
+        if (first == end)
+            continue;
+        ++with_content;
+        const auto last
+            = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), has_content).base();
+        // The parts between empty lines, and how many are alike the largest.
+        std::vector<double> parts(1, 0.0);
+        for (auto at = first; at != last; ++at) {
+            if (!has_content(*at) && parts.back() > 0)
+                parts.push_back(0.0);
+            parts.back() += *at;
+        }
+        const double largest = *std::max_element(parts.begin(), parts.end());
+        if (std::count_if(parts.begin(), parts.end(), [&](double p) { return p * kPartRatio >= largest; }) >= 2)
+            ++split;
+    }
+    return with_content > 0 && split * 2 >= with_content;
 }
 
 } // namespace
@@ -299,8 +407,21 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         // Phases: how many neighbours a coarser clean grid would join into one cell.
         const GridCount phases{
             grid.rows / coarser_divisor(grid.rows, rows), grid.cols / coarser_divisor(grid.cols, cols)};
-        if (cells_hold_frames(map, grid, phases))
-            return grid;
+        if (!cells_hold_frames(map, grid, phases))
+            continue;
+        // The finest grid that holds frames may still hold several in each
+        // cell when a finer one failed (frames that touch, or differ much):
+        // then it is no answer.
+        std::vector<int> in_row(map.rows.size(), 0);
+        for (size_t y = 0; y < map.rows.size(); ++y)
+            for (const Run& run : map.rows[y])
+                in_row[y] += run.end - run.start;
+        in_row.resize(static_cast<size_t>(grid.rows) * (map.height / grid.rows));
+        std::vector<int> in_column = map.in_column;
+        in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));
+        if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height))
+            return std::nullopt;
+        return grid;
     }
     return std::nullopt;
 }

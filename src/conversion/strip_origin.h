@@ -30,6 +30,8 @@ public:
     std::optional<Rgb> sheet_colour(QPoint strip_pixel) const;
 
     const QImage& sheet() const { return sheet_; }
+    // Whether the frames are a trim box smaller than the cells.
+    bool trimmed() const { return trim_box_.size() != cell_; }
     bool has_sheet() const { return !sheet_.isNull(); }
     // Lets the sheet's pixels go, keeping the geometry; a sheet read again
     // later takes their place.

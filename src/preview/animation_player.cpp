@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -103,6 +104,13 @@ QGroupBox* AnimationPlayer::create_controls()
     chk_onion_ = check_box(QStringLiteral("オニオンスキン (Onion skin)"), "chk_onion");
     QObject::connect(chk_onion_, &QCheckBox::toggled, &window_, [this] { update_display(shown_); });
     pack(row2, chk_onion_, 15, 5);
+    chk_boxes_ = check_box(QStringLiteral("枠を表示 (Show boxes)"), "chk_boxes");
+    QObject::connect(chk_boxes_, &QCheckBox::toggled, &window_, [this](bool on) {
+        update_display(shown_);
+        if (show_boxes_changed_)
+            show_boxes_changed_(on);
+    });
+    pack(row2, chk_boxes_, 10, 5);
     row2->addStretch();
     rows->addSpacing(2);
     rows->addLayout(row2);
@@ -228,8 +236,22 @@ void AnimationPlayer::update_display(int idx)
     const QImage previous = chk_onion_ && chk_onion_->isChecked() && count > 1
         ? state_.current_frames[static_cast<size_t>((idx + count - 1) % count)]
         : QImage();
-    lbl_anim_->setPixmap(QPixmap::fromImage(render_over_checkerboard(
-        state_.current_frames[static_cast<size_t>(idx)], zoomed, part, previous, kOnionPercent)));
+    QImage shown = render_over_checkerboard(
+        state_.current_frames[static_cast<size_t>(idx)], zoomed, part, previous, kOnionPercent);
+    const auto box = static_cast<size_t>(idx) < frame_boxes_.size() ? frame_boxes_[static_cast<size_t>(idx)]
+                                                                    : std::optional<QRect>();
+    if (showing_boxes() && box) {
+        // The frame's content box at this zoom, where the part shown puts it.
+        const QImage& frame = state_.current_frames[static_cast<size_t>(idx)];
+        const double sx = double(zoomed.width()) / frame.width();
+        const double sy = double(zoomed.height()) / frame.height();
+        QPainter painter(&shown);
+        painter.setPen(QPen(lbl_anim_->palette().color(QPalette::Link), 1));
+        painter.drawRect(QRectF(box->x() * sx - part.x(), box->y() * sy - part.y(), box->width() * sx,
+            box->height() * sy)
+                             .adjusted(0, 0, -1, -1));
+    }
+    lbl_anim_->setPixmap(QPixmap::fromImage(shown));
     if (lbl_counter_)
         lbl_counter_->setText(QStringLiteral("%1 / %2").arg(idx + 1).arg(count));
     // The hand offers a drag only where there is more to see.
@@ -282,6 +304,18 @@ std::optional<QPoint> AnimationPlayer::strip_pixel(QPoint display_point) const
     const int x = static_cast<int>((2 * qint64{in_zoomed.x()} + 1) * frame.width() / (2 * qint64{zoomed.width()}));
     const int y = static_cast<int>((2 * qint64{in_zoomed.y()} + 1) * frame.height() / (2 * qint64{zoomed.height()}));
     return QPoint(shown_ * frame.width() + x, y);
+}
+
+void AnimationPlayer::set_frame_boxes(std::vector<std::optional<QRect>> boxes)
+{
+    frame_boxes_ = std::move(boxes);
+    if (showing_boxes())
+        update_display(shown_);
+}
+
+bool AnimationPlayer::showing_boxes() const
+{
+    return chk_boxes_ && chk_boxes_->isChecked();
 }
 
 void AnimationPlayer::step(int delta)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QKeyEvent;
@@ -79,6 +80,11 @@ public:
     // The strip pixel under a point of the animation display; none off the frame.
     std::optional<QPoint> strip_pixel(QPoint display_point) const;
     AnimationDisplay* display() const { return lbl_anim_; }
+    // Each frame's content box, outlined on the frame shown while "Show
+    // boxes" is ticked; `toggled` hears the tick box.
+    void set_frame_boxes(std::vector<std::optional<QRect>> boxes);
+    void on_show_boxes(std::function<void(bool)> toggled) { show_boxes_changed_ = std::move(toggled); }
+    bool showing_boxes() const;
 
     // New frames from a conversion: the next draw uses them; nothing is
     // redrawn now.
@@ -111,6 +117,9 @@ private:
     QLabel* lbl_zoom_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
     QCheckBox* chk_onion_ = nullptr;
+    QCheckBox* chk_boxes_ = nullptr;
+    std::vector<std::optional<QRect>> frame_boxes_;
+    std::function<void(bool)> show_boxes_changed_;
     AnimationDisplay* lbl_anim_ = nullptr;
     std::function<void(QPoint)> clicked_;
     std::function<void(QPoint)> hovered_;

@@ -32,6 +32,31 @@ namespace {
 
 const QString kDefaultGeometry = QStringLiteral("1000x900");
 
+// How far the frames' own boxes move, and which frames are empty: the first
+// sign of a wrong grid.
+QString jitter_text(const FrameBoxes& boxes, bool trimmed)
+{
+    QString text = QStringLiteral("%1 %2 × %3 px; frames' own boxes move up to %4 px across, %5 px up and down")
+                       .arg(trimmed ? QStringLiteral("trim box") : QStringLiteral("cells"))
+                       .arg(boxes.frame.width())
+                       .arg(boxes.frame.height())
+                       .arg(boxes.across)
+                       .arg(boxes.up_down);
+    const std::vector<int> empty = boxes.empty_frames();
+    if (empty.empty())
+        return text;
+    if (empty.size() == boxes.boxes.size())
+        return text + QStringLiteral("; no frame has content");
+    QStringList numbers;
+    for (size_t i = 0; i < std::min<size_t>(empty.size(), 5); ++i)
+        numbers << QString::number(empty[i] + 1);
+    if (empty.size() > 5)
+        numbers << QStringLiteral("…");
+    return text
+        + (empty.size() == 1 ? QStringLiteral("; frame %1 is empty") : QStringLiteral("; frames %1 are empty"))
+              .arg(numbers.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet sheet)
@@ -64,11 +89,13 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     host_.apply_theme(*this);
     // A new window's first Space plays or pauses.
     player_->display()->setFocus();
+    measure_boxes();
 }
 
 PreviewWindow::~PreviewWindow()
 {
     delete job_; // stopped and waited for while the window is whole
+    delete measure_job_;
     SheetBudget::instance().release(this);
 }
 
@@ -105,6 +132,9 @@ void PreviewWindow::create_widgets()
     lbl_info = text_label(QString(), FONT_BOLD());
     lbl_info->setObjectName(QStringLiteral("lbl_info"));
     pack_row(rows, lbl_info, {0, 10, 0, 5}, Qt::AlignHCenter);
+    lbl_jitter = text_label(QString(), FONT_SMALL());
+    lbl_jitter->setObjectName(QStringLiteral("lbl_jitter"));
+    pack_row(rows, lbl_jitter, {0, 0, 0, 5}, Qt::AlignHCenter);
 
     lbl_img->setObjectName(QStringLiteral("lbl_img"));
     lbl_img->setProperty("is_preview_bg", true);
@@ -124,6 +154,7 @@ void PreviewWindow::create_widgets()
     pack_row(rows, sep, {10, 5, 10, 5});
 
     pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
+    player_->on_show_boxes([this](bool) { update_strip_marks(); });
     // The eyedropper reaches the frames there too: a wide strip's display is too thin to hit.
     player_->on_pointer([this](QPoint strip_pixel) { on_strip_click(strip_pixel); },
         [this](QPoint strip_pixel) { on_strip_motion(strip_pixel); });
@@ -207,6 +238,36 @@ void PreviewWindow::show_result(ProcessResult result)
     keep_sheet();
     player_->set_frames(std::move(result.frames));
     refresh_strip_display();
+    measure_boxes();
+}
+
+void PreviewWindow::measure_boxes()
+{
+    delete measure_job_;
+    boxes_.reset();
+    update_strip_marks();
+    measure_job_ = new BackgroundJob<FrameBoxes>(
+        this, [frames = player_->state().current_frames](ConversionMonitor& monitor) {
+            return FrameBoxes::of(frames, &monitor);
+        },
+        [this](Outcome<FrameBoxes> outcome) {
+            if (!outcome.result)
+                return;
+            boxes_ = std::move(outcome.result);
+            lbl_jitter->setText(jitter_text(*boxes_, state_.origin.trimmed()));
+            player_->set_frame_boxes(boxes_->boxes);
+            update_strip_marks();
+        });
+}
+
+void PreviewWindow::update_strip_marks()
+{
+    std::vector<QRect> marks;
+    if (boxes_ && player_->showing_boxes())
+        for (size_t i = 0; i < boxes_->boxes.size(); ++i)
+            if (const std::optional<QRect>& box = boxes_->boxes[i])
+                marks.push_back(box->translated(static_cast<int>(i) * boxes_->frame.width(), 0));
+    lbl_img->set_marks(std::move(marks));
 }
 
 void PreviewWindow::show_update_failure(const std::exception_ptr& failure)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "converted_sheet.h"
+#include "conversion/frame_boxes.h"
 #include "preview_state.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 #include <memory>
 
@@ -21,6 +23,7 @@ using ConversionJob = BackgroundJob<ProcessResult>;
 
 class AnimationPlayer;
 class JobProgressBar;
+class MonitoredJob;
 class TransparencyControls;
 class PreviewHost;
 class StripDisplay;
@@ -79,6 +82,10 @@ private:
     void bring_back_sheet();
     void show_result(ProcessResult result);
     void show_update_failure(const std::exception_ptr& failure);
+    // Measures the frames' own boxes in the background, then shows how far
+    // they move and outlines them while "Show boxes" is ticked.
+    void measure_boxes();
+    void update_strip_marks();
 
     PreviewHost& host_;
     const ConversionParameters parameters_;
@@ -90,6 +97,9 @@ private:
     QPushButton* btn_save = nullptr;
     JobProgressBar* progress_ = nullptr;
     QPointer<ConversionJob> job_;
+    QLabel* lbl_jitter = nullptr;
+    QPointer<MonitoredJob> measure_job_;
+    std::optional<FrameBoxes> boxes_;
     bool closed_ = false;
 };
 

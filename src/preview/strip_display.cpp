@@ -3,6 +3,7 @@
 #include "checkerboard.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
@@ -44,6 +45,27 @@ std::optional<QPoint> StripDisplay::strip_pixel(QPoint position) const
     if (position.x() < 0 || position.y() < 0 || !QRect(QPoint(0, 0), strip_size_).contains(pixel))
         return std::nullopt;
     return pixel;
+}
+
+void StripDisplay::set_marks(std::vector<QRect> boxes)
+{
+    marks_ = std::move(boxes);
+    update();
+}
+
+void StripDisplay::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (marks_.empty())
+        return;
+    QPainter painter(this);
+    painter.translate(contentsRect().topLeft());
+    painter.setPen(QPen(palette().color(QPalette::Link), 1));
+    for (const QRect& box : marks_) {
+        const QRectF shown(box.x() * fit_scale_, box.y() * fit_scale_, box.width() * fit_scale_,
+            box.height() * fit_scale_);
+        painter.drawRect(shown.adjusted(0, 0, -1, -1));
+    }
 }
 
 namespace {

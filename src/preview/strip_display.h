@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 namespace sprite {
 
@@ -44,6 +45,10 @@ public:
     // off the strip.
     std::optional<QPoint> strip_pixel(QPoint position) const;
 
+    // Outlines drawn over the strip in the theme's mark colour, in strip
+    // pixels; none drawn when empty.
+    void set_marks(std::vector<QRect> boxes);
+
 Q_SIGNALS:
     // The left button pressed, or the pointer moved, over `strip_pixel` of
     // the full-size strip. Positions off the strip are not reported.
@@ -51,12 +56,14 @@ Q_SIGNALS:
     void hovered(QPoint strip_pixel);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     double fit_scale_ = 1.0;
     QSize strip_size_;
+    std::vector<QRect> marks_;
 };
 
 } // namespace sprite

@@ -2,6 +2,8 @@
 
 #include "conversion/grid_detection.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace sprite {
@@ -14,6 +16,8 @@ struct DetectionCase {
     const char* name;
     QImage sheet;
     std::optional<GridCount> expected;
+    // Sheets the cut cannot serve well: the grid or none, never another.
+    bool or_none = false;
 };
 
 std::vector<DetectionCase> detection_cases()
@@ -45,6 +49,29 @@ std::vector<DetectionCase> detection_cases()
         {"many_small_cells", grid_sheet({.rows = 16, .cols = 16, .cell = {32, 32}, .margin = 4}), GridCount{16, 16}},
         {"wide_cells", grid_sheet({.rows = 2, .cols = 7, .cell = {96, 48}, .margin = 6}), GridCount{2, 7}},
         {"opaque_magenta_with_alpha", grid_sheet({.background = QColor(255, 0, 255, 255)}), GridCount{4, 4}},
+        {"an_explosion_grows", grid_sheet({.rows = 2, .cols = 8, .grow = true}), GridCount{2, 8}},
+        {"a_blank_frame_in_few", grid_sheet({.rows = 2, .cols = 4, .blank_frame = 1}), GridCount{2, 4}},
+        {"jpeg_q60_on_grey",
+            test::through_jpeg(grid_sheet({.rows = 4, .cols = 5, .background = QColor(128, 128, 128)}), 60),
+            GridCount{4, 5}},
+        {"two_frames_touch_across_their_edge",
+            grid_sheet({.rows = 4, .cols = 6, .cell = {48, 48}, .margin = 8, .touching_pair = 2}), GridCount{4, 6},
+            true},
+        {"wide_padding_at_the_right",
+            grid_sheet({.rows = 4, .cols = 6, .cell = {48, 48}, .margin = 8, .padding = {16, 0}}), GridCount{4, 6},
+            true},
+        {"spacing_only_between_cells",
+            [] {
+                // 8 x 8 sprites of 24 with one pixel between them and none around.
+                QImage sheet(8 * 24 + 7, 8 * 24 + 7, QImage::Format_ARGB32);
+                sheet.fill(Qt::transparent);
+                QPainter painter(&sheet);
+                for (int i = 0; i < 64; ++i)
+                    painter.fillRect((i % 8) * 25, (i / 8) * 25, 24, 24, QColor::fromHsv(i * 5, 200, 220));
+                return sheet;
+            }(),
+            GridCount{8, 8}, true},
+        {"starfield", test::starfield({320, 240}), std::nullopt},
         {"noise", test::noise_image({256, 256}), std::nullopt},
         {"landscape", test::landscape({640, 400}), std::nullopt},
         {"one_sprite", grid_sheet({.rows = 1, .cols = 1, .cell = {200, 160}}), std::nullopt},
@@ -56,6 +83,8 @@ TEST(DetectGrid, FindsTheGridOfRegularSheetsAndNoneElsewhere)
 {
     for (const DetectionCase& c : detection_cases()) {
         const std::optional<GridCount> found = detect_grid(c.sheet);
+        if (c.or_none && !found)
+            continue;
         if (c.expected) {
             ASSERT_TRUE(found) << c.name << ": no grid found";
             EXPECT_EQ(found->rows, c.expected->rows) << c.name;

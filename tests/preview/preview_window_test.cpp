@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QImageReader>
 #include <QLabel>
 #include <QPointer>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void failed_save_keeps_the_file_and_the_window();
     void close_button_runs_the_close_action_once();
     void windows_keep_their_own_state();
+    void jitter_line_and_the_frames_boxes();
 
 private:
     PreviewWindow* open(ConvertedSheet sheet);
@@ -229,7 +232,9 @@ void PreviewWindowTest::save_writes_the_strip_closes_then_asks()
         ConvertedSheet sheet = test::sheet_of({QColor(255, 0, 0, 128), QColor(0, 0, 255, 0)}, QSize(3, 2));
         const QImage strip = sheet.result.strip_img;
         QPointer<PreviewWindow> window = open(std::move(sheet));
-        window->player().change_zoom(2.0); // neither zoom nor playback reach the file
+        window->player().change_zoom(2.0); // neither zoom, playback nor the checks reach the file
+        for (const char* check : {"chk_boxes", "chk_onion"})
+            window->findChild<QCheckBox*>(QLatin1String(check))->setChecked(true);
         QVERIFY(QDir(dir_.path()).mkpath("out"));
         const QString target = dir_.filePath(QStringLiteral("out/%1-%2.png").arg(yes).arg(folder_opens));
         auto& dialogs = host_->fake_dialogs;
@@ -351,6 +356,45 @@ void PreviewWindowTest::windows_keep_their_own_state()
     flush_deletions();
     QVERIFY(!second);
     QVERIFY(first->isVisible());
+}
+
+// Frames of 20 x 20 with an opaque box each, or none; the cells untrimmed.
+void PreviewWindowTest::jitter_line_and_the_frames_boxes()
+{
+    const std::vector<std::optional<QRect>> boxes = {
+        QRect(2, 5, 8, 10), QRect(8, 5, 8, 10), std::nullopt, QRect(5, 2, 8, 10)};
+    ConvertedSheet sheet = test::sheet_of(std::vector<QColor>(boxes.size(), Qt::transparent), QSize(20, 20));
+    QPainter painter(&sheet.result.strip_img);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i]) {
+            const QRect in_strip = boxes[i]->translated(int(i) * 20, 0);
+            painter.fillRect(in_strip, Qt::darkRed);
+            QPainter(&sheet.result.frames[i]).fillRect(*boxes[i], Qt::darkRed);
+        }
+    painter.end();
+    PreviewWindow* window = open(std::move(sheet));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* line = widget<QLabel>(window, "lbl_jitter");
+    QTRY_COMPARE(line->text(),
+        QStringLiteral("cells 20 × 20 px; frames' own boxes move up to 6 px across, 3 px up and down; frame 3 is empty"));
+    QVERIFY(widget<QWidget>(window, "lbl_info")->y() < line->y());
+    QVERIFY(line->y() < widget<QWidget>(window, "lbl_img")->y());
+
+    // Outlined while "Show boxes" is ticked, on the strip and on the frame played.
+    auto* display = widget<QLabel>(window, "lbl_img");
+    const QColor mark = display->palette().color(QPalette::Link);
+    const auto strip_at = [&](int x, int y) { return display->grab().toImage().pixelColor(x + 2, y + 2); };
+    QCOMPARE(strip_at(20 + 8, 9), QColor(Qt::darkRed)); // frame 1's box, unmarked
+    auto* boxes_on = window->findChild<QCheckBox*>(QStringLiteral("chk_boxes"));
+    QCOMPARE(boxes_on->text(), QStringLiteral("枠を表示 (Show boxes)"));
+    boxes_on->setChecked(true);
+    QCOMPARE(strip_at(20 + 8, 9), mark);
+    QCOMPARE(strip_at(20 + 8 + 7, 5 + 9), mark); // its bottom-right corner
+    QCOMPARE(strip_at(20 + 9, 9), QColor(Qt::darkRed)); // inside stays
+    auto* anim = widget<QLabel>(window, "lbl_anim");
+    QCOMPARE(anim->pixmap().toImage().pixelColor(2, 5), mark); // frame 0's box at x1.0
+    boxes_on->setChecked(false);
+    QCOMPARE(strip_at(20 + 8, 9), QColor(Qt::darkRed));
 }
 
 } // namespace sprite

@@ -26,6 +26,8 @@ struct SheetLook {
     bool accessory = false; // a small separate part (a sword) beside each sprite
     int jitter = 0; // the sprites move up and down in their cells by up to this
     int blank_frame = -1; // a frame left empty, as for a pause in the animation
+    bool grow = false; // the sprites grow from a fifth of their size to all of it, as an explosion does
+    int touching_pair = -1; // this frame reaches its cell's right edge, the next one its left, at one height
 };
 
 // A sheet of ball-like sprites that change size a little from frame to
@@ -47,6 +49,16 @@ inline QImage grid_sheet(const SheetLook& look)
         QRect sprite = cell.adjusted(look.margin, look.margin, -look.margin, -look.margin);
         const int shrink = (i % 3) * sprite.width() / 12; // the animation breathes
         sprite.adjust(shrink, shrink / 2, -shrink, 0);
+        if (look.grow) {
+            const double scale = 0.2 + 0.8 * i / std::max(1, frames - 1);
+            const QPoint centre = sprite.center();
+            sprite.setSize(QSize(std::max(3, int(sprite.width() * scale)), std::max(3, int(sprite.height() * scale))));
+            sprite.moveCenter(centre);
+        }
+        if (i == look.touching_pair)
+            sprite.moveRight(cell.right());
+        if (i == look.touching_pair + 1 && look.touching_pair >= 0)
+            sprite.moveLeft(cell.left());
         sprite.translate(0, look.jitter * ((i % 3) - 1));
         if (look.accessory) {
             // The body keeps the left part; the sword stands apart at the
@@ -81,6 +93,17 @@ inline QImage grid_sheet(const SheetLook& look)
             painter.drawLine(0, r * look.cell.height(), size.width() - 1, r * look.cell.height());
     }
     return sheet;
+}
+
+// Stars: single bright pixels scattered over a night sky, nothing regular.
+inline QImage starfield(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(4, 6, 20));
+    QRandomGenerator random(5);
+    for (int i = 0; i < size.width() * size.height() / 150; ++i)
+        image.setPixel(random.bounded(size.width()), random.bounded(size.height()), qRgb(250, 250, 220));
+    return image;
 }
 
 // Opaque random pixels: nothing regular in them.
