@@ -60,6 +60,7 @@ void SheetView::show_sheet(const QString& path)
     peek_.reset();
     unreadable_ = false;
     none_found_ = false;
+    detect_asked_ = false; // a press answers for the sheet it was made on
     if (path.isEmpty())
         pause_.stop();
     else

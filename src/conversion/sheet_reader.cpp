@@ -171,10 +171,10 @@ QImage read_sheet(const QString& path, ConversionMonitor* monitor)
     check_readable(path);
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);
+    WatchedFile file(path, monitor); // outlives the reader that reads it
     QImageReader reader(path);
     // The format is found as for the path (its suffix, then its content);
     // then the decoder reads through the watched file.
-    WatchedFile file(path, monitor);
     if (const QByteArray format = reader.format(); monitor && !format.isEmpty() && file.open(QIODevice::ReadOnly)) {
         reader.setDevice(&file);
         reader.setFormat(format);

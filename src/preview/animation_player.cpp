@@ -238,17 +238,16 @@ void AnimationPlayer::update_display(int idx)
         : QImage();
     QImage shown = render_over_checkerboard(
         state_.current_frames[static_cast<size_t>(idx)], zoomed, part, previous, kOnionPercent);
-    const auto box = static_cast<size_t>(idx) < frame_boxes_.size() ? frame_boxes_[static_cast<size_t>(idx)]
-                                                                    : std::optional<QRect>();
-    if (showing_boxes() && box) {
+    const size_t at = static_cast<size_t>(idx);
+    if (showing_boxes() && at < frame_boxes_.size() && frame_boxes_[at].has_value()) {
+        const QRect& box = *frame_boxes_[at];
         // The frame's content box at this zoom, where the part shown puts it.
         const QImage& frame = state_.current_frames[static_cast<size_t>(idx)];
         const double sx = double(zoomed.width()) / frame.width();
         const double sy = double(zoomed.height()) / frame.height();
         QPainter painter(&shown);
         painter.setPen(QPen(lbl_anim_->palette().color(QPalette::Link), 1));
-        painter.drawRect(QRectF(box->x() * sx - part.x(), box->y() * sy - part.y(), box->width() * sx,
-            box->height() * sy)
+        painter.drawRect(QRectF(box.x() * sx - part.x(), box.y() * sy - part.y(), box.width() * sx, box.height() * sy)
                              .adjusted(0, 0, -1, -1));
     }
     lbl_anim_->setPixmap(QPixmap::fromImage(shown));

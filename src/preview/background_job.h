@@ -66,8 +66,9 @@ private:
     {
         thread_.join();
         Outcome<Result> outcome = std::move(outcome_);
-        // A cancel pressed after the work's last step still means no result.
-        if (monitor_.stop_requested() && outcome.result)
+        // A cancel pressed after the work's last step still means no result,
+        // and a failure meanwhile is not reported.
+        if (monitor_.stop_requested())
             outcome = {.cancelled = true};
         deleteLater();
         if (done_)

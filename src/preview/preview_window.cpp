@@ -247,9 +247,9 @@ void PreviewWindow::measure_boxes()
     boxes_.reset();
     update_strip_marks();
     measure_job_ = new BackgroundJob<FrameBoxes>(
-        this, [frames = player_->state().current_frames](ConversionMonitor& monitor) {
-            return FrameBoxes::of(frames, &monitor);
-        },
+        this,
+        [frames = player_->state().current_frames](
+            ConversionMonitor& monitor) { return FrameBoxes::of(frames, &monitor); },
         [this](Outcome<FrameBoxes> outcome) {
             if (!outcome.result)
                 return;
@@ -283,9 +283,14 @@ void PreviewWindow::show_update_failure(const std::exception_ptr& failure)
 
 void PreviewWindow::on_strip_click(QPoint strip_pixel)
 {
-    // Without a sheet the conversion bringing it back is still running.
-    if (!transparency_->state().is_eyedropper || !state_.origin.has_sheet())
+    if (!transparency_->state().is_eyedropper)
         return;
+    // The budget may have let the sheet go since the eyedropper went on:
+    // this click brings it back (or waits for the conversion that does).
+    if (!state_.origin.has_sheet()) {
+        bring_back_sheet();
+        return;
+    }
     if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
         transparency_->pick_colour(*colour);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "converted_sheet.h"
 #include "conversion/frame_boxes.h"
+#include "converted_sheet.h"
 #include "preview_state.h"
 
 #include <QPointer>

@@ -62,8 +62,8 @@ void StripDisplay::paintEvent(QPaintEvent* event)
     painter.translate(contentsRect().topLeft());
     painter.setPen(QPen(palette().color(QPalette::Link), 1));
     for (const QRect& box : marks_) {
-        const QRectF shown(box.x() * fit_scale_, box.y() * fit_scale_, box.width() * fit_scale_,
-            box.height() * fit_scale_);
+        const QRectF shown(
+            box.x() * fit_scale_, box.y() * fit_scale_, box.width() * fit_scale_, box.height() * fit_scale_);
         painter.drawRect(shown.adjusted(0, 0, -1, -1));
     }
 }

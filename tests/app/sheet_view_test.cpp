@@ -165,6 +165,15 @@ void SheetViewTest::detect_answers_from_the_sheet()
     QVERIFY(view_->caption().endsWith(QStringLiteral(" · no regular grid found")));
     view_->set_grid("4", "5"); // a new count: the remark goes
     QVERIFY(!view_->caption().contains(QStringLiteral("no regular grid")));
+
+    // A press answers for the sheet it was made on, not for one entered later.
+    const QString run = write("again.png", test::grid_sheet({.rows = 2, .cols = 2}));
+    view_->show_sheet(run);
+    view_->detect();
+    view_->show_sheet(QString());
+    read(run);
+    QTest::qWait(50);
+    QCOMPARE(answers.size(), 2);
 }
 
 } // namespace sprite

@@ -5,13 +5,13 @@
 #include "preview/strip_display.h"
 #include "preview/transparency_controls.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QCheckBox>
 #include <QGroupBox>
-#include <QPainter>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -361,8 +361,8 @@ void PreviewWindowTest::windows_keep_their_own_state()
 // Frames of 20 x 20 with an opaque box each, or none; the cells untrimmed.
 void PreviewWindowTest::jitter_line_and_the_frames_boxes()
 {
-    const std::vector<std::optional<QRect>> boxes = {
-        QRect(2, 5, 8, 10), QRect(8, 5, 8, 10), std::nullopt, QRect(5, 2, 8, 10)};
+    const std::vector<std::optional<QRect>> boxes
+        = {QRect(2, 5, 8, 10), QRect(8, 5, 8, 10), std::nullopt, QRect(5, 2, 8, 10)};
     ConvertedSheet sheet = test::sheet_of(std::vector<QColor>(boxes.size(), Qt::transparent), QSize(20, 20));
     QPainter painter(&sheet.result.strip_img);
     for (size_t i = 0; i < boxes.size(); ++i)
@@ -376,7 +376,8 @@ void PreviewWindowTest::jitter_line_and_the_frames_boxes()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* line = widget<QLabel>(window, "lbl_jitter");
     QTRY_COMPARE(line->text(),
-        QStringLiteral("cells 20 × 20 px; frames' own boxes move up to 6 px across, 3 px up and down; frame 3 is empty"));
+        QStringLiteral(
+            "cells 20 × 20 px; frames' own boxes move up to 6 px across, 3 px up and down; frame 3 is empty"));
     QVERIFY(widget<QWidget>(window, "lbl_info")->y() < line->y());
     QVERIFY(line->y() < widget<QWidget>(window, "lbl_img")->y());
 

@@ -569,6 +569,27 @@ void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
     QVERIFY(!first->state().origin.has_sheet());
+
+    // The first's eyedropper is on when the budget lets its sheet go: a
+    // click brings it back, and the next one picks.
+    window_ = first;
+    widget<QPushButton>("btn_eyedropper")->click();
+    settle();
+    QCOMPARE(host_->file_reads.load(), 3);
+    window_ = second;
+    widget<QRadioButton>("rb_darkness")->click();
+    settle(); // the second reads its sheet again: the first's goes
+    QCOMPARE(host_->file_reads.load(), 4);
+    window_ = first;
+    QVERIFY(!first->state().origin.has_sheet());
+    QVERIFY(state().is_eyedropper);
+    QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(242, 5)));
+    settle();
+    QCOMPARE(host_->file_reads.load(), 5);
+    QVERIFY(first->state().origin.has_sheet());
+    QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(242, 5)));
+    QCOMPARE(state().trans_color, (Rgb{0, 0, 0}));
+    QVERIFY(!state().is_eyedropper);
     delete second;
 }
 
