@@ -18,6 +18,7 @@
 #include "conversion/image_file_writer.h"
 #include "conversion/sprite_logic.h"
 #include "preview/checkerboard.h"
+#include "preview/key_coverage.h"
 #include "preview/strip_display.h"
 
 #include <QPainter>
@@ -160,6 +161,30 @@ void BM_ConvertOnlyM(benchmark::State& state)
         benchmark::DoNotOptimize(convert_keyed().strip_img.constBits());
 }
 
+// One update of the eyedropper's hover on the M sheet's strip (64 frames of
+// 256 x 256, shown 760 pixels wide): the tint over the strip display and the
+// count of the pixels the colour would remove.
+void BM_KeyHoverM(benchmark::State& state)
+{
+    const sprite::ProcessResult result = sprite::SpriteLogic::process_image(m_sheet(), 8, 8);
+    const QSize strip = result.strip_img.size();
+    const sprite::KeyCoverage coverage = sprite::KeyCoverage::of(result.origin, strip);
+    const QSize shown = sprite::StripDisplay::fit_to_width(strip).size;
+    const sprite::Rgb magenta{255, 0, 255};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(coverage.keyed_by(magenta));
+        benchmark::DoNotOptimize(sprite::KeyCoverage::tint(result.origin, strip, shown, magenta).constBits());
+    }
+}
+
+// Counting once per conversion what every key would remove (in the background).
+void BM_KeyCoverageM(benchmark::State& state)
+{
+    const sprite::ProcessResult result = sprite::SpriteLogic::process_image(m_sheet(), 8, 8);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::KeyCoverage::of(result.origin, result.strip_img.size()).pixels());
+}
+
 BENCHMARK(BM_StripRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshSampleOnly)->Unit(benchmark::kMicrosecond);
@@ -169,6 +194,8 @@ BENCHMARK(BM_AnimationDrawZoom10Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationDrawZoom10ThreePasses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReprocessM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOnlyM)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyHoverM)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyCoverageM)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -93,6 +93,12 @@ void AnimationDisplay::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void AnimationDisplay::leaveEvent(QEvent* event)
+{
+    QLabel::leaveEvent(event);
+    actions_.left();
+}
+
 void AnimationDisplay::focusInEvent(QFocusEvent* event)
 {
     QLabel::focusInEvent(event);

@@ -22,6 +22,7 @@ public:
         std::function<void()> drag_ended;
         std::function<void(QPoint)> clicked; // a click that was no drag, at a display point
         std::function<void(QPoint)> hovered;
+        std::function<void()> left;
     };
 
     explicit AnimationDisplay(Actions actions);
@@ -37,6 +38,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     Actions actions_;

@@ -5,6 +5,7 @@
 #include "animation_display.h"
 
 #include "checkerboard.h"
+#include "key_coverage.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 #include "value_slider.h"
@@ -136,6 +137,11 @@ QWidget* AnimationPlayer::create_display()
                 if (const std::optional<QPoint> pixel = strip_pixel(at); pixel && hovered_)
                     hovered_(*pixel);
             },
+        .left =
+            [this] {
+                if (left_)
+                    left_();
+            },
     });
     lbl_anim_->setObjectName(QStringLiteral("lbl_anim"));
     lbl_anim_->setProperty("is_preview_bg", true);
@@ -250,6 +256,19 @@ void AnimationPlayer::update_display(int idx)
         painter.drawRect(QRectF(box.x() * sx - part.x(), box.y() * sy - part.y(), box.width() * sx, box.height() * sy)
                              .adjusted(0, 0, -1, -1));
     }
+    if (tint_) {
+        // The same stripes as on the strip, over the frame's pixels the key would take.
+        const QImage& frame = state_.current_frames[at];
+        for (int y = 0; y < part.height(); ++y) {
+            const int fy = nearest_source(part.y() + y, frame.height(), zoomed.height());
+            auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+            for (int x = 0; x < part.width(); ++x) {
+                const int fx = nearest_source(part.x() + x, frame.width(), zoomed.width());
+                if (tint_(QPoint(idx * frame.width() + fx, fy)))
+                    line[x] = key_stripe_over(line[x], part.x() + x, part.y() + y);
+            }
+        }
+    }
     lbl_anim_->setPixmap(QPixmap::fromImage(shown));
     if (lbl_counter_)
         lbl_counter_->setText(QStringLiteral("%1 / %2").arg(idx + 1).arg(count));
@@ -283,10 +302,18 @@ bool AnimationPlayer::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void AnimationPlayer::on_pointer(std::function<void(QPoint)> clicked, std::function<void(QPoint)> hovered)
+void AnimationPlayer::on_pointer(
+    std::function<void(QPoint)> clicked, std::function<void(QPoint)> hovered, std::function<void()> left)
 {
     clicked_ = std::move(clicked);
     hovered_ = std::move(hovered);
+    left_ = std::move(left);
+}
+
+void AnimationPlayer::set_tint(std::function<bool(QPoint)> matches)
+{
+    tint_ = std::move(matches);
+    update_display(shown_);
 }
 
 std::optional<QPoint> AnimationPlayer::strip_pixel(QPoint display_point) const
@@ -300,8 +327,8 @@ std::optional<QPoint> AnimationPlayer::strip_pixel(QPoint display_point) const
     if (!part.contains(in_zoomed))
         return std::nullopt;
     // The frame pixel drawn there: the one under the display pixel's centre.
-    const int x = static_cast<int>((2 * qint64{in_zoomed.x()} + 1) * frame.width() / (2 * qint64{zoomed.width()}));
-    const int y = static_cast<int>((2 * qint64{in_zoomed.y()} + 1) * frame.height() / (2 * qint64{zoomed.height()}));
+    const int x = nearest_source(in_zoomed.x(), frame.width(), zoomed.width());
+    const int y = nearest_source(in_zoomed.y(), frame.height(), zoomed.height());
     return QPoint(shown_ * frame.width() + x, y);
 }
 

@@ -76,7 +76,11 @@ public:
     void go_to_first();
     // Where clicks and hovers on the animation display land, as the strip
     // pixels of the frame shown (the eyedropper's).
-    void on_pointer(std::function<void(QPoint strip_pixel)> clicked, std::function<void(QPoint strip_pixel)> hovered);
+    void on_pointer(std::function<void(QPoint strip_pixel)> clicked, std::function<void(QPoint strip_pixel)> hovered,
+        std::function<void()> left);
+    // Tints the pixels of the frame shown whose strip pixel `matches` says so
+    // (what a hovered key would remove); none without a function.
+    void set_tint(std::function<bool(QPoint strip_pixel)> matches);
     // The strip pixel under a point of the animation display; none off the frame.
     std::optional<QPoint> strip_pixel(QPoint display_point) const;
     AnimationDisplay* display() const { return lbl_anim_; }
@@ -123,6 +127,8 @@ private:
     AnimationDisplay* lbl_anim_ = nullptr;
     std::function<void(QPoint)> clicked_;
     std::function<void(QPoint)> hovered_;
+    std::function<void()> left_;
+    std::function<bool(QPoint)> tint_;
     QWidget* anim_room_ = nullptr;
     int shown_ = -1; // the frame on screen, redrawn when the view moves
 };

@@ -42,12 +42,6 @@ inline QRgb over(QRgb src, QRgb backdrop)
         int(div255(qGreen(src) * a + qGreen(backdrop) * rest)), int(div255(qBlue(src) * a + qBlue(backdrop) * rest)));
 }
 
-// The source index under the centre of target pixel `i` of `out`.
-inline int nearest(int i, int in, int out)
-{
-    return static_cast<int>((2 * qint64{i} + 1) * in / (2 * qint64{out}));
-}
-
 } // namespace
 
 QImage create_checkerboard(int w, int h, int size)
@@ -113,7 +107,7 @@ QImage render_over_checkerboard(
     };
     std::vector<Span> spans;
     for (int x = left; x <= region.right(); ++x) {
-        const int sx = nearest(x, source.width(), w);
+        const int sx = nearest_source(x, source.width(), w);
         const int parity = band_parity(x, kCell);
         if (!spans.empty() && spans.back().source_x == sx && spans.back().cell_parity == parity)
             ++spans.back().length;
@@ -128,7 +122,7 @@ QImage render_over_checkerboard(
     int previous_parity = -1;
     for (int y = 0; y < region.height(); ++y) {
         auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
-        const int sy = nearest(top + y, source.height(), h);
+        const int sy = nearest_source(top + y, source.height(), h);
         const int row_parity = band_parity(top + y, kCell);
         // Zoomed frames repeat each row; a repeated row over the same band of cells is a copy.
         if (sy == previous_sy && row_parity == previous_parity) {

@@ -6,6 +6,13 @@
 
 namespace sprite {
 
+// The displays' nearest neighbour: the source index (of `in`) under the
+// centre of target pixel `i` (of `out`).
+inline int nearest_source(int i, int in, int out)
+{
+    return static_cast<int>((2 * qint64{i} + 1) * in / (2 * qint64{out}));
+}
+
 // An opaque w x h image (Format_ARGB32) of square cells of `size` pixels
 // counted from the top-left corner: grey (204, 204, 204) where the cell's
 // column plus row is even, white where it is odd. Cells at the right and

@@ -14,6 +14,7 @@
 #include "preview_host.h"
 #include "sheet_budget.h"
 #include "strip_display.h"
+#include "strip_facts.h"
 #include "transparency_controls.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
@@ -31,31 +32,6 @@ namespace sprite {
 namespace {
 
 const QString kDefaultGeometry = QStringLiteral("1000x900");
-
-// How far the frames' own boxes move, and which frames are empty: the first
-// sign of a wrong grid.
-QString jitter_text(const FrameBoxes& boxes, bool trimmed)
-{
-    QString text = QStringLiteral("%1 %2 × %3 px; frames' own boxes move up to %4 px across, %5 px up and down")
-                       .arg(trimmed ? QStringLiteral("trim box") : QStringLiteral("cells"))
-                       .arg(boxes.frame.width())
-                       .arg(boxes.frame.height())
-                       .arg(boxes.across)
-                       .arg(boxes.up_down);
-    const std::vector<int> empty = boxes.empty_frames();
-    if (empty.empty())
-        return text;
-    if (empty.size() == boxes.boxes.size())
-        return text + QStringLiteral("; no frame has content");
-    QStringList numbers;
-    for (size_t i = 0; i < std::min<size_t>(empty.size(), 5); ++i)
-        numbers << QString::number(empty[i] + 1);
-    if (empty.size() > 5)
-        numbers << QStringLiteral("…");
-    return text
-        + (empty.size() == 1 ? QStringLiteral("; frame %1 is empty") : QStringLiteral("; frames %1 are empty"))
-              .arg(numbers.join(QStringLiteral(", ")));
-}
 
 } // namespace
 
@@ -76,6 +52,14 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     transparency_ = new TransparencyControls(host_, this);
     connect(transparency_, &TransparencyControls::settings_changed, this,
         [this](const TransparencySettings& settings) { update_preview_image(settings); });
+    // Over Darkness or Brightness: how many pixels the mode would clear wholly.
+    connect(transparency_, &TransparencyControls::mode_hovered, this, [this](TransparencyMode mode) {
+        if (!coverage_ || (mode != TransparencyMode::darkness && mode != TransparencyMode::brightness))
+            return;
+        show_info(
+            mode == TransparencyMode::darkness ? coverage_->cleared_by_darkness() : coverage_->cleared_by_brightness());
+    });
+    connect(transparency_, &TransparencyControls::mode_hover_ended, this, [this] { show_info(); });
     connect(transparency_, &TransparencyControls::pick_requested, this, [this](bool on) {
         // Widgets with a cursor of their own (the hand on buttons) keep it.
         if (on) {
@@ -83,6 +67,7 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
             bring_back_sheet();
         } else {
             unsetCursor();
+            show_key_coverage(std::nullopt);
         }
     });
     create_widgets();
@@ -140,6 +125,7 @@ void PreviewWindow::create_widgets()
     lbl_img->setProperty("is_preview_bg", true);
     connect(lbl_img, &StripDisplay::clicked, this, &PreviewWindow::on_strip_click);
     connect(lbl_img, &StripDisplay::hovered, this, &PreviewWindow::on_strip_motion);
+    connect(lbl_img, &StripDisplay::left, this, [this] { show_key_coverage(std::nullopt); });
     pack_row(rows, lbl_img, {20, 0, 20, 10}, Qt::AlignHCenter);
     // Drawn before any animation control exists.
     refresh_strip_display();
@@ -157,7 +143,7 @@ void PreviewWindow::create_widgets()
     player_->on_show_boxes([this](bool) { update_strip_marks(); });
     // The eyedropper reaches the frames there too: a wide strip's display is too thin to hit.
     player_->on_pointer([this](QPoint strip_pixel) { on_strip_click(strip_pixel); },
-        [this](QPoint strip_pixel) { on_strip_motion(strip_pixel); });
+        [this](QPoint strip_pixel) { on_strip_motion(strip_pixel); }, [this] { show_key_coverage(std::nullopt); });
     QWidget* anim_room = player_->create_display();
     pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
@@ -185,9 +171,33 @@ void PreviewWindow::create_widgets()
 
 void PreviewWindow::refresh_strip_display()
 {
+    show_info();
+    lbl_img->show_strip(state_.current_img);
+}
+
+void PreviewWindow::show_info(std::optional<qint64> would_clear)
+{
     const QImage& strip = state_.current_img;
-    lbl_info->setText(QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height()));
-    lbl_img->show_strip(strip);
+    QString text = QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height());
+    if (would_clear && coverage_ && coverage_->pixels() > 0)
+        text += QStringLiteral(" · %1 px would become transparent (%2 % of the strip)")
+                    .arg(*would_clear)
+                    .arg(QString::number(100.0 * double(*would_clear) / double(coverage_->pixels()), 'f', 1));
+    lbl_info->setText(text);
+}
+
+void PreviewWindow::show_key_coverage(std::optional<Rgb> key)
+{
+    if (!key || !transparency_->state().is_eyedropper || !state_.origin.has_sheet()) {
+        show_info();
+        lbl_img->set_tint(QImage());
+        player_->set_tint({});
+        return;
+    }
+    show_info(coverage_ ? std::optional(coverage_->keyed_by(*key)) : std::nullopt);
+    lbl_img->set_tint(KeyCoverage::tint(state_.origin, state_.current_img.size(), lbl_img->shown_size(), *key));
+    player_->set_tint(
+        [origin = state_.origin, key = *key](QPoint strip_pixel) { return origin.sheet_colour(strip_pixel) == key; });
 }
 
 void PreviewWindow::update_preview_image(const TransparencySettings& settings)
@@ -246,15 +256,17 @@ void PreviewWindow::measure_boxes()
     delete measure_job_;
     boxes_.reset();
     update_strip_marks();
-    measure_job_ = new BackgroundJob<FrameBoxes>(
+    coverage_.reset();
+    measure_job_ = new BackgroundJob<StripFacts>(
         this,
-        [frames = player_->state().current_frames](
-            ConversionMonitor& monitor) { return FrameBoxes::of(frames, &monitor); },
-        [this](Outcome<FrameBoxes> outcome) {
+        [frames = player_->state().current_frames, origin = state_.origin, strip = state_.current_img.size()](
+            ConversionMonitor& monitor) { return StripFacts::of(frames, origin, strip, &monitor); },
+        [this](Outcome<StripFacts> outcome) {
             if (!outcome.result)
                 return;
-            boxes_ = std::move(outcome.result);
-            lbl_jitter->setText(jitter_text(*boxes_, state_.origin.trimmed()));
+            boxes_ = std::move(outcome.result->boxes);
+            coverage_ = std::move(outcome.result->coverage);
+            lbl_jitter->setText(StripFacts::jitter_line(*boxes_, state_.origin.trimmed()));
             player_->set_frame_boxes(boxes_->boxes);
             update_strip_marks();
         });
@@ -299,8 +311,10 @@ void PreviewWindow::on_strip_motion(QPoint strip_pixel)
 {
     if (!transparency_->state().is_eyedropper || !state_.origin.has_sheet())
         return;
-    if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
+    if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel)) {
         transparency_->show_hovered_colour(*colour);
+        show_key_coverage(*colour);
+    }
 }
 
 void PreviewWindow::save()

@@ -2,6 +2,7 @@
 
 #include "conversion/frame_boxes.h"
 #include "converted_sheet.h"
+#include "key_coverage.h"
 #include "preview_state.h"
 
 #include <QPointer>
@@ -86,6 +87,10 @@ private:
     // they move and outlines them while "Show boxes" is ticked.
     void measure_boxes();
     void update_strip_marks();
+    // The info line, with what a transparency choice would remove when given.
+    void show_info(std::optional<qint64> would_clear = std::nullopt);
+    // The hovered key colour's tint on both displays and its count; none clears them.
+    void show_key_coverage(std::optional<Rgb> key);
 
     PreviewHost& host_;
     const ConversionParameters parameters_;
@@ -100,6 +105,7 @@ private:
     QLabel* lbl_jitter = nullptr;
     QPointer<MonitoredJob> measure_job_;
     std::optional<FrameBoxes> boxes_;
+    std::optional<KeyCoverage> coverage_;
     bool closed_ = false;
 };
 

@@ -53,13 +53,21 @@ void StripDisplay::set_marks(std::vector<QRect> boxes)
     update();
 }
 
+void StripDisplay::set_tint(QImage tint)
+{
+    tint_ = std::move(tint);
+    update();
+}
+
 void StripDisplay::paintEvent(QPaintEvent* event)
 {
     QLabel::paintEvent(event);
-    if (marks_.empty())
+    if (marks_.empty() && tint_.isNull())
         return;
     QPainter painter(this);
     painter.translate(contentsRect().topLeft());
+    if (!tint_.isNull())
+        painter.drawImage(0, 0, tint_);
     painter.setPen(QPen(palette().color(QPalette::Link), 1));
     for (const QRect& box : marks_) {
         const QRectF shown(
@@ -86,6 +94,12 @@ void StripDisplay::mousePressEvent(QMouseEvent* event)
         if (const std::optional<QPoint> pixel = strip_pixel(whole_pixels(*this, event)))
             Q_EMIT clicked(*pixel);
     QLabel::mousePressEvent(event);
+}
+
+void StripDisplay::leaveEvent(QEvent* event)
+{
+    Q_EMIT left();
+    QLabel::leaveEvent(event);
 }
 
 void StripDisplay::mouseMoveEvent(QMouseEvent* event)

@@ -48,22 +48,28 @@ public:
     // Outlines drawn over the strip in the theme's mark colour, in strip
     // pixels; none drawn when empty.
     void set_marks(std::vector<QRect> boxes);
+    // An image over the shown strip, of its size (none: a null image).
+    void set_tint(QImage tint);
+    QSize shown_size() const { return contentsRect().size(); }
 
 Q_SIGNALS:
     // The left button pressed, or the pointer moved, over `strip_pixel` of
     // the full-size strip. Positions off the strip are not reported.
     void clicked(QPoint strip_pixel);
     void hovered(QPoint strip_pixel);
+    void left();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     double fit_scale_ = 1.0;
     QSize strip_size_;
     std::vector<QRect> marks_;
+    QImage tint_;
 };
 
 } // namespace sprite

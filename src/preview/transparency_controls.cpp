@@ -6,6 +6,7 @@
 #include "ui_kit/widget_builders.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +63,7 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
         radio->setFont(toolkit_font());
         radio->setChecked(state_.trans_mode == mode.mode);
         modes_->addButton(radio, id);
+        radio->installEventFilter(this); // hovers tell what the mode would remove
         pack(line, radio, mode.padding, mode.padding);
     }
     // Every click counts, also on the mode already selected.
@@ -108,6 +110,17 @@ void TransparencyControls::pick_color_dialog()
     const std::optional<QColor> chosen = host_.dialogs().choose_color(lbl_color_preview->window(), key_colour());
     if (chosen)
         take_key_colour(to_rgb(*chosen));
+}
+
+bool TransparencyControls::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    const int id = button && modes_ ? modes_->id(button) : -1;
+    if (id >= 0 && event->type() == QEvent::Enter)
+        Q_EMIT mode_hovered(kModes[id].mode);
+    else if (id >= 0 && event->type() == QEvent::Leave)
+        Q_EMIT mode_hover_ended();
+    return false;
 }
 
 void TransparencyControls::toggle_eyedropper()

@@ -61,6 +61,12 @@ Q_SIGNALS:
     // The eyedropper went on or off: the window shows the crosshair while on
     // and hands its strip's clicks and hovers back as colours.
     void pick_requested(bool on);
+    // The pointer is over a mode's button (Darkness, Brightness), or left it.
+    void mode_hovered(TransparencyMode mode);
+    void mode_hover_ended();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_mode(TransparencyMode mode);

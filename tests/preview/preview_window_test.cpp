@@ -1,6 +1,7 @@
 #include "fake_preview_host.h"
 
 #include "preview/animation_player.h"
+#include "preview/key_coverage.h"
 #include "preview/preview_window.h"
 #include "preview/strip_display.h"
 #include "preview/transparency_controls.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void close_button_runs_the_close_action_once();
     void windows_keep_their_own_state();
     void jitter_line_and_the_frames_boxes();
+    void key_coverage_counts_and_tints();
 
 private:
     PreviewWindow* open(ConvertedSheet sheet);
@@ -396,6 +398,57 @@ void PreviewWindowTest::jitter_line_and_the_frames_boxes()
     QCOMPARE(anim->pixmap().toImage().pixelColor(2, 5), mark); // frame 0's box at x1.0
     boxes_on->setChecked(false);
     QCOMPARE(strip_at(20 + 8, 9), QColor(Qt::darkRed));
+}
+
+// What a key would remove: counted over the strip, tinted on the displays,
+// said in the info line while the eyedropper hovers.
+void PreviewWindowTest::key_coverage_counts_and_tints()
+{
+    ConvertedSheet sheet = test::sheet_of({Qt::red, Qt::black, Qt::red, Qt::white}, QSize(10, 10));
+    const KeyCoverage coverage = KeyCoverage::of(sheet.result.origin, sheet.result.strip_img.size());
+    QCOMPARE(coverage.pixels(), 400);
+    QCOMPARE(coverage.keyed_by(Rgb{255, 0, 0}), 200);
+    QCOMPARE(coverage.keyed_by(Rgb{0, 0, 255}), 0);
+    QCOMPARE(coverage.cleared_by_darkness(), 100);
+    QCOMPARE(coverage.cleared_by_brightness(), 100);
+    const QImage tint = KeyCoverage::tint(sheet.result.origin, QSize(40, 10), QSize(20, 5), Rgb{255, 0, 0});
+    QCOMPARE(tint.size(), QSize(20, 5));
+    QVERIFY(qAlpha(tint.pixel(2, 2)) > 0); // frame 0, red
+    QCOMPARE(qAlpha(tint.pixel(7, 2)), 0); // frame 1, black
+    QVERIFY(qAlpha(tint.pixel(12, 2)) > 0); // frame 2, red
+
+    PreviewWindow* window = open(std::move(sheet));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* info = widget<QLabel>(window, "lbl_info");
+    auto* display = widget<StripDisplay>(window, "lbl_img");
+    QTRY_VERIFY(!widget<QLabel>(window, "lbl_jitter")->text().isEmpty()); // measured
+    window->transparency().toggle_eyedropper();
+    QTest::mouseMove(display, QPoint(2 + 5, 2 + 5));
+    QCOMPARE(
+        info->text(), QStringLiteral("Strip Result: 40x10 px · 200 px would become transparent (50.0 % of the strip)"));
+    const QColor tinted = display->grab().toImage().pixelColor(2 + 5, 2 + 5);
+    QVERIFY(tinted != QColor(Qt::red));
+    QCOMPARE(display->grab().toImage().pixelColor(2 + 15, 2 + 5), QColor(Qt::black));
+    // The frame played shows the same tint.
+    window->player().toggle_play();
+    window->player().go_to_first();
+    auto* anim = widget<QLabel>(window, "lbl_anim");
+    QVERIFY(anim->pixmap().toImage().pixelColor(2 + 5, 2 + 5) != QColor(Qt::red));
+    // Gone when the eyedropper is.
+    window->transparency().toggle_eyedropper();
+    QCOMPARE(info->text(), QStringLiteral("Strip Result: 40x10 px"));
+    QCOMPARE(display->grab().toImage().pixelColor(2 + 5, 2 + 5), QColor(Qt::red));
+    QCOMPARE(anim->pixmap().toImage().pixelColor(2 + 5, 2 + 5), QColor(Qt::red));
+
+    // Over Darkness and Brightness: what each would clear wholly.
+    auto* darkness = widget<QWidget>(window, "rb_darkness");
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(darkness, &enter);
+    QCOMPARE(
+        info->text(), QStringLiteral("Strip Result: 40x10 px · 100 px would become transparent (25.0 % of the strip)"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(darkness, &leave);
+    QCOMPARE(info->text(), QStringLiteral("Strip Result: 40x10 px"));
 }
 
 } // namespace sprite
