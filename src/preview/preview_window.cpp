@@ -179,10 +179,13 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear)
 {
     const QImage& strip = state_.current_img;
     QString text = QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height());
-    if (would_clear && coverage_ && coverage_->pixels() > 0)
-        text += QStringLiteral(" · %1 px would become transparent (%2 % of the strip)")
-                    .arg(*would_clear)
-                    .arg(QString::number(100.0 * double(*would_clear) / double(coverage_->pixels()), 'f', 1));
+    if (would_clear && coverage_ && coverage_->pixels() > 0) {
+        const double share = 100.0 * double(*would_clear) / double(coverage_->pixels());
+        // A few pixels are not none.
+        const QString percent
+            = *would_clear > 0 && share < 0.05 ? QStringLiteral("< 0.1") : QString::number(share, 'f', 1);
+        text += QStringLiteral(" · %1 px would become transparent (%2 % of the strip)").arg(*would_clear).arg(percent);
+    }
     lbl_info->setText(text);
 }
 
