@@ -471,8 +471,10 @@ void AnimationPlayerTest::onion_skin_shows_the_frame_before_faintly()
     const QImage image = anim()->pixmap().toImage();
     // Red at 30 % over the board's grey (204) and white cells; frame 1's own pixels on top.
     const auto red_over = [](int board) {
-        const int a = (255 * 30 + 50) / 100;
-        const auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
+        const auto mix = [](int src, int dst) {
+            constexpr int a = (255 * 30 + 50) / 100;
+            return (src * a + dst * (255 - a) + 127) / 255;
+        };
         return qRgb(mix(255, board), mix(0, board), mix(0, board));
     };
     QCOMPARE(image.pixel(15 + 2, 5 + 2), red_over(255)); // the board's second cell is white
