@@ -75,10 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     settings.store_geometry("main_geometry", geometry);
     const QByteArray after = content(path);
-    if (!old.is_discarded() && !old.is_object()) {
-        FUZZ_CHECK(after == before); // not ours to replace
-        return 0;
-    }
+    // Anything but an object is damage, replaced by an object of our member.
     Json expected = old.is_object() ? old : Json::object();
     expected["main_geometry"] = geometry.toStdString();
     const Json written = parse(after);

@@ -41,12 +41,24 @@ bool nested_too_deep(const QByteArray& text)
     return false;
 }
 
-// The parsed file; a discarded value when it is missing or does not parse.
+// Settings are a few lines; a larger file is damage, not worth the seconds
+// a parse of it would cost at every start and close.
+constexpr qint64 kLargestFile = qint64{1} << 20;
+
+// The parsed file; a discarded value when it is missing, does not parse, or
+// is too large to be ours.
 Json read_settings(const QString& file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return Json(Json::value_t::discarded);
+    if (in.size() > kLargestFile) {
+        qWarning().noquote() << QStringLiteral("%1: %2 bytes, more than a settings file holds; it is ignored and "
+                                               "replaced at the next write")
+                                    .arg(file)
+                                    .arg(in.size());
+        return Json(Json::value_t::discarded);
+    }
     const QByteArray text = in.readAll();
     if (nested_too_deep(text))
         return Json(Json::value_t::discarded);
@@ -73,10 +85,10 @@ void WindowSettings::store_geometry(const char* key, const QString& geometry) co
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return;
     Json settings = read_settings(file_);
-    if (settings.is_discarded())
-        settings = Json::object();
+    // Damaged, or something other than an object (which can hold no member
+    // of anyone's): replaced.
     if (!settings.is_object())
-        return;
+        settings = Json::object();
     settings[key] = geometry.toStdString();
     const std::string text = write_compact_json(settings);
     QSaveFile out(file_);

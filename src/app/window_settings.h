@@ -19,9 +19,10 @@ public:
     std::optional<QString> geometry(const char* key) const;
 
     // Sets `key` to `geometry`, in its old place or appended, and replaces
-    // the file whole or not at all. A file that does not parse is replaced by
-    // an object holding `key` alone. A read-only file, and one whose top
-    // level is not an object, are left as they are. Failures are silent.
+    // the file whole or not at all. A file that does not parse, whose top
+    // level is not an object, or of over 1 MiB (read as damaged, with a
+    // warning naming its size) is replaced by an object holding `key` alone.
+    // A read-only file is left as it is. Failures are silent.
     void store_geometry(const char* key, const QString& geometry) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace sprite {
@@ -17,7 +18,6 @@ private Q_SLOTS:
     void damaged_file_data();
     void damaged_file();
     void key_written_in_its_place_or_appended();
-    void top_level_not_an_object_is_left_alone();
     void value_not_a_string_is_not_a_geometry();
     void read_only_file_stays_as_it_was();
     void unwritable_place_is_ignored();
@@ -68,6 +68,12 @@ void WindowSettingsTest::damaged_file_data()
     QTest::newRow("not JSON") << QByteArray("{\"main_geometry\": ");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not UTF-8") << QByteArray("{\"main_geometry\": \"\xff\"}");
+    // No member of anyone's can live in these: nothing is lost by replacing them.
+    QTest::newRow("top level an array") << QByteArray(R"(["main_geometry", "700x750"])");
+    QTest::newRow("top level a number") << QByteArray("3");
+    // A valid object, but over 1 MiB: not parsed, at a start or a close.
+    QTest::newRow("over 1 MiB") << QByteArray(R"({"main_geometry": "700x750+1+2", "pad": ")")
+                                        + QByteArray(1 << 20, 'x') + QByteArray(R"("})");
 }
 
 void WindowSettingsTest::damaged_file()
@@ -75,6 +81,9 @@ void WindowSettingsTest::damaged_file()
     QFETCH(QByteArray, content);
     write(content);
     const WindowSettings settings(file_);
+    if (content.size() > (1 << 20))
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("%1 bytes, more than a settings file holds").arg(content.size())));
     QCOMPARE(settings.geometry("main_geometry"), std::nullopt);
     settings.store_geometry("preview_geometry", QStringLiteral("1000x900+5+6"));
     QCOMPARE(this->content(), QByteArray(R"({"preview_geometry": "1000x900+5+6"})"));
@@ -91,16 +100,6 @@ void WindowSettingsTest::key_written_in_its_place_or_appended()
     write(R"({"user": 1})");
     settings.store_geometry("preview_geometry", QStringLiteral("900x700+0+0"));
     QCOMPARE(content(), QByteArray(R"({"user": 1, "preview_geometry": "900x700+0+0"})"));
-}
-
-void WindowSettingsTest::top_level_not_an_object_is_left_alone()
-{
-    const QByteArray array = R"(["main_geometry", "700x750"])";
-    write(array);
-    const WindowSettings settings(file_);
-    QCOMPARE(settings.geometry("main_geometry"), std::nullopt);
-    settings.store_geometry("main_geometry", QStringLiteral("800x760+10+20"));
-    QCOMPARE(content(), array);
 }
 
 void WindowSettingsTest::value_not_a_string_is_not_a_geometry()
