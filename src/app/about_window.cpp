@@ -5,6 +5,7 @@
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -65,6 +66,15 @@ AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     pack(rows, close, 10, 10, 0, Qt::AlignHCenter);
     rows->addStretch();
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace sprite

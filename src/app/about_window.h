@@ -18,6 +18,10 @@ public:
 
     // `dialogs` opens the link; it must outlive the window.
     AboutWindow(QWidget* owner, Dialogs& dialogs);
+
+protected:
+    // Escape closes the window, as it does a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace sprite

@@ -2,6 +2,8 @@
 
 #include "conversion_request.h"
 
+#include "pasted_path.h"
+
 #include "conversion/conversion_errors.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
@@ -61,7 +63,7 @@ QString ConversionRequest::system_error_text(const QString& description)
 
 std::optional<ConversionParameters> ConversionRequest::read_parameters()
 {
-    const QString& path = inputs_.file_path;
+    const QString path = usable_path(inputs_.file_path);
     if (path.isEmpty()) {
         dialogs_.show_warning(parent_, QStringLiteral("警告"), QStringLiteral("ファイルを選択してください。"));
         return std::nullopt;

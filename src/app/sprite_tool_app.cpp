@@ -4,6 +4,7 @@
 
 #include "about_window.h"
 #include "conversion_request.h"
+#include "pasted_path.h"
 #include "platform/dialogs.h"
 #include "platform/window_geometry.h"
 #include "preview/background_job.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace sprite {
 namespace {
@@ -67,13 +69,19 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
         root->set_drag_feedback([this](bool armed) { paint_drop_label(*lbl_dnd_, current_palette(), armed); });
     }
     load_window_settings();
-    // Return or Enter in any entry converts, as the main button does.
+    // Return or Enter converts from an entry, or from a check box (as right
+    // after ticking one); buttons take Return for themselves. It never cancels.
+    const auto convert_by_key = [this] {
+        if (!converting())
+            btn_preview_->click();
+    };
     for (QLineEdit* entry :
         {entry_path_.data(), entry_rows_.data(), entry_cols_.data(), entry_w_.data(), entry_h_.data()})
-        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] {
-            if (!converting()) // Return never cancels
-                btn_preview_->click();
-        });
+        QObject::connect(entry, &QLineEdit::returnPressed, root, convert_by_key);
+    for (QCheckBox* box : {chk_trim_.data(), chk_resize_.data()})
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+            QObject::connect(new QShortcut(QKeySequence(key), box, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, root, convert_by_key);
     entry_path_->setFocus(); // where a new user starts: the sheet's path
     root->set_close_action([this] { on_main_closing(); });
     apply_theme(*root);
@@ -192,7 +200,8 @@ void SpriteToolApp::create_widgets()
     lbl_sheet_caption_->setAlignment(Qt::AlignCenter);
     pack(main, lbl_sheet_caption_, 5, 0);
     QObject::connect(sheet_view_, &SheetView::caption_changed, lbl_sheet_caption_, &QLabel::setText);
-    QObject::connect(entry_path_, &QLineEdit::textChanged, sheet_view_, &SheetView::show_sheet);
+    QObject::connect(entry_path_, &QLineEdit::textChanged, sheet_view_,
+        [this](const QString& text) { sheet_view_->show_sheet(usable_path(text)); });
     for (QLineEdit* entry : {entry_rows_.data(), entry_cols_.data()})
         QObject::connect(entry, &QLineEdit::textChanged, sheet_view_,
             [this] { sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text()); });

@@ -9,6 +9,7 @@
 #include "conversion/strip_naming.h"
 #include "job_progress_bar.h"
 #include "platform/dialogs.h"
+#include "platform/error_log.h"
 #include "platform/wait_cursor.h"
 #include "platform/window_geometry.h"
 #include "preview_host.h"
@@ -331,6 +332,9 @@ void PreviewWindow::save()
     if (path.isEmpty())
         return;
     auto fail = [&](const QString& reason) {
+        // On disk before the box appears, as the conversion's failures are.
+        ErrorLog::record(
+            QStringLiteral("保存処理中にエラーが発生しました。"), QStringLiteral("%1: %2").arg(path, reason));
         dialogs.show_error(this, QStringLiteral("Error"), QStringLiteral("保存エラー: ") + reason);
     };
     // The name's extension picks the format; one with no writer is an error,

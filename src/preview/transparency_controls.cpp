@@ -168,9 +168,16 @@ void TransparencyControls::take_key_colour(Rgb colour)
 void TransparencyControls::set_mode(TransparencyMode mode)
 {
     state_.trans_mode = mode;
+    // The keyboard's focus, when on a mode, follows the mode checked.
+    const QList<QAbstractButton*> buttons = modes_->buttons();
+    const bool focus_on_a_mode
+        = std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->hasFocus(); });
     for (int id = 0; id < int(std::size(kModes)); ++id)
-        if (kModes[id].mode == mode)
+        if (kModes[id].mode == mode) {
             modes_->button(id)->setChecked(true);
+            if (focus_on_a_mode)
+                modes_->button(id)->setFocus(Qt::OtherFocusReason);
+        }
 }
 
 // The swatch's own colour: a theme painting the window must set it here too.

@@ -1,12 +1,14 @@
 #include "platform/fake_dialogs.h"
 
 #include "app/conversion_request.h"
+#include "app/pasted_path.h"
 #include "platform/error_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void failure_while_opening_the_preview_is_a_system_error();
     void read_integer_data();
     void read_integer();
+    void pasted_paths_data();
+    void pasted_paths();
 
 private:
     struct Opened {
@@ -247,6 +251,56 @@ void ConversionRequestTest::read_integer()
         QVERIFY2(!ok, e.what());
         QVERIFY(QString::fromUtf8(e.what()).contains(u'"' + text + u'"'));
     }
+}
+
+void ConversionRequestTest::pasted_paths_data()
+{
+    QTest::addColumn<QString>("typed"); // DIR stands for the test's folder, HOME for the home folder
+    QTest::addColumn<QString>("used");
+    QTest::newRow("as it is") << "DIR/walk.png"
+                              << "DIR/walk.png";
+    QTest::newRow("blanks around") << "  DIR/walk.png \t"
+                                   << "DIR/walk.png";
+    QTest::newRow("double quotes") << "\"DIR/walk.png\""
+                                   << "DIR/walk.png";
+    QTest::newRow("single quotes and blanks") << " 'DIR/walk.png' "
+                                              << "DIR/walk.png";
+    QTest::newRow("file URL") << "file://DIR/run%20cycle.png"
+                              << "DIR/run cycle.png";
+    QTest::newRow("home") << "~/walk.png"
+                          << "HOME/walk.png";
+    // A name that really ends in a blank is taken as written.
+    QTest::newRow("a name ending in a blank") << "DIR/blank .png "
+                                              << "DIR/blank .png ";
+    QTest::newRow("nothing there") << " DIR/none.png"
+                                   << " DIR/none.png";
+}
+
+void ConversionRequestTest::pasted_paths()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, used);
+    const QTemporaryDir home;
+    const QByteArray old_home = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", old_home); });
+    QImage sheet(8, 8, QImage::Format_ARGB32);
+    sheet.fill(Qt::red);
+    for (const QString& name : {dir_.filePath("walk.png"), dir_.filePath("run cycle.png"), dir_.filePath("blank .png "),
+             home.filePath("walk.png")})
+        QVERIFY(sheet.save(name, "PNG"));
+    const auto place = [&](QString text) {
+        return text.replace(QLatin1String("DIR"), dir_.path()).replace(QLatin1String("HOME"), home.path());
+    };
+    QCOMPARE(usable_path(place(typed)), place(used));
+
+    // The press converts what the path names, and the preview knows it by that path.
+    if (used.contains(QLatin1String("none")))
+        return;
+    run(place(typed), "2", "2", false, "", "");
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(opened_.size(), size_t(1));
+    QCOMPARE(opened_.front().path, place(used));
 }
 
 } // namespace sprite

@@ -4,6 +4,7 @@
 #include "temporary_working_directory.h"
 #include "test_programs.h"
 
+#include "app/about_window.h"
 #include "app/root_window.h"
 #include "app/sheet_view.h"
 #include "app/sprite_tool_app.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void closing_the_main_window_mid_conversion_is_safe();
     void previews_opening_on_one_spot_cascade();
     void detect_grid_fills_the_entries_only_when_pressed();
+    void return_on_a_check_box_converts_and_escape_closes_about();
     void window_geometry_is_remembered();
     void unusable_stored_geometry_falls_back_data();
     void unusable_stored_geometry_falls_back();
@@ -636,6 +638,30 @@ void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
     QCOMPARE(rows->text(), QStringLiteral("3"));
     QCOMPARE(cols->text(), QStringLiteral("5"));
     QVERIFY(dialogs_.boxes.empty());
+}
+
+void SpriteToolAppTest::return_on_a_check_box_converts_and_escape_closes_about()
+{
+    enter_sheet();
+    root_->show();
+    root_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(root_.get()));
+    auto* trim = widget<QCheckBox>("chk_trim");
+    trim->setFocus();
+    QTest::keyClick(trim, Qt::Key_Space); // ticked by keyboard, the focus stays
+    QVERIFY(trim->isChecked());
+    QTest::keyClick(trim, Qt::Key_Return);
+    QVERIFY(app_->converting() || !previews().isEmpty());
+    wait_for_conversion();
+    QCOMPARE(previews().size(), 1);
+
+    widget<QPushButton>("btn_info")->click();
+    auto* about = root_->findChild<AboutWindow*>();
+    QVERIFY(about && about->isVisible());
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about, Qt::Key_Escape);
+    QVERIFY(!about->isVisible());
 }
 
 void SpriteToolAppTest::window_geometry_is_remembered()

@@ -1,8 +1,8 @@
 #include "app/window_settings.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace sprite {
@@ -72,8 +72,8 @@ void WindowSettingsTest::damaged_file_data()
     QTest::newRow("top level an array") << QByteArray(R"(["main_geometry", "700x750"])");
     QTest::newRow("top level a number") << QByteArray("3");
     // A valid object, but over 1 MiB: not parsed, at a start or a close.
-    QTest::newRow("over 1 MiB") << QByteArray(R"({"main_geometry": "700x750+1+2", "pad": ")")
-                                        + QByteArray(1 << 20, 'x') + QByteArray(R"("})");
+    QTest::newRow("over 1 MiB") << QByteArray(R"({"main_geometry": "700x750+1+2", "pad": ")") + QByteArray(1 << 20, 'x')
+            + QByteArray(R"("})");
 }
 
 void WindowSettingsTest::damaged_file()

@@ -1,5 +1,6 @@
 #include "fake_preview_host.h"
 
+#include "platform/error_log.h"
 #include "preview/animation_player.h"
 #include "preview/key_coverage.h"
 #include "preview/preview_window.h"
@@ -298,6 +299,10 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
     sheet.result.strip_img = noise;
     QPointer<PreviewWindow> window = open(std::move(sheet));
     host_->fake_dialogs.save_answers = {target};
+    const QTemporaryDir log_folder; // apart from the folder whose files are counted
+    const QString log = log_folder.filePath(QStringLiteral("error.log"));
+    ErrorLog::install(log);
+    host_->fake_dialogs.log_path = log;
 
     if (disk_full) {
 #ifdef Q_OS_UNIX
@@ -320,6 +325,10 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
     QCOMPARE(boxes.front().kind, QStringLiteral("error"));
     QVERIFY2(boxes.front().text.contains(target), qPrintable(boxes.front().text));
     QVERIFY2(boxes.front().text.size() > QString("保存エラー: ").size() + target.size() + 3, "names the reason");
+    // One error record with the path, on disk before the box.
+    const QString& logged = boxes.front().log_when_shown;
+    QCOMPARE(logged.count(QStringLiteral(" - ERROR - ")), 1);
+    QVERIFY2(logged.contains(QStringLiteral("保存処理中にエラーが発生しました。\n") + target), qPrintable(logged));
     flush_deletions();
     QVERIFY(window && window->isVisible());
     QCOMPARE(host_->records, 0);

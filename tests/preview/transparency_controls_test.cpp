@@ -238,8 +238,12 @@ void TransparencyControlsTest::pick_selects_color_and_converts_once()
 {
     widget<QRadioButton>("rb_darkness")->click();
     QCOMPARE(conversions(), 1);
+    window_->activateWindow();
+    widget<QRadioButton>("rb_darkness")->setFocus(); // as after choosing it by keyboard
     host_->fake_dialogs.colour_answers = {kMagenta};
     widget<QPushButton>("btn_color")->click();
+    // The keyboard's focus follows the mode checked.
+    QTRY_VERIFY(widget<QRadioButton>("rb_color")->hasFocus());
     QCOMPARE(host_->fake_dialogs.colour_initials, std::vector<QColor>{QColor(0, 0, 0)});
     QCOMPARE(conversions(), 2);
     QCOMPARE(state().trans_mode, TransparencyMode::color);
