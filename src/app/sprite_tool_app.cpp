@@ -85,6 +85,8 @@ SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd
     entry_path_->setFocus(); // where a new user starts: the sheet's path
     root->set_close_action([this] { on_main_closing(); });
     apply_theme(*root);
+    // Boxes and choosers open in the theme the windows show.
+    dialogs_.set_styler([this](QWidget& dialog) { dress_dialog(dialog, current_palette()); });
 }
 
 void SpriteToolApp::create_widgets()
@@ -321,6 +323,7 @@ void SpriteToolApp::cascade(QWidget& window)
 
 SpriteToolApp::~SpriteToolApp()
 {
+    dialogs_.set_styler({});
     delete job_; // its end would refer to this window
     destroy_previews(); // they refer to this host
 }

@@ -38,13 +38,28 @@ namespace {
 
 using Roles = std::initializer_list<std::pair<QPalette::ColorRole, QColor>>;
 
-// A colour between the background and the text, for quiet lines.
+// A colour `part` fifths of the way from `back` to `text`.
+QColor between(QColor back, QColor text, int part)
+{
+    const auto mix = [part](int b, int t) { return (b * (5 - part) + t * part) / 5; };
+    return QColor(mix(back.red(), text.red()), mix(back.green(), text.green()), mix(back.blue(), text.blue()));
+}
+
+// A colour between the background and the text, for quiet lines (frames).
 QColor quiet_line(const QPalette& palette)
 {
     const QColor back = palette.color(QPalette::Window);
     const QColor text = palette.color(QPalette::WindowText);
     return QColor(
         (back.red() * 3 + text.red()) / 4, (back.green() * 3 + text.green()) / 4, (back.blue() * 3 + text.blue()) / 4);
+}
+
+// The line that bounds a control (an indicator, the slider's groove) and
+// disabled text: three fifths of the way to the text colour, at least 3 : 1
+// against the background in both themes.
+QColor boundary_line(QColor back, QColor text)
+{
+    return between(back, text, 3);
 }
 
 // Fusion shades the inside of a group's frame, which would set the group's
@@ -76,7 +91,8 @@ public:
         case PE_IndicatorCheckBox:
         case PE_IndicatorRadioButton:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
-            outline(painter, option->rect.adjusted(0, 0, -1, -1), quiet_line(option->palette),
+            outline(painter, option->rect.adjusted(0, 0, -1, -1),
+                boundary_line(option->palette.color(QPalette::Window), option->palette.color(QPalette::WindowText)),
                 element == PE_IndicatorRadioButton);
             return;
         case PE_FrameFocusRect:
@@ -179,6 +195,11 @@ void paint_one(QWidget& widget, const ThemePalette& p)
             {{QPalette::Base, p.entry_bg}, {QPalette::Text, p.entry_fg}, {QPalette::Highlight, p.fg},
                 {QPalette::HighlightedText, p.entry_bg}},
             false);
+        // Disabled: on the window's background, its text still readable (3 : 1).
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Disabled, QPalette::Base, p.bg);
+        palette.setColor(QPalette::Disabled, QPalette::Text, boundary_line(p.bg, p.fg));
+        widget.setPalette(palette);
     } else if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) {
         // Buttons fill their background from Button; the indicator is drawn
         // on Base with its mark in Text; focus and hover outlines come from Highlight.
@@ -195,7 +216,7 @@ void paint_one(QWidget& widget, const ThemePalette& p)
                                  "margin: -5px 0; border-radius: 3px; }"
                                  "QSlider::handle:horizontal:hover, QSlider::handle:horizontal:pressed "
                                  "{ background: %4; }",
-            {p.entry_bg, p.bg, p.fg, p.accent_bg}));
+            {boundary_line(p.bg, p.fg), p.bg, p.fg, p.accent_bg}));
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
     } else if (qobject_cast<QGroupBox*>(&widget)) {
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
@@ -230,6 +251,30 @@ void paint_theme(QWidget& widget, const ThemePalette& palette)
     for (QObject* child : widget.children())
         if (auto* child_widget = qobject_cast<QWidget*>(child))
             paint_theme(*child_widget, palette);
+}
+
+void dress_dialog(QWidget& dialog, const ThemePalette& p)
+{
+    QPalette palette = dialog.palette();
+    const QColor boundary = boundary_line(p.bg, p.fg);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const std::pair<QPalette::ColorRole, QColor> roles[] = {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg},
+            {QPalette::Base, p.entry_bg}, {QPalette::AlternateBase, p.bg}, {QPalette::Text, p.entry_fg},
+            {QPalette::Button, p.btn_bg}, {QPalette::ButtonText, p.btn_fg}, {QPalette::Highlight, p.accent_bg},
+            {QPalette::HighlightedText, p.accent_fg}, {QPalette::ToolTipBase, p.entry_bg},
+            {QPalette::ToolTipText, p.entry_fg}, {QPalette::PlaceholderText, boundary}, {QPalette::Link, p.link_fg},
+            {QPalette::Light, p.bg.lighter(130)}, {QPalette::Midlight, p.bg.lighter(115)}, {QPalette::Mid, boundary},
+            {QPalette::Dark, boundary.darker(130)}, {QPalette::Shadow, p.fg}};
+        for (const auto& [role, colour] : roles)
+            palette.setColor(group, role, colour);
+    }
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, boundary);
+    palette.setColor(QPalette::Disabled, QPalette::Window, p.bg);
+    palette.setColor(QPalette::Disabled, QPalette::Base, p.bg);
+    palette.setColor(QPalette::Disabled, QPalette::Button, p.btn_bg);
+    dialog.setPalette(palette);
+    paint_theme(dialog, p);
 }
 
 } // namespace sprite

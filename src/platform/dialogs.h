@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QUrl;
@@ -42,6 +43,8 @@ public:
 
     // Opens a web address in the default browser; false when none took it.
     virtual bool open_url(const QUrl& address) = 0;
+    // Dresses every dialog before it shows (the application's theme).
+    virtual void set_styler(std::function<void(QWidget&)> styler) { Q_UNUSED(styler); }
 };
 
 } // namespace sprite

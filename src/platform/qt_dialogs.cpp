@@ -4,22 +4,52 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
 namespace sprite {
 
+namespace {
+
+// A sandbox hands files out only through its portal's native dialogs.
+bool native_dialogs_required()
+{
+    return qEnvironmentVariableIsSet("FLATPAK_ID") || qEnvironmentVariableIsSet("SNAP")
+        || QFileInfo::exists(QStringLiteral("/.flatpak-info"));
+}
+
+QFileDialog::Options file_dialog_options()
+{
+    return native_dialogs_required() ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+}
+
+} // namespace
+
+int QtDialogs::run(QDialog& dialog) const
+{
+    if (styler_)
+        styler_(dialog);
+    return dialog.exec();
+}
+
 QString QtDialogs::open_image_file(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(
-        parent, {}, {}, QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp);;All Files (*)"));
+    QFileDialog dialog(parent);
+    dialog.setOptions(file_dialog_options());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp);;All Files (*)"));
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QString& file_name,
     const QString& default_suffix, const QString& name_filter)
 {
-    // The static helper has no default suffix, so the dialog is set up by hand.
     QFileDialog dialog(parent);
+    dialog.setOptions(file_dialog_options());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!folder.isEmpty())
@@ -27,30 +57,36 @@ QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QStri
     dialog.setNameFilter(name_filter);
     dialog.setDefaultSuffix(default_suffix);
     dialog.selectFile(file_name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QColor> QtDialogs::choose_color(QWidget* parent, QColor initial)
 {
-    const QColor chosen = QColorDialog::getColor(initial, parent);
-    return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    QColorDialog dialog(initial, parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (run(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return std::nullopt;
+    return dialog.selectedColor();
 }
 
 void QtDialogs::show_warning(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    run(box);
 }
 
 void QtDialogs::show_error(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::critical(parent, title, text);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    run(box);
 }
 
 bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return run(box) == QMessageBox::Yes;
 }
 
 bool QtDialogs::open_folder(const QString& folder)

@@ -2,11 +2,16 @@
 
 #include "dialogs.h"
 
+class QDialog;
+
 namespace sprite {
 
-// The platform's own dialogs and desktop services, through Qt.
+// Qt's own dialogs, dressed in the application's theme, and the desktop's
+// services. Where the platform demands its native file dialogs (a sandbox
+// and its portal), those are used instead.
 class QtDialogs : public Dialogs {
 public:
+    void set_styler(std::function<void(QWidget&)> styler) override { styler_ = std::move(styler); }
     QString open_image_file(QWidget* parent) override;
     QString save_file(QWidget* parent, const QString& folder, const QString& file_name, const QString& default_suffix,
         const QString& name_filter) override;
@@ -16,6 +21,12 @@ public:
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     bool open_folder(const QString& folder) override;
     bool open_url(const QUrl& address) override;
+
+private:
+    // Runs `dialog` modally, dressed first; the dialog's result.
+    int run(QDialog& dialog) const;
+
+    std::function<void(QWidget&)> styler_;
 };
 
 } // namespace sprite

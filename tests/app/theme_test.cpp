@@ -6,6 +6,7 @@
 #include "app/sprite_tool_app.h"
 #include "app/theme.h"
 #include "platform/error_log.h"
+#include "platform/qt_dialogs.h"
 #include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"
 #include "preview/transparency_controls.h"
@@ -23,7 +24,9 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 namespace sprite {
@@ -77,10 +80,34 @@ bool indicator_shows(QAbstractButton* button, const QColor& colour)
     return false;
 }
 
-QColor quiet_of(const ThemePalette& p)
+// The indicators' outline: three fifths of the way from the background to the text.
+QColor boundary_of(const ThemePalette& p)
 {
-    return QColor(
-        (p.bg.red() * 3 + p.fg.red()) / 4, (p.bg.green() * 3 + p.fg.green()) / 4, (p.bg.blue() * 3 + p.fg.blue()) / 4);
+    const auto mix = [](int b, int t) { return (b * 2 + t * 3) / 5; };
+    return QColor(mix(p.bg.red(), p.fg.red()), mix(p.bg.green(), p.fg.green()), mix(p.bg.blue(), p.fg.blue()));
+}
+
+// The contrast ratio of two colours, by their relative luminance.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most any pixel of `area` in the widget's rendering stands out from `against`.
+double strongest_contrast(QWidget* widget, const QRect& area, const QColor& against)
+{
+    const QImage image = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    double most = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, contrast(image.pixelColor(x, y), against));
+    return most;
 }
 
 } // namespace
@@ -103,6 +130,7 @@ private Q_SLOTS:
     void preview_window_draws_the_palette();
     void swatch_and_eyedropper_follow_the_theme();
     void about_window_follows_the_theme();
+    void dialogs_open_in_the_theme();
 
 private:
     void build(bool dark);
@@ -217,9 +245,17 @@ void ThemeTest::main_window_draws_the_palette()
     QVERIFY(shows(drop, p.dnd_fg));
 
     QCOMPARE(at(widget<QLineEdit>(root_.get(), "entry_path"), -8, 8), p.entry_bg);
-    // A disabled entry keeps the style's own look.
-    const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::Base);
-    QCOMPARE(at(widget<QLineEdit>(root_.get(), "entry_w"), -6, 6), disabled);
+    // A disabled entry lies on the window's background, its text readable.
+    auto* disabled = widget<QLineEdit>(root_.get(), "entry_w");
+    QVERIFY(!disabled->isEnabled());
+    QCOMPARE(at(disabled, -6, 6), p.bg);
+    QVERIFY(strongest_contrast(disabled, disabled->rect().adjusted(3, 3, -3, -3), p.bg) >= 3.0);
+    // The indicators' outlines stand out 3 : 1.
+    auto* resize = widget<QCheckBox>(root_.get(), "chk_resize");
+    QStyleOptionButton option;
+    option.initFrom(resize);
+    const QRect indicator = resize->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, resize);
+    QVERIFY(strongest_contrast(resize, indicator, p.bg) >= 3.0);
 
     auto* group = widget<QGroupBox>(root_.get(), "setting_frame");
     QCOMPARE(at(group, -20, -8), p.bg);
@@ -236,7 +272,7 @@ void ThemeTest::main_window_draws_the_palette()
     QVERIFY(!shows(notice, QColor(190, 190, 190)));
 
     // An unchecked box still shows its outline, on a dark background too.
-    QVERIFY(indicator_shows(widget<QAbstractButton>(root_.get(), "chk_trim"), quiet_of(p)));
+    QVERIFY(indicator_shows(widget<QAbstractButton>(root_.get(), "chk_trim"), boundary_of(p)));
 
     // A conversion's progress: the groove like an entry, the text readable on it.
     auto* progress = root_->findChild<JobProgressBar*>();
@@ -294,7 +330,10 @@ void ThemeTest::preview_window_draws_the_palette()
     widget<QWidget>(preview, "btn_play")->setFocus();
     QCOMPARE(at(anim, 0, 0), p.preview_bg);
     for (const char* name : {"rb_none", "rb_color"})
-        QVERIFY(indicator_shows(widget<QAbstractButton>(preview, name), quiet_of(p)));
+        QVERIFY(indicator_shows(widget<QAbstractButton>(preview, name), boundary_of(p)));
+    // The FPS slider's groove stands out 3 : 1 from the background, away from its handle.
+    auto* fps = widget<QWidget>(preview, "sld_fps");
+    QVERIFY(contrast(at(fps, fps->width() * 3 / 4, fps->height() / 2), p.bg) >= 3.0);
     QVERIFY(shows(widget<QLabel>(preview, "lbl_info"), p.fg));
 
     // One press recolours the open preview too.
@@ -371,6 +410,48 @@ void ThemeTest::about_window_follows_the_theme()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!closing);
     QCOMPARE(root_->findChildren<AboutWindow*>().size(), 2);
+}
+
+// Boxes and the colour chooser are Qt's own, dressed in the theme: in the
+// dark theme nothing of them stays light.
+void ThemeTest::dialogs_open_in_the_theme()
+{
+    const ThemePalette& dark = THEMES.at("dark");
+    QtDialogs dialogs;
+    dialogs.set_styler([&dark](QWidget& dialog) { dress_dialog(dialog, dark); });
+    QWidget owner;
+    owner.show();
+    // Grabs the dialog when it has shown, then closes it.
+    QImage seen;
+    const auto grab_and_close = [&seen] {
+        QTimer::singleShot(200, [&seen] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            seen = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            dialog->close();
+        });
+    };
+    grab_and_close();
+    dialogs.show_error(&owner, QStringLiteral("入力エラー"), QStringLiteral("行数と列数は1以上の整数にしてください。"));
+    QVERIFY(!seen.isNull());
+    QCOMPARE(seen.pixelColor(2, 2), dark.bg);
+    QCOMPARE(seen.pixelColor(seen.width() - 3, seen.height() / 2), dark.bg);
+
+    seen = QImage();
+    grab_and_close();
+    QCOMPARE(dialogs.choose_color(&owner, Qt::magenta), std::nullopt); // closed, not chosen
+    QVERIFY(!seen.isNull());
+    QCOMPARE(seen.pixelColor(2, 2), dark.bg);
+    // No light field anywhere in it but the colours it offers: count the
+    // pixels far lighter than the theme's entries.
+    qsizetype light = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) {
+            const QColor c = seen.pixelColor(x, y);
+            light += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        }
+    QVERIFY2(light < seen.width() * seen.height() / 20, qPrintable(QString::number(light)));
 }
 
 } // namespace sprite
