@@ -150,10 +150,13 @@ QString css(const char* form, std::initializer_list<QColor> colours)
 // flat ones without a border, the others raised. A pressed or checked
 // (sunken) button shows an inset border; keyboard focus shows as the border
 // in the text colour.
-void paint_button(QPushButton& button, QColor face, QColor text, QColor ring)
+void paint_button(QPushButton& button, QColor face, QColor text, QColor ring, QColor edge)
 {
-    const QString relief = button.isFlat() ? QStringLiteral("1px solid") : QStringLiteral("2px outset");
-    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %4 %1; "
+    // A flat button's one-pixel edge is its boundary: visible 3 : 1 against
+    // the window whatever its face.
+    const QString relief = button.isFlat() ? QStringLiteral("1px solid %1").arg(edge.name())
+                                           : QStringLiteral("2px outset %1").arg(face.name());
+    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %4; "
                                         "padding: 3px 8px; }"
                                         "QPushButton:focus { border-color: %3; }"
                                         "QPushButton:pressed, QPushButton:checked { border: 2px inset %1; }")
@@ -185,9 +188,9 @@ void paint_one(QWidget& widget, const ThemePalette& p)
 {
     if (auto* button = qobject_cast<QPushButton*>(&widget)) {
         if (marked(widget, "is_accent"))
-            paint_button(*button, p.accent_bg, p.accent_fg, p.fg);
+            paint_button(*button, p.accent_bg, p.accent_fg, p.fg, boundary_line(p.bg, p.fg));
         else
-            paint_button(*button, p.btn_bg, p.btn_fg, p.fg);
+            paint_button(*button, p.btn_bg, p.btn_fg, p.fg, boundary_line(p.bg, p.fg));
     } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
         paint_label(*label, p);
     } else if (qobject_cast<QLineEdit*>(&widget)) {

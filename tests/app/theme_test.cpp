@@ -250,6 +250,9 @@ void ThemeTest::main_window_draws_the_palette()
     QVERIFY(!disabled->isEnabled());
     QCOMPARE(at(disabled, -6, 6), p.bg);
     QVERIFY(strongest_contrast(disabled, disabled->rect().adjusted(3, 3, -3, -3), p.bg) >= 3.0);
+    // An entry's frame stands out 3 : 1.
+    auto* path_entry = widget<QLineEdit>(root_.get(), "entry_path");
+    QVERIFY(contrast(at(path_entry, 0, path_entry->height() / 2), p.bg) >= 3.0);
     // The indicators' outlines stand out 3 : 1.
     auto* resize = widget<QCheckBox>(root_.get(), "chk_resize");
     QStyleOptionButton option;
@@ -298,11 +301,13 @@ void ThemeTest::keyboard_focus_shows_in_the_text_colour()
     QCOMPARE(app_->is_dark, !dark);
     widget<QPushButton>(root_.get(), "btn_theme")->click();
     main_button->setFocus();
-    QCOMPARE(middle_left(browse, 0), palette().btn_bg);
+    // Unfocused, a button's edge is its boundary, 3 : 1 against the window.
+    QCOMPARE(middle_left(browse, 0), boundary_of(palette()));
+    QVERIFY(contrast(middle_left(browse, 0), palette().bg) >= 3.0);
     QCOMPARE(middle_left(main_button, 0), palette().fg);
     browse->setFocus();
     QCOMPARE(middle_left(browse, 0), palette().fg);
-    QCOMPARE(middle_left(main_button, 0), palette().accent_bg);
+    QCOMPARE(middle_left(main_button, 0), boundary_of(palette()));
 }
 
 void ThemeTest::preview_window_draws_the_palette()
