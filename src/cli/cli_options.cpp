@@ -73,6 +73,13 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption cols({"c", "cols"}, "Grid columns, or auto to detect them (default 4).", "N", "4");
     const QCommandLineOption frame_size(QStringLiteral("frame-size"),
         "Frame size; the rows and columns are as many as fit the sheet (not with -r or -c).", "WxH");
+    const QCommandLineOption json(
+        QStringLiteral("json"), "Also write the frame data for game engines, NAME_strip.json.");
+    const QCommandLineOption apng(QStringLiteral("apng"),
+        "Also write the animation as an animated PNG; - for NAME_anim.png beside the sheet.", "PATH");
+    const QCommandLineOption fps(
+        QStringLiteral("fps"), "Frames per second of the animation and the frame data (1-60, default 10).", "N", "10");
+    const QCommandLineOption once(QStringLiteral("once"), "The animation plays once instead of looping.");
     const QCommandLineOption detect(
         QStringLiteral("detect"), "Print each sheet's detected grid and convert nothing (exit 1 if one has none).");
     const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
@@ -87,7 +94,8 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
-    parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output, jobs, quiet, memory});
+    parser.addOptions(
+        {rows, cols, frame_size, detect, trim, resize, mode, key, output, json, apng, fps, once, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -145,6 +153,17 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     options.output = parser.value(output);
     if (!options.output.isEmpty() && options.sheets.size() > 1)
         return usage_error(QStringLiteral("--output takes one SHEET only"));
+    options.json = parser.isSet(json);
+    options.apng = parser.value(apng);
+    if (parser.isSet(apng) && options.apng.isEmpty())
+        return usage_error(QStringLiteral("--apng takes a PATH, or - for a name beside each sheet"));
+    if (!options.apng.isEmpty() && options.apng != QLatin1String("-") && options.sheets.size() > 1)
+        return usage_error(QStringLiteral("--apng PATH takes one SHEET only (- names one beside each)"));
+    const std::optional<int> speed = positive_int(parser.value(fps));
+    if (!speed || *speed > 60)
+        return usage_error(QStringLiteral("--fps takes a whole number from 1 to 60"));
+    options.fps = *speed;
+    options.once = parser.isSet(once);
 
     options.jobs = default_jobs;
     if (parser.isSet(jobs)) {

@@ -19,6 +19,10 @@ struct CliOptions {
     bool cols_auto = false;
     std::optional<QSize> frame_size; // the counts from the sheet's size instead
     bool detect_only = false; // print each sheet's grid, convert nothing
+    bool json = false; // the frame data beside the strip, NAME_strip.json
+    QString apng; // the animation as APNG; "-" for NAME_anim.png beside the sheet
+    int fps = 10; // the animation's speed and the frame data's durations
+    bool once = false; // the animation plays once instead of looping
     ProcessOptions process; // transparency, trim and resize
     QString output; // empty: beside each sheet
     int jobs = 1;

@@ -2,7 +2,9 @@
 
 #include "sheet_converter.h"
 
+#include "conversion/apng_encoder.h"
 #include "conversion/conversion_errors.h"
+#include "conversion/frame_data.h"
 #include "conversion/grid_detection.h"
 #include "conversion/image_file_writer.h"
 #include "conversion/image_view.h"
@@ -10,6 +12,7 @@
 #include "conversion/strip_naming.h"
 #include "conversion/strip_rows.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <map>
@@ -43,13 +46,17 @@ QString output_path(const QString& sheet, const CliOptions& options)
 // counts given, detected ("auto"), or as many frames of --frame-size as fit.
 struct CutFrames {
     FrameList frames;
+    StripOrigin origin;
     QString remark;
 };
 
 CutFrames cut_frames(const QString& sheet, const CliOptions& options)
 {
-    if (!options.rows_auto && !options.cols_auto && !options.frame_size)
-        return {SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process), {}};
+    CutFrames cut;
+    if (!options.rows_auto && !options.cols_auto && !options.frame_size) {
+        cut.frames = SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process, &cut.origin);
+        return cut;
+    }
     QImage image = read_sheet(sheet);
     int rows = options.rows;
     int cols = options.cols;
@@ -81,7 +88,9 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
         rows = options.rows_auto ? grid->rows : rows;
         cols = options.cols_auto ? grid->cols : cols;
     }
-    return {SpriteLogic::prepare_frames(image, rows, cols, options.process), remark};
+    cut.frames = SpriteLogic::prepare_frames(image, rows, cols, options.process, &cut.origin);
+    cut.remark = remark;
+    return cut;
 }
 
 } // namespace
@@ -136,11 +145,34 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     const QByteArray format = writable_format(output).value_or("png");
     const QByteArray file = format == "png" ? encode_png(StripRows(frames), output, encoder_threads)
                                             : encode_image(SpriteLogic::lay_out_strip(frames), format, output);
-    frames.clear(); // the sheet's memory goes before the file is written
+    // The animation and the frame data come from the same frames.
+    const QString animation
+        = options.apng == QLatin1String("-") ? with_suffix(sheet, QStringLiteral("_anim.png")) : options.apng;
+    QByteArray animation_file;
+    if (!animation.isEmpty())
+        animation_file = ApngEncoder(encoder_threads).encode(frames, options.fps, !options.once);
+    frames.clear(); // the sheet's memory goes before the files are written
     write_file_atomically(file, output);
+    QString written = output;
+    // After a good strip, a failure names the file that failed.
+    const auto write_also = [&](const QByteArray& bytes, const QString& path) {
+        if (same_file(sheet, path))
+            throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(path).toStdString(),
+                ErrorKind::write_failed);
+        write_file_atomically(bytes, path);
+        written += QStringLiteral(", ") + path;
+    };
+    if (options.json) {
+        const QString data_path = with_suffix(output, QStringLiteral(".json"));
+        const QString image = QFileInfo(data_path).absoluteDir().relativeFilePath(QFileInfo(output).absoluteFilePath());
+        const std::string text = FrameData::of(cut.origin, file_stem(sheet), image, options.fps).json();
+        write_also(QByteArray::fromStdString(text), data_path);
+    }
+    if (!animation.isEmpty())
+        write_also(animation_file, animation);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5%6")
         .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
-            QString::number(frame.height()), output, cut.remark);
+            QString::number(frame.height()), written, cut.remark);
 }
 
 QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details)

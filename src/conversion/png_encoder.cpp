@@ -46,10 +46,8 @@ PngEncoder::PngEncoder(int threads, std::size_t band_bytes)
     , band_bytes_(std::clamp<std::size_t>(band_bytes, 1, kLargestBand))
 { }
 
-QByteArray PngEncoder::encode(const StripRows& rows) const
+void PngEncoder::check_size(qint64 width, qint64 height) const
 {
-    const qint64 width = rows.width();
-    const qint64 height = rows.height();
     if (width <= 0 || height <= 0)
         throw ConversionError("an empty image cannot be written");
     if (width > kLargestSide || height > kLargestSide)
@@ -60,9 +58,27 @@ QByteArray PngEncoder::encode(const StripRows& rows) const
                                   .arg(kLargestSide)
                                   .toStdString(),
             ErrorKind::strip_too_large);
+}
+
+QByteArray PngEncoder::encode(const StripRows& rows) const
+{
+    const qint64 width = rows.width();
+    const qint64 height = rows.height();
+    check_size(width, height);
     try {
         std::vector<Band> bands = deflate_bands(rows, static_cast<int>(width), static_cast<int>(height));
         return write_file(static_cast<int>(width), static_cast<int>(height), bands);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+}
+
+std::vector<QByteArray> PngEncoder::image_data(const StripRows& rows) const
+{
+    check_size(rows.width(), rows.height());
+    try {
+        std::vector<Band> bands = deflate_bands(rows, static_cast<int>(rows.width()), rows.height());
+        return zlib_stream(bands);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     }
@@ -125,8 +141,8 @@ std::vector<PngEncoder::Band> PngEncoder::deflate_bands(const StripRows& rows, i
 }
 
 // One zlib stream of the bands' data in order, between the zlib header and
-// the Adler-32 of all the filtered bytes, in the file's IDAT chunks.
-QByteArray PngEncoder::write_file(int width, int height, std::vector<Band>& bands)
+// the Adler-32 of all the filtered bytes; the bands' memory moves into it.
+std::vector<QByteArray> PngEncoder::zlib_stream(std::vector<Band>& bands)
 {
     std::uint32_t adler = bands.front().adler;
     for (size_t i = 1; i < bands.size(); ++i)
@@ -135,13 +151,17 @@ QByteArray PngEncoder::write_file(int width, int height, std::vector<Band>& band
     std::vector<QByteArray> stream;
     stream.reserve(bands.size() + 2);
     stream.emplace_back(Deflater::kZlibHeader, 2);
-    qsizetype stream_size = 2 + 4;
-    for (Band& band : bands) {
-        stream_size += band.deflated.size();
+    for (Band& band : bands)
         stream.push_back(std::move(band.deflated));
-    }
     stream.push_back(PngFileWriter::big_endian(adler));
+    return stream;
+}
 
+// The bands' zlib stream in the file's IDAT chunks.
+QByteArray PngEncoder::write_file(int width, int height, std::vector<Band>& bands)
+{
+    std::vector<QByteArray> stream = zlib_stream(bands);
+    const qsizetype stream_size = PngFileWriter::size_of(stream);
     const qsizetype idat_count = (stream_size + PngFileWriter::kLargestIdat - 1) / PngFileWriter::kLargestIdat;
     PngFileWriter file(8 + 25 + stream_size + (idat_count + 1) * PngFileWriter::kChunkFrame);
     file.put_header(width, height);

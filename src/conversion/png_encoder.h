@@ -29,6 +29,10 @@ public:
     // is empty or too large.
     QByteArray encode(const StripRows& rows) const;
 
+    // The rows' image data: the pieces of one zlib stream, in order (what
+    // IDAT chunks hold, or an animation frame's fdAT chunks).
+    std::vector<QByteArray> image_data(const StripRows& rows) const;
+
 private:
     struct Band {
         QByteArray deflated; // raw deflate, byte-aligned at its end
@@ -38,6 +42,8 @@ private:
     // Filters and deflates the rows band by band on the encoder's threads.
     std::vector<Band> deflate_bands(const StripRows& rows, int width, int height) const;
     static QByteArray write_file(int width, int height, std::vector<Band>& bands);
+    static std::vector<QByteArray> zlib_stream(std::vector<Band>& bands);
+    void check_size(qint64 width, qint64 height) const;
 
     int threads_;
     std::size_t band_bytes_;

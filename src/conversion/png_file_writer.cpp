@@ -60,18 +60,36 @@ void PngFileWriter::put_chunk(const char* type, const QByteArray& data)
     put_crc_since(file_, start);
 }
 
+qsizetype PngFileWriter::size_of(const std::vector<QByteArray>& pieces)
+{
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    return size;
+}
+
 void PngFileWriter::put_image_data(std::vector<QByteArray>& pieces)
 {
-    qsizetype remaining = 0;
-    for (const QByteArray& piece : pieces)
-        remaining += piece.size();
+    put_data_chunks("IDAT", pieces, nullptr);
+}
+
+void PngFileWriter::put_frame_data(std::vector<QByteArray>& pieces, std::uint32_t& sequence)
+{
+    put_data_chunks("fdAT", pieces, &sequence);
+}
+
+void PngFileWriter::put_data_chunks(const char* type, std::vector<QByteArray>& pieces, std::uint32_t* sequence)
+{
+    qsizetype remaining = size_of(pieces);
     size_t piece = 0;
     qsizetype offset = 0;
     while (remaining > 0) {
         const qsizetype chunk = std::min(remaining, kLargestIdat);
-        put_u32(file_, static_cast<std::uint32_t>(chunk));
+        put_u32(file_, static_cast<std::uint32_t>(chunk + (sequence ? 4 : 0)));
         const qsizetype start = file_.size();
-        file_.append("IDAT", 4);
+        file_.append(type, 4);
+        if (sequence)
+            put_u32(file_, (*sequence)++);
         for (qsizetype left = chunk; left > 0;) {
             QByteArray& from = pieces[piece];
             const qsizetype take = std::min(left, from.size() - offset);

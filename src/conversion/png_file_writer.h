@@ -23,6 +23,10 @@ public:
     // The zlib stream made of `pieces`, in order, split over IDAT chunks;
     // each piece's memory is released as soon as it has been copied.
     void put_image_data(std::vector<QByteArray>& pieces);
+    // The same in an animation frame's fdAT chunks, each opening with the
+    // next number of the file's `sequence`.
+    void put_frame_data(std::vector<QByteArray>& pieces, std::uint32_t& sequence);
+    static qsizetype size_of(const std::vector<QByteArray>& pieces);
     void put_end();
 
     QByteArray take() { return std::move(file_); }
@@ -34,6 +38,8 @@ public:
     static constexpr qsizetype kChunkFrame = 12;
 
 private:
+    void put_data_chunks(const char* type, std::vector<QByteArray>& pieces, std::uint32_t* sequence);
+
     QByteArray file_;
 };
 

@@ -291,16 +291,23 @@ ProcessResult SpriteLogic::process_sheet(
     return strip_of(prepare(sheet, rows, cols, options, monitor, true), monitor);
 }
 
-FrameList SpriteLogic::prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options)
+FrameList SpriteLogic::prepare_frames(
+    const QString& file_path, int rows, int cols, const ProcessOptions& options, StripOrigin* origin)
 {
-    return prepare_frames(read_checked(file_path, rows, cols, options), rows, cols, options);
+    return prepare_frames(read_checked(file_path, rows, cols, options), rows, cols, options, origin);
 }
 
-FrameList SpriteLogic::prepare_frames(const QImage& sheet, int rows, int cols, const ProcessOptions& options)
+FrameList SpriteLogic::prepare_frames(
+    const QImage& sheet, int rows, int cols, const ProcessOptions& options, StripOrigin* origin)
 {
     check_parameters(rows, cols, options.resize_target);
     check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
-    return prepare(sheet, rows, cols, options).frames;
+    Prepared prepared = prepare(sheet, rows, cols, options);
+    if (origin) {
+        *origin = std::move(prepared.origin);
+        origin->release_sheet(); // the geometry is wanted, not the sheet's memory
+    }
+    return std::move(prepared.frames);
 }
 
 QImage SpriteLogic::lay_out_strip(const FrameList& frames)

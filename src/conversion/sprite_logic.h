@@ -52,11 +52,14 @@ public:
 
     // The frames process_sheet lays out, in order, all of one size, with its
     // checks; frames may still be views of `sheet`'s pixels, in its format.
-    static FrameList prepare_frames(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {});
+    static FrameList prepare_frames(
+        const QImage& sheet, int rows, int cols, const ProcessOptions& options = {}, StripOrigin* origin = nullptr);
 
     // prepare_frames on the sheet at file_path, with process_image's checks
     // before decoding.
-    static FrameList prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options = {});
+    // `origin`, when given, receives where the frames came from.
+    static FrameList prepare_frames(const QString& file_path, int rows, int cols, const ProcessOptions& options = {},
+        StripOrigin* origin = nullptr);
 
     // The frames side by side in one 8-bit RGBA image.
     static QImage lay_out_strip(const FrameList& frames);

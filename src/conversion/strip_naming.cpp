@@ -13,16 +13,26 @@ qsizetype name_start(const QString& path)
 
 } // namespace
 
-QString default_strip_name(const QString& source_path)
+QString file_stem(const QString& path)
 {
-    QString name = source_path.mid(name_start(source_path));
+    QString name = path.mid(name_start(path));
     qsizetype first_non_dot = 0;
     while (first_non_dot < name.size() && name[first_non_dot] == u'.')
         ++first_non_dot;
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot > first_non_dot)
         name.truncate(dot);
-    return name + QStringLiteral("_strip.png");
+    return name;
+}
+
+QString with_suffix(const QString& path, const QString& suffix)
+{
+    return path.left(name_start(path)) + file_stem(path) + suffix;
+}
+
+QString default_strip_name(const QString& source_path)
+{
+    return file_stem(source_path) + QStringLiteral("_strip.png");
 }
 
 QString default_strip_path(const QString& source_path)

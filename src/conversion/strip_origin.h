@@ -32,6 +32,10 @@ public:
     const QImage& sheet() const { return sheet_; }
     // Whether the frames are a trim box smaller than the cells.
     bool trimmed() const { return trim_box_.size() != cell_; }
+    QSize cell() const { return cell_; }
+    QRect trim_box() const { return trim_box_; }
+    QSize frame_size() const { return frame_size_; }
+    int frame_count() const { return frame_count_; }
     bool has_sheet() const { return !sheet_.isNull(); }
     // Lets the sheet's pixels go, keeping the geometry; a sheet read again
     // later takes their place.

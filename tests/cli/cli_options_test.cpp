@@ -57,6 +57,20 @@ TEST(ParseCli, GridFromDetectionOrFrameSize)
     EXPECT_FALSE(options({"a.png"}).frame_size);
 }
 
+TEST(ParseCli, ExportsAndTheirSpeed)
+{
+    const CliOptions plain = std::get<CliOptions>(parse({"a.png"}));
+    EXPECT_FALSE(plain.json);
+    EXPECT_TRUE(plain.apng.isEmpty());
+    EXPECT_EQ(plain.fps, 10);
+    EXPECT_FALSE(plain.once);
+    const CliOptions all = std::get<CliOptions>(parse({"--json", "--apng", "-", "--fps", "24", "--once", "a.png", "b.png"}));
+    EXPECT_TRUE(all.json);
+    EXPECT_EQ(all.apng, "-");
+    EXPECT_EQ(all.fps, 24);
+    EXPECT_TRUE(all.once);
+}
+
 TEST(ParseCli, UsageErrorsExitWithTwo)
 {
     const QStringList cases[] = {
@@ -77,6 +91,9 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         {"--frame-size", "64", "a.png"},
         {"--frame-size", "0x4", "a.png"},
         {"-r", "automatic", "a.png"},
+        {"--fps", "0", "a.png"},
+        {"--fps", "61", "a.png"},
+        {"--apng", "anim.png", "a.png", "b.png"},
     };
     for (const QStringList& args : cases) {
         const CliRequest request = parse(args);

@@ -1,5 +1,6 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/image_file_writer.h"
+#include "conversion/sprite_logic.h"
 #include "support/full_disk.h"
 #include "support/grid_sheets.h"
 #include "test_programs.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -276,6 +279,49 @@ TEST_F(SpriteStrip, AutoAndFrameSizeCountTheFramesFromTheSheet)
     const ProcessOutput too_big = sprite_strip({"--frame-size", "400x10", "art/view.png"}, dir.path());
     EXPECT_EQ(too_big.code, 1);
     EXPECT_TRUE(too_big.err.contains("larger than the sheet (300x200)")) << too_big.err.toStdString();
+}
+
+// The frame data's rectangles cut the written strip back into the frames,
+// whatever the sheet's kind; the animation goes beside the sheet.
+TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
+{
+    QImage rgba = test::grid_sheet({.rows = 2, .cols = 3, .cell = {20, 16}, .margin = 3});
+    const struct {
+        const char* name;
+        QImage sheet;
+    } kinds[] = {
+        {"rgba.png", rgba},
+        {"palette.png",
+            rgba.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
+        {"grey.png", rgba.convertToFormat(QImage::Format_Grayscale8)},
+        {"rgb.png", rgba.convertToFormat(QImage::Format_RGB32)},
+    };
+    for (const auto& kind : kinds) {
+        ASSERT_TRUE(kind.sheet.save(dir.filePath(QStringLiteral("art/") + kind.name))) << kind.name;
+        const QString sheet = QStringLiteral("art/") + kind.name;
+        const QString stem = QString::fromLatin1(kind.name).chopped(4);
+        const ProcessOutput run
+            = sprite_strip({"-r", "2", "-c", "3", "-t", "--json", "--apng", "-", "--fps", "12", sheet}, dir.path());
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(
+            run.out.contains(QStringLiteral("-> art/%1_strip.png, art/%1_strip.json, art/%1_anim.png").arg(stem)))
+            << run.out.toStdString();
+        QFile data_file(dir.filePath(QStringLiteral("art/%1_strip.json").arg(stem)));
+        ASSERT_TRUE(data_file.open(QIODevice::ReadOnly));
+        const QJsonObject data = QJsonDocument::fromJson(data_file.readAll()).object();
+        EXPECT_EQ(data["meta"].toObject()["image"].toString(), stem + "_strip.png");
+        const QImage strip
+            = QImage(dir.filePath(QStringLiteral("art/%1_strip.png").arg(stem))).convertToFormat(QImage::Format_ARGB32);
+        const FrameList frames = SpriteLogic::prepare_frames(dir.filePath(sheet), 2, 3, {.trim_padding = true});
+        const QJsonObject all = data["frames"].toObject();
+        ASSERT_EQ(all.size(), 6) << kind.name;
+        for (int i = 0; i < 6; ++i) {
+            const QJsonObject r = all[QStringLiteral("%1_%2").arg(stem).arg(i)].toObject()["frame"].toObject();
+            const QImage cut = strip.copy(r["x"].toInt(), r["y"].toInt(), r["w"].toInt(), r["h"].toInt());
+            EXPECT_EQ(cut, frames[size_t(i)].convertToFormat(QImage::Format_ARGB32)) << kind.name << " frame " << i;
+        }
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("art/%1_anim.png").arg(stem))));
+    }
 }
 
 TEST_F(SpriteStrip, OutputFormatFollowsTheExtensionElsePng)

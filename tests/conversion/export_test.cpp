@@ -1,0 +1,193 @@
+#include "test_images.h"
+
+#include "conversion/apng_encoder.h"
+#include "conversion/conversion_errors.h"
+#include "conversion/frame_data.h"
+#include "conversion/sprite_logic.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+// Frames of a small animation whose pixels all differ, alpha included.
+FrameList frames_of(int count, QSize size)
+{
+    FrameList frames;
+    for (int i = 0; i < count; ++i) {
+        QImage frame(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                frame.setPixel(
+                    x, y, qRgba((x * 9 + i * 40) % 256, (y * 7) % 256, (x + y + i) % 256, (x * y + i * 3) % 256));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+QByteArray rgba_sha256(const QImage& frame)
+{
+    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int y = 0; y < rgba.height(); ++y)
+        hash.addData(QByteArrayView(rgba.constScanLine(y), rgba.width() * 4));
+    return hash.result().toHex();
+}
+
+// What Pillow reads of each file, in one run of the system's Python: per
+// file a line "FRAMES LOOP" then per frame "DURATION SHA-256-of-RGBA".
+QByteArrayList read_by_pillow(const std::vector<QByteArray>& files)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (size_t i = 0; i < files.size(); ++i) {
+        paths << dir.filePath(QStringLiteral("anim%1.png").arg(i));
+        QFile out(paths.back());
+        if (!out.open(QIODevice::WriteOnly) || out.write(files[i]) != files[i].size())
+            return {"cannot write"};
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        QStringList{QStringLiteral("-c"),
+            QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
+                           "    im = Image.open(path)\n"
+                           "    print(im.n_frames, im.info.get('loop'))\n"
+                           "    for i in range(im.n_frames):\n"
+                           "        im.seek(i)\n"
+                           "        print(round(im.info['duration'], 3), "
+                           "hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())")}
+            + paths);
+    if (!python.waitForFinished(60000))
+        return {"python did not finish"};
+    QByteArrayList lines = python.readAllStandardOutput().trimmed().split('\n');
+    if (const QByteArray errors = python.readAllStandardError(); !errors.isEmpty())
+        lines << errors;
+    return lines;
+}
+
+struct AnimationCase {
+    int count;
+    QSize size;
+    int fps;
+    bool loop;
+    const char* duration; // as Pillow gives it, in ms
+};
+
+// Pillow decodes our APNG to exactly the frames, with their delay and loop.
+TEST(ApngEncoder, PillowReadsTheFramesDelaysAndLoop)
+{
+    const AnimationCase cases[] = {
+        {1, {5, 3}, 10, true, "100.0"},
+        {4, {17, 9}, 12, true, "83.333"},
+        {3, {8, 8}, 60, false, "16.667"},
+        {2, {300, 200}, 1, false, "1000.0"},
+        {40, {33, 21}, 24, true, "41.667"},
+    };
+    std::vector<QByteArray> files;
+    std::vector<FrameList> animations;
+    for (const AnimationCase& c : cases) {
+        animations.push_back(frames_of(c.count, c.size));
+        files.push_back(ApngEncoder(3).encode(animations.back(), c.fps, c.loop));
+    }
+    const QByteArrayList lines = read_by_pillow(files);
+    int line = 0;
+    for (size_t f = 0; f < std::size(cases); ++f) {
+        const AnimationCase& c = cases[f];
+        ASSERT_LT(line, lines.size()) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[line++], QByteArray::number(c.count) + (c.loop ? " 0" : " 1")) << f;
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_LT(line, lines.size());
+            EXPECT_EQ(lines[line++], QByteArray(c.duration) + ' ' + rgba_sha256(animations[f][static_cast<size_t>(i)]))
+                << "animation " << f << " frame " << i;
+        }
+    }
+    EXPECT_EQ(line, lines.size()) << lines.join('\n').toStdString();
+}
+
+TEST(ApngEncoder, RefusesWhatCannotPlay)
+{
+    EXPECT_THROW(ApngEncoder().encode({}, 10, true), ConversionError);
+    EXPECT_THROW(ApngEncoder().encode(frames_of(2, {4, 4}), 0, true), ConversionError);
+    EXPECT_THROW(ApngEncoder().encode(frames_of(2, {4, 4}), 61, true), ConversionError);
+    FrameList mixed = frames_of(2, {4, 4});
+    mixed.push_back(frames_of(1, {5, 4}).front());
+    EXPECT_THROW(ApngEncoder().encode(mixed, 10, true), ConversionError);
+}
+
+struct DataCase {
+    const char* name;
+    ProcessOptions options;
+    bool trimmed;
+    QSize source;
+    QRect sprite_source;
+};
+
+// A 2 x 3 sheet of 20 x 16 cells, content in (4, 3) to (13, 10) of each.
+TEST(FrameData, RectanglesTrimAndScaleForEngines)
+{
+    QImage sheet(60, 32, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    for (int cell = 0; cell < 6; ++cell)
+        for (int y = 3; y <= 10; ++y)
+            for (int x = 4; x <= 13; ++x)
+                sheet.setPixel((cell % 3) * 20 + x, (cell / 3) * 16 + y, qRgb(200, 50, cell * 40));
+    const DataCase cases[] = {
+        {"plain", {}, false, {20, 16}, {0, 0, 20, 16}},
+        {"trimmed", {.trim_padding = true}, true, {20, 16}, {4, 3, 10, 8}},
+        // The 10 x 8 box made 20 x 24: the cell and offset scale by 2 and 3.
+        {"trimmed and resized", {.trim_padding = true, .resize_target = QSize(20, 24)}, true, {40, 48}, {8, 9, 20, 24}},
+        {"resized", {.resize_target = QSize(10, 8)}, false, {10, 8}, {0, 0, 10, 8}},
+    };
+    for (const DataCase& c : cases) {
+        StripOrigin origin;
+        const FrameList frames = SpriteLogic::prepare_frames(sheet, 2, 3, c.options, &origin);
+        const FrameData data = FrameData::of(origin, QStringLiteral("walk"), QStringLiteral("walk_strip.png"), 24);
+        const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(data.json())).object();
+        const QJsonObject all = root["frames"].toObject();
+        ASSERT_EQ(all.size(), 6) << c.name;
+        const QSize frame = frames.front().size();
+        for (int i = 0; i < 6; ++i) {
+            const QJsonObject f = all[QStringLiteral("walk_%1").arg(i)].toObject();
+            const QJsonObject rect = f["frame"].toObject();
+            EXPECT_EQ(QRect(rect["x"].toInt(), rect["y"].toInt(), rect["w"].toInt(), rect["h"].toInt()),
+                QRect(QPoint(i * frame.width(), 0), frame))
+                << c.name << i;
+            EXPECT_EQ(f["trimmed"].toBool(), c.trimmed) << c.name;
+            EXPECT_FALSE(f["rotated"].toBool());
+            const QJsonObject sprite = f["spriteSourceSize"].toObject();
+            EXPECT_EQ(QRect(sprite["x"].toInt(), sprite["y"].toInt(), sprite["w"].toInt(), sprite["h"].toInt()),
+                c.sprite_source)
+                << c.name;
+            const QJsonObject source = f["sourceSize"].toObject();
+            EXPECT_EQ(QSize(source["w"].toInt(), source["h"].toInt()), c.source) << c.name;
+            EXPECT_EQ(f["duration"].toInt(), 42) << c.name; // 1000 / 24, rounded
+        }
+        const QJsonObject meta = root["meta"].toObject();
+        EXPECT_EQ(meta["image"].toString(), QStringLiteral("walk_strip.png"));
+        EXPECT_EQ(meta["format"].toString(), QStringLiteral("RGBA8888"));
+        EXPECT_EQ(meta["scale"].toString(), QStringLiteral("1"));
+        EXPECT_EQ(meta["size"].toObject()["w"].toInt(), 6 * frame.width()) << c.name;
+        const QJsonObject tag = meta["frameTags"].toArray().first().toObject();
+        EXPECT_EQ(tag["name"].toString(), QStringLiteral("walk"));
+        EXPECT_EQ(tag["from"].toInt(), 0);
+        EXPECT_EQ(tag["to"].toInt(), 5);
+    }
+}
+
+TEST(FrameData, DurationFollowsTheSpeed)
+{
+    const std::pair<int, int> speeds[] = {{1, 1000}, {3, 333}, {10, 100}, {24, 42}, {30, 33}, {60, 17}};
+    for (const auto& [fps, ms] : speeds)
+        EXPECT_EQ(FrameData::of(StripOrigin(), "s", "s.png", fps).duration_ms, ms) << fps;
+}
+
+} // namespace
+} // namespace sprite
