@@ -46,31 +46,14 @@ QByteArray rgba_sha256(const QImage& frame)
 // file a line "FRAMES LOOP" then per frame "DURATION SHA-256-of-RGBA".
 QByteArrayList read_by_pillow(const std::vector<QByteArray>& files)
 {
-    QTemporaryDir dir;
-    QStringList paths;
-    for (size_t i = 0; i < files.size(); ++i) {
-        paths << dir.filePath(QStringLiteral("anim%1.png").arg(i));
-        QFile out(paths.back());
-        if (!out.open(QIODevice::WriteOnly) || out.write(files[i]) != files[i].size())
-            return {"cannot write"};
-    }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        QStringList{QStringLiteral("-c"),
-            QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
-                           "    im = Image.open(path)\n"
-                           "    print(im.n_frames, im.info.get('loop'))\n"
-                           "    for i in range(im.n_frames):\n"
-                           "        im.seek(i)\n"
-                           "        print(round(im.info['duration'], 3), "
-                           "hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())")}
-            + paths);
-    if (!python.waitForFinished(60000))
-        return {"python did not finish"};
-    QByteArrayList lines = python.readAllStandardOutput().trimmed().split('\n');
-    if (const QByteArray errors = python.readAllStandardError(); !errors.isEmpty())
-        lines << errors;
-    return lines;
+    return test::run_python_on(files,
+        QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
+                       "    im = Image.open(path)\n"
+                       "    print(im.n_frames, im.info.get('loop'))\n"
+                       "    for i in range(im.n_frames):\n"
+                       "        im.seek(i)\n"
+                       "        print(round(im.info['duration'], 3), "
+                       "hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())"));
 }
 
 struct AnimationCase {

@@ -49,27 +49,10 @@ Bytes decoded_by_libpng(const QByteArray& file)
 // system's Python: a line "MODE SHA-256-of-RGBA" per file, in order.
 QByteArrayList decoded_by_pillow_sha256(const std::vector<QByteArray>& files)
 {
-    QTemporaryDir dir;
-    QStringList paths;
-    for (size_t i = 0; i < files.size(); ++i) {
-        paths << dir.filePath(QStringLiteral("strip%1.png").arg(i));
-        QFile out(paths.back());
-        if (!out.open(QIODevice::WriteOnly) || out.write(files[i]) != files[i].size())
-            return {"cannot write"};
-    }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        QStringList{QStringLiteral("-c"),
-            QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
-                           "    im = Image.open(path)\n    im.load()\n"
-                           "    print(im.mode, hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())")}
-            + paths);
-    if (!python.waitForFinished(60000))
-        return {"python did not finish"};
-    QByteArrayList lines = python.readAllStandardOutput().trimmed().split('\n');
-    if (const QByteArray errors = python.readAllStandardError(); !errors.isEmpty())
-        lines << errors;
-    return lines;
+    return test::run_python_on(files,
+        QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
+                       "    im = Image.open(path)\n    im.load()\n"
+                       "    print(im.mode, hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())"));
 }
 
 QByteArray sha256_of(const Bytes& bytes)

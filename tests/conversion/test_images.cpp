@@ -1,5 +1,8 @@
 #include "test_images.h"
 
+#include <QFile>
+#include <QProcess>
+
 #include <QtEndian>
 
 #include <stdexcept>
@@ -123,6 +126,26 @@ QByteArray packed_bmp(int bit_depth, const std::vector<std::vector<int>>& sample
         + little_endian(2835, 4) + little_endian(static_cast<quint32>(palette.size()), 4) + little_endian(0, 4);
     return "BM" + little_endian(offset + static_cast<quint32>(pixels.size()), 4) + little_endian(0, 4)
         + little_endian(offset, 4) + info + table + pixels;
+}
+
+QByteArrayList run_python_on(const std::vector<QByteArray>& files, const QString& script)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (size_t i = 0; i < files.size(); ++i) {
+        paths << dir.filePath(QStringLiteral("file%1.png").arg(i));
+        QFile out(paths.back());
+        if (!out.open(QIODevice::WriteOnly) || out.write(files[i]) != files[i].size())
+            return {"cannot write"};
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + paths);
+    if (!python.waitForFinished(60000))
+        return {"python did not finish"};
+    QByteArrayList lines = python.readAllStandardOutput().trimmed().split('\n');
+    if (const QByteArray errors = python.readAllStandardError(); !errors.isEmpty())
+        lines << errors;
+    return lines;
 }
 
 } // namespace sprite::test

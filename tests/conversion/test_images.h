@@ -42,4 +42,9 @@ QByteArray packed_png(
 // `samples` top to bottom, with `palette` as RGB triples.
 QByteArray packed_bmp(int bit_depth, const std::vector<std::vector<int>>& samples, const QList<QRgb>& palette);
 
+// Runs `script` in one run of the system's Python (with Pillow), the files
+// written to a folder of their own and their paths in sys.argv[1:]: the lines
+// it printed, then anything it said on stderr.
+QByteArrayList run_python_on(const std::vector<QByteArray>& files, const QString& script);
+
 } // namespace sprite::test
