@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QUrl;
 class QWidget;
@@ -28,6 +30,12 @@ public:
         const QString& default_suffix, const QString& name_filter)
         = 0;
 
+    // The save-file dialog offering several kinds of file (`filters`, rows
+    // such as "Animated PNG (*.png)"): the path and the kind chosen (its
+    // index); nothing when cancelled.
+    virtual std::optional<std::pair<QString, int>> save_file_as(
+        QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters)
+        = 0;
     // The colour chooser, opened on `initial`; nothing when cancelled.
     virtual std::optional<QColor> choose_color(QWidget* parent, QColor initial) = 0;
 

@@ -62,6 +62,24 @@ QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<std::pair<QString, int>> QtDialogs::save_file_as(
+    QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters)
+{
+    QFileDialog dialog(parent);
+    dialog.setOptions(file_dialog_options());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(file_name);
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::pair(
+        dialog.selectedFiles().constFirst(), std::max(0, int(filters.indexOf(dialog.selectedNameFilter()))));
+}
+
 std::optional<QColor> QtDialogs::choose_color(QWidget* parent, QColor initial)
 {
     QColorDialog dialog(initial, parent);

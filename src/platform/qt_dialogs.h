@@ -15,6 +15,8 @@ public:
     QString open_image_file(QWidget* parent) override;
     QString save_file(QWidget* parent, const QString& folder, const QString& file_name, const QString& default_suffix,
         const QString& name_filter) override;
+    std::optional<std::pair<QString, int>> save_file_as(
+        QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters) override;
     std::optional<QColor> choose_color(QWidget* parent, QColor initial) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_error(QWidget* parent, const QString& title, const QString& text) override;

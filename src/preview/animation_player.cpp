@@ -56,7 +56,7 @@ AnimationPlayer::AnimationPlayer(QWidget& window, FrameList frames, std::functio
     QObject::connect(timer_, &QTimer::timeout, &window_, [this] { animate_loop(); });
 }
 
-QGroupBox* AnimationPlayer::create_controls()
+QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
 {
     QGroupBox* ctrl_frame = group(QStringLiteral("Animation Controls"), "ctrl_frame");
     auto* rows = box_layout<QVBoxLayout>(ctrl_frame, 0);
@@ -81,6 +81,8 @@ QGroupBox* AnimationPlayer::create_controls()
     sld_fps_->setFixedWidth(150);
     pack(row1, sld_fps_);
     row1->addStretch();
+    if (extra)
+        pack(row1, extra, 10, 5);
     rows->addSpacing(2);
     rows->addLayout(row1);
     rows->addSpacing(2);

@@ -51,7 +51,8 @@ public:
     // The "Animation Controls" group, and the room that holds the animation
     // display (lbl_anim) centred and takes the window's spare height; the
     // window places them.
-    QGroupBox* create_controls();
+    // `extra`, if any, ends the first row (the window's Save as…).
+    QGroupBox* create_controls(QWidget* extra = nullptr);
     QWidget* create_display();
 
     // One tick: draws frame idx, advances (wrapping with Loop on, stopping

@@ -5,12 +5,8 @@
 #include "animation_display.h"
 #include "animation_player.h"
 #include "background_job.h"
-#include "conversion/image_file_writer.h"
-#include "conversion/strip_naming.h"
 #include "job_progress_bar.h"
 #include "platform/dialogs.h"
-#include "platform/error_log.h"
-#include "platform/wait_cursor.h"
 #include "platform/window_geometry.h"
 #include "preview_host.h"
 #include "sheet_budget.h"
@@ -140,7 +136,9 @@ void PreviewWindow::create_widgets()
     sep->setPalette(line);
     pack_row(rows, sep, {10, 5, 10, 5});
 
-    pack_row(rows, player_->create_controls(), {10, 5, 10, 5});
+    QPushButton* btn_save_as = flat_button(QStringLiteral("形式を選んで保存 (Save as…)"), FONT_SMALL(), "btn_save_as");
+    connect(btn_save_as, &QPushButton::clicked, this, [this] { save_as(); });
+    pack_row(rows, player_->create_controls(btn_save_as), {10, 5, 10, 5});
     player_->on_show_boxes([this](bool) { update_strip_marks(); });
     // The eyedropper reaches the frames there too: a wide strip's display is too thin to hit.
     player_->on_pointer([this](QPoint strip_pixel) { on_strip_click(strip_pixel); },
@@ -168,6 +166,7 @@ void PreviewWindow::create_widgets()
         shortcut(QKeySequence(key), [this] { player_->change_zoom(0.5); });
     shortcut(QKeySequence(Qt::Key_Minus), [this] { player_->change_zoom(-0.5); });
     shortcut(QKeySequence::Save, [this] { save(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { save_as(); });
 }
 
 void PreviewWindow::refresh_strip_display()
@@ -319,47 +318,6 @@ void PreviewWindow::on_strip_motion(QPoint strip_pixel)
         transparency_->show_hovered_colour(*colour);
         show_key_coverage(*colour);
     }
-}
-
-void PreviewWindow::save()
-{
-    if (!btn_save->isEnabled())
-        return; // the shortcut, while a new strip is on its way
-    Dialogs& dialogs = host_.dialogs();
-    const QString& source = parameters_.original_path;
-    const QString path = dialogs.save_file(
-        this, source_folder(source), default_strip_name(source), QStringLiteral("png"), QStringLiteral("PNG (*.png)"));
-    if (path.isEmpty())
-        return;
-    auto fail = [&](const QString& reason) {
-        // On disk before the box appears, as the conversion's failures are.
-        ErrorLog::record(
-            QStringLiteral("保存処理中にエラーが発生しました。"), QStringLiteral("%1: %2").arg(path, reason));
-        dialogs.show_error(this, QStringLiteral("Error"), QStringLiteral("保存エラー: ") + reason);
-    };
-    // The name's extension picks the format; one with no writer is an error,
-    // not a PNG under another name.
-    const std::optional<QByteArray> format = writable_format(path);
-    if (!format) {
-        fail(QStringLiteral("%1: no image format is written for the extension \"%2\"")
-                 .arg(path, QFileInfo(path).suffix().toLower()));
-        return;
-    }
-    try {
-        const WaitCursor busy;
-        write_image_atomically(state_.current_img, path, *format);
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        return;
-    }
-    QWidget* const owner = parentWidget();
-    on_preview_closing();
-    if (!dialogs.ask_yes_no(owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
-        return;
-    const QString folder = QFileInfo(path).absolutePath();
-    // Without a file manager the click would otherwise do nothing at all.
-    if (!dialogs.open_folder(folder))
-        dialogs.show_warning(owner, QStringLiteral("警告"), QStringLiteral("フォルダを開けませんでした:\n") + folder);
 }
 
 void PreviewWindow::on_preview_closing()

@@ -60,6 +60,10 @@ public:
     // The Save button: asks where, writes current_img, closes the window and
     // offers to open the folder. A failed write is shown and keeps the window.
     void save();
+    // Save as…: the strip with its frame data (JSON), or the animation as an
+    // animated PNG, from the window's current frames, FPS and Loop. The
+    // window stays open; a failed write is shown and logged.
+    void save_as();
     // The close action: records the geometry, then closes and destroys the
     // window. Runs once; closing the owner destroys the window without it.
     void on_preview_closing();
@@ -87,6 +91,7 @@ private:
     // they move and outlines them while "Show boxes" is ticked.
     void measure_boxes();
     void update_strip_marks();
+    void report_save_failure(const QString& path, const QString& reason);
     // The info line, with what a transparency choice would remove when given.
     void show_info(std::optional<qint64> would_clear = std::nullopt);
     // The hovered key colour's tint on both displays and its count; none clears them.

@@ -42,6 +42,12 @@ public:
     bool folder_opens = true; // whether a file manager takes the folder
     std::vector<Box> boxes;
     QString log_path;
+    struct SaveAsRequest {
+        QString file_name;
+        QStringList filters;
+    };
+    std::vector<SaveAsRequest> save_as_requests;
+    std::vector<std::pair<QString, int>> save_as_answers; // path and the kind chosen, one per dialog
 
     QString open_image_file(QWidget*) override
     {
@@ -53,6 +59,16 @@ public:
     {
         save_requests.push_back({folder, file_name, default_suffix, name_filter});
         return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
+    }
+    std::optional<std::pair<QString, int>> save_file_as(
+        QWidget*, const QString&, const QString& file_name, const QStringList& filters) override
+    {
+        save_as_requests.push_back({file_name, filters});
+        if (save_as_answers.empty())
+            return std::nullopt;
+        const std::pair<QString, int> answer = save_as_answers.front();
+        save_as_answers.erase(save_as_answers.begin());
+        return answer;
     }
     std::optional<QColor> choose_color(QWidget*, QColor initial) override
     {

@@ -12,12 +12,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include "support/full_disk.h" // POSIX: the test suite runs on Linux
 
@@ -44,6 +48,7 @@ private Q_SLOTS:
     void windows_keep_their_own_state();
     void jitter_line_and_the_frames_boxes();
     void key_coverage_counts_and_tints();
+    void save_as_writes_frame_data_or_an_animation();
 
 private:
     PreviewWindow* open(ConvertedSheet sheet);
@@ -458,6 +463,55 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(darkness, &leave);
     QCOMPARE(info->text(), QStringLiteral("Strip Result: 40x10 px"));
+}
+
+// Save as… writes the strip with its frame data, or the animation, from the
+// window's frames, FPS and Loop; the window stays open.
+void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
+{
+    PreviewWindow* window = open(test::sheet_of({Qt::red, Qt::green, Qt::blue}, QSize(8, 6)));
+    auto& dialogs = host_->fake_dialogs;
+    window->findChild<QSlider*>(QStringLiteral("sld_fps"))->setValue(20);
+    QCOMPARE(widget<QPushButton>(window, "btn_save_as")->text(), QStringLiteral("形式を選んで保存 (Save as…)"));
+
+    dialogs.save_as_answers = {{dir_.filePath("out.png"), 0}};
+    widget<QPushButton>(window, "btn_save_as")->click();
+    QCOMPARE(
+        dialogs.save_as_requests.back().filters, QStringList({"PNG strip + JSON (*.png)", "Animated PNG (*.png)"}));
+    QCOMPARE(dialogs.save_as_requests.back().file_name, QStringLiteral("walk_strip.png"));
+    QCOMPARE(QImage(dir_.filePath("out.png")).convertToFormat(QImage::Format_ARGB32), window->state().current_img);
+    QFile data_file(dir_.filePath("out.json"));
+    QVERIFY(data_file.open(QIODevice::ReadOnly));
+    const QJsonObject data = QJsonDocument::fromJson(data_file.readAll()).object();
+    QCOMPARE(data["meta"].toObject()["image"].toString(), QStringLiteral("out.png"));
+    const QJsonObject second = data["frames"].toObject()["walk_1"].toObject();
+    QCOMPARE(second["frame"].toObject()["x"].toInt(), 8);
+    QCOMPARE(second["duration"].toInt(), 50); // 1000 / 20
+    QVERIFY(window->isVisible());
+
+    // The animation: its frames, looping or not as Loop says.
+    const auto plays_of = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::pair(-1, -1);
+        const QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf("acTL");
+        const auto u32 = [&](qsizetype i) { return int(qFromBigEndian<quint32>(bytes.constData() + i)); };
+        return at < 0 ? std::pair(-1, -1) : std::pair(u32(at + 4), u32(at + 8));
+    };
+    dialogs.save_as_answers = {{dir_.filePath("loop.png"), 1}};
+    window->save_as();
+    QCOMPARE(plays_of(dir_.filePath("loop.png")), std::pair(3, 0));
+    window->findChild<QCheckBox*>(QStringLiteral("chk_loop"))->setChecked(false);
+    dialogs.save_as_answers = {{dir_.filePath("once.png"), 1}};
+    window->save_as();
+    QCOMPARE(plays_of(dir_.filePath("once.png")), std::pair(3, 1));
+    QVERIFY(dialogs.boxes.empty());
+
+    // Cancelled: nothing written.
+    const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+    window->save_as();
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), before);
 }
 
 } // namespace sprite
