@@ -48,23 +48,21 @@ QString QtDialogs::open_image_file(QWidget* parent)
 QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QString& file_name,
     const QString& default_suffix, const QString& name_filter)
 {
-    QFileDialog dialog(parent);
-    dialog.setOptions(file_dialog_options());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
-    dialog.setNameFilter(name_filter);
-    dialog.setDefaultSuffix(default_suffix);
-    dialog.selectFile(file_name);
-    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    const std::optional<std::pair<QString, int>> chosen
+        = save_dialog(parent, folder, file_name, default_suffix, QStringList{name_filter});
+    return chosen ? chosen->first : QString();
 }
 
 std::optional<std::pair<QString, int>> QtDialogs::save_file_as(
     QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters)
 {
+    return save_dialog(parent, folder, file_name, QStringLiteral("png"), filters);
+}
+
+std::optional<std::pair<QString, int>> QtDialogs::save_dialog(QWidget* parent, const QString& folder,
+    const QString& file_name, const QString& default_suffix, const QStringList& filters) const
+{
+    // The static helper has no default suffix, so the dialog is set up by hand.
     QFileDialog dialog(parent);
     dialog.setOptions(file_dialog_options());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -72,7 +70,7 @@ std::optional<std::pair<QString, int>> QtDialogs::save_file_as(
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDefaultSuffix(default_suffix);
     dialog.selectFile(file_name);
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

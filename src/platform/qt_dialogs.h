@@ -27,6 +27,8 @@ public:
 private:
     // Runs `dialog` modally, dressed first; the dialog's result.
     int run(QDialog& dialog) const;
+    std::optional<std::pair<QString, int>> save_dialog(QWidget* parent, const QString& folder, const QString& file_name,
+        const QString& default_suffix, const QStringList& filters) const;
 
     std::function<void(QWidget&)> styler_;
 };
