@@ -77,6 +77,10 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         QStringLiteral("json"), "Also write the frame data for game engines, NAME_strip.json.");
     const QCommandLineOption apng(QStringLiteral("apng"),
         "Also write the animation as an animated PNG; - for NAME_anim.png beside the sheet.", "PATH");
+    const QCommandLineOption gif(
+        QStringLiteral("gif"), "Also write the animation as a GIF; - for NAME_anim.gif beside the sheet.", "PATH");
+    const QCommandLineOption dither(
+        QStringLiteral("dither"), "Diffuse the GIF's colours (Floyd-Steinberg) when more than 255 are used.");
     const QCommandLineOption fps(
         QStringLiteral("fps"), "Frames per second of the animation and the frame data (1-60, default 10).", "N", "10");
     const QCommandLineOption once(QStringLiteral("once"), "The animation plays once instead of looping.");
@@ -94,8 +98,8 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
-    parser.addOptions(
-        {rows, cols, frame_size, detect, trim, resize, mode, key, output, json, apng, fps, once, jobs, quiet, memory});
+    parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output, json, apng, gif, dither, fps,
+        once, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -159,6 +163,12 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         return usage_error(QStringLiteral("--apng takes a PATH, or - for a name beside each sheet"));
     if (!options.apng.isEmpty() && options.apng != QLatin1String("-") && options.sheets.size() > 1)
         return usage_error(QStringLiteral("--apng PATH takes one SHEET only (- names one beside each)"));
+    options.gif = parser.value(gif);
+    if (parser.isSet(gif) && options.gif.isEmpty())
+        return usage_error(QStringLiteral("--gif takes a PATH, or - for a name beside each sheet"));
+    if (!options.gif.isEmpty() && options.gif != QLatin1String("-") && options.sheets.size() > 1)
+        return usage_error(QStringLiteral("--gif PATH takes one SHEET only (- names one beside each)"));
+    options.dither = parser.isSet(dither);
     const std::optional<int> speed = positive_int(parser.value(fps));
     if (!speed || *speed > 60)
         return usage_error(QStringLiteral("--fps takes a whole number from 1 to 60"));

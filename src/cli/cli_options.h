@@ -21,6 +21,8 @@ struct CliOptions {
     bool detect_only = false; // print each sheet's grid, convert nothing
     bool json = false; // the frame data beside the strip, NAME_strip.json
     QString apng; // the animation as APNG; "-" for NAME_anim.png beside the sheet
+    QString gif; // the animation as GIF; "-" for NAME_anim.gif beside the sheet
+    bool dither = false; // the GIF's colours diffused (Floyd–Steinberg) when they do not fit
     int fps = 10; // the animation's speed and the frame data's durations
     bool once = false; // the animation plays once instead of looping
     ProcessOptions process; // transparency, trim and resize

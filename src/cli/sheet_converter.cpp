@@ -5,6 +5,7 @@
 #include "conversion/apng_encoder.h"
 #include "conversion/conversion_errors.h"
 #include "conversion/frame_data.h"
+#include "conversion/gif_encoder.h"
 #include "conversion/grid_detection.h"
 #include "conversion/image_file_writer.h"
 #include "conversion/image_view.h"
@@ -151,6 +152,11 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     QByteArray animation_file;
     if (!animation.isEmpty())
         animation_file = ApngEncoder(encoder_threads).encode(frames, options.fps, !options.once);
+    const QString gif_path
+        = options.gif == QLatin1String("-") ? with_suffix(sheet, QStringLiteral("_anim.gif")) : options.gif;
+    QByteArray gif_file;
+    if (!gif_path.isEmpty())
+        gif_file = GifEncoder::encode(frames, options.fps, !options.once, options.dither);
     frames.clear(); // the sheet's memory goes before the files are written
     write_file_atomically(file, output);
     QString written = output;
@@ -170,6 +176,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     }
     if (!animation.isEmpty())
         write_also(animation_file, animation);
+    if (!gif_path.isEmpty())
+        write_also(gif_file, gif_path);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5%6")
         .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
             QString::number(frame.height()), written, cut.remark);

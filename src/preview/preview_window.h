@@ -61,8 +61,8 @@ public:
     // offers to open the folder. A failed write is shown and keeps the window.
     void save();
     // Save as…: the strip with its frame data (JSON), or the animation as an
-    // animated PNG, from the window's current frames, FPS and Loop. The
-    // window stays open; a failed write is shown and logged.
+    // animated PNG or a GIF, from the window's current frames, FPS and Loop.
+    // The window stays open; a failed write is shown and logged.
     void save_as();
     // The close action: records the geometry, then closes and destroys the
     // window. Runs once; closing the owner destroys the window without it.

@@ -5,6 +5,7 @@
 #include "animation_player.h"
 #include "conversion/apng_encoder.h"
 #include "conversion/frame_data.h"
+#include "conversion/gif_encoder.h"
 #include "conversion/image_file_writer.h"
 #include "conversion/strip_naming.h"
 #include "platform/dialogs.h"
@@ -59,12 +60,17 @@ void PreviewWindow::save_as()
         return; // as Save: not while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters_.original_path;
-    const QStringList kinds = {QStringLiteral("PNG strip + JSON (*.png)"), QStringLiteral("Animated PNG (*.png)")};
+    const QStringList kinds = {QStringLiteral("PNG strip + JSON (*.png)"), QStringLiteral("Animated PNG (*.png)"),
+        QStringLiteral("GIF (*.gif)")};
     const std::optional<std::pair<QString, int>> chosen
         = dialogs.save_file_as(this, source_folder(source), default_strip_name(source), kinds);
     if (!chosen)
         return;
-    const auto& [path, kind] = *chosen;
+    const auto& [chosen_path, kind] = *chosen;
+    // The dialog's own suffix is PNG's: a GIF gets its own.
+    const QString path = kind == 2 && QFileInfo(chosen_path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive)
+        ? with_suffix(chosen_path, QStringLiteral(".gif"))
+        : chosen_path;
     try {
         const WaitCursor busy;
         if (kind == 0) {
@@ -73,9 +79,12 @@ void PreviewWindow::save_as()
             const FrameData data
                 = FrameData::of(state_.origin, file_stem(source), QFileInfo(path).fileName(), player_->fps());
             write_file_atomically(QByteArray::fromStdString(data.json()), data_path);
-        } else {
+        } else if (kind == 1) {
             write_file_atomically(
                 ApngEncoder().encode(player_->state().current_frames, player_->fps(), player_->loops()), path);
+        } else {
+            write_file_atomically(
+                GifEncoder::encode(player_->state().current_frames, player_->fps(), player_->loops()), path);
         }
     } catch (const std::exception& e) {
         report_save_failure(path, QString::fromUtf8(e.what()));

@@ -64,7 +64,8 @@ TEST(ParseCli, ExportsAndTheirSpeed)
     EXPECT_TRUE(plain.apng.isEmpty());
     EXPECT_EQ(plain.fps, 10);
     EXPECT_FALSE(plain.once);
-    const CliOptions all = std::get<CliOptions>(parse({"--json", "--apng", "-", "--fps", "24", "--once", "a.png", "b.png"}));
+    const CliOptions all
+        = std::get<CliOptions>(parse({"--json", "--apng", "-", "--fps", "24", "--once", "a.png", "b.png"}));
     EXPECT_TRUE(all.json);
     EXPECT_EQ(all.apng, "-");
     EXPECT_EQ(all.fps, 24);
@@ -94,6 +95,7 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         {"--fps", "0", "a.png"},
         {"--fps", "61", "a.png"},
         {"--apng", "anim.png", "a.png", "b.png"},
+        {"--gif", "anim.gif", "a.png", "b.png"},
     };
     for (const QStringList& args : cases) {
         const CliRequest request = parse(args);

@@ -300,11 +300,11 @@ TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
         ASSERT_TRUE(kind.sheet.save(dir.filePath(QStringLiteral("art/") + kind.name))) << kind.name;
         const QString sheet = QStringLiteral("art/") + kind.name;
         const QString stem = QString::fromLatin1(kind.name).chopped(4);
-        const ProcessOutput run
-            = sprite_strip({"-r", "2", "-c", "3", "-t", "--json", "--apng", "-", "--fps", "12", sheet}, dir.path());
+        const ProcessOutput run = sprite_strip(
+            {"-r", "2", "-c", "3", "-t", "--json", "--apng", "-", "--gif", "-", "--fps", "12", sheet}, dir.path());
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
-        EXPECT_TRUE(
-            run.out.contains(QStringLiteral("-> art/%1_strip.png, art/%1_strip.json, art/%1_anim.png").arg(stem)))
+        EXPECT_TRUE(run.out.contains(
+            QStringLiteral("-> art/%1_strip.png, art/%1_strip.json, art/%1_anim.png, art/%1_anim.gif").arg(stem)))
             << run.out.toStdString();
         QFile data_file(dir.filePath(QStringLiteral("art/%1_strip.json").arg(stem)));
         ASSERT_TRUE(data_file.open(QIODevice::ReadOnly));
@@ -321,6 +321,7 @@ TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
             EXPECT_EQ(cut, frames[size_t(i)].convertToFormat(QImage::Format_ARGB32)) << kind.name << " frame " << i;
         }
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("art/%1_anim.png").arg(stem))));
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("art/%1_anim.gif").arg(stem))).size(), frames.front().size());
     }
 }
 

@@ -3,6 +3,8 @@
 #include "conversion/apng_encoder.h"
 #include "conversion/conversion_errors.h"
 #include "conversion/frame_data.h"
+#include "conversion/gif_encoder.h"
+#include "conversion/palette_quantizer.h"
 #include "conversion/sprite_logic.h"
 
 #include <QCryptographicHash>
@@ -170,6 +172,136 @@ TEST(FrameData, DurationFollowsTheSpeed)
     const std::pair<int, int> speeds[] = {{1, 1000}, {3, 333}, {10, 100}, {24, 42}, {30, 33}, {60, 17}};
     for (const auto& [fps, ms] : speeds)
         EXPECT_EQ(FrameData::of(StripOrigin(), "s", "s.png", fps).duration_ms, ms) << fps;
+}
+
+// What the GIF shows of a frame: the colour where alpha is 128 or more,
+// transparent black under it.
+QImage as_gif_shows(const QImage& frame)
+{
+    QImage shown = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            line[x] = qAlpha(line[x]) < 128 ? 0u : line[x] | 0xff000000u;
+    }
+    return shown;
+}
+
+// Frames of few colours (under 255 in all, as sprites have): exact through the GIF.
+FrameList few_colour_frames(int count, QSize size)
+{
+    FrameList frames;
+    for (int i = 0; i < count; ++i) {
+        QImage frame(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                frame.setPixel(x, y, qRgba((x / 8) * 40 % 256, (y / 6 + i) * 30 % 256, 90, (x + y + i) % 5 ? 255 : 40));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+TEST(GifEncoder, PillowReadsTheFramesColoursAlphaDelaysAndLoop)
+{
+    struct Case {
+        FrameList frames;
+        int fps;
+        bool loop;
+        const char* duration;
+        const char* loop_text;
+    };
+    const Case cases[] = {
+        {few_colour_frames(3, {17, 9}), 10, true, "100", "0"},
+        {few_colour_frames(5, {40, 30}), 12, false, "80", "None"},
+        {few_colour_frames(2, {8, 8}), 60, true, "20", "0"},
+    };
+    std::vector<QByteArray> files;
+    for (const Case& c : cases)
+        files.push_back(GifEncoder::encode(c.frames, c.fps, c.loop));
+    const QByteArrayList lines = test::run_python_on(files,
+        QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
+                       "    im = Image.open(path)\n"
+                       "    print(im.n_frames, im.info.get('loop'))\n"
+                       "    for i in range(im.n_frames):\n"
+                       "        im.seek(i)\n"
+                       "        print(im.info['duration'], hashlib.sha256(im.convert('RGBA').tobytes()).hexdigest())"));
+    int line = 0;
+    for (size_t f = 0; f < std::size(cases); ++f) {
+        const Case& c = cases[f];
+        ASSERT_LT(line, lines.size()) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[line++], QByteArray::number(int(c.frames.size())) + ' ' + c.loop_text) << f;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            ASSERT_LT(line, lines.size());
+            EXPECT_EQ(lines[line++], QByteArray(c.duration) + ' ' + rgba_sha256(as_gif_shows(c.frames[i])))
+                << "animation " << f << " frame " << i;
+        }
+    }
+    EXPECT_EQ(line, lines.size()) << lines.join('\n').toStdString();
+}
+
+TEST(GifEncoder, DelaysInHundredthsAndSizesAGifHolds)
+{
+    const std::pair<int, int> delays[] = {{1, 100}, {3, 33}, {10, 10}, {12, 8}, {24, 4}, {30, 3}, {60, 2}};
+    for (const auto& [fps, hundredths] : delays)
+        EXPECT_EQ(GifEncoder::delay_centiseconds(fps), hundredths) << fps;
+    QImage wide(70000, 1, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    try {
+        GifEncoder::encode({wide}, 10, true);
+        ADD_FAILURE() << "a frame wider than a GIF holds was written";
+    } catch (const ConversionError& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than a GIF holds (65535 a side)"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(GifEncoder::encode({}, 10, true), ConversionError);
+}
+
+// Up to 255 colours stay exact; a gradient of 4096 comes back close: the
+// mean error per channel at most 4 of 255 (median cut), and dithering keeps
+// the mean of a region (its average colour) within 2.
+TEST(PaletteQuantizer, ExactWhenTheColoursFitAndCloseWhenNot)
+{
+    const FrameList few = few_colour_frames(2, {30, 20});
+    const PaletteQuantizer exact(few, false);
+    ASSERT_TRUE(exact.exact());
+    for (const QImage& frame : few) {
+        const std::vector<std::uint8_t> indices = exact.indices(frame);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb p = frame.pixel(x, y);
+                const int index = indices[size_t(y) * frame.width() + x];
+                if (qAlpha(p) < 128)
+                    EXPECT_EQ(index, exact.transparent_index());
+                else
+                    EXPECT_EQ(exact.colours()[index], p | 0xff000000u);
+            }
+    }
+
+    QImage gradient(64, 64, QImage::Format_ARGB32); // 4096 colours
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            gradient.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
+    for (const bool dither : {false, true}) {
+        const PaletteQuantizer cut({gradient}, dither);
+        EXPECT_FALSE(cut.exact());
+        EXPECT_LE(cut.colours().size(), 255);
+        const std::vector<std::uint8_t> indices = cut.indices(gradient);
+        double error = 0;
+        std::array<double, 3> mean_in{}, mean_out{};
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const QRgb in = gradient.pixel(x, y);
+                const QRgb out = cut.colours()[indices[size_t(y) * 64 + x]];
+                error += std::abs(qRed(in) - qRed(out)) + std::abs(qGreen(in) - qGreen(out))
+                    + std::abs(qBlue(in) - qBlue(out));
+                mean_in[0] += qRed(in), mean_in[1] += qGreen(in), mean_in[2] += qBlue(in);
+                mean_out[0] += qRed(out), mean_out[1] += qGreen(out), mean_out[2] += qBlue(out);
+            }
+        const double per_channel = error / (64 * 64 * 3);
+        if (!dither)
+            EXPECT_LE(per_channel, 4.0);
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(mean_in[c] - mean_out[c]) / (64 * 64), 2.0) << dither << c;
+    }
 }
 
 } // namespace

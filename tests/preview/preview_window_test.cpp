@@ -476,8 +476,8 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
 
     dialogs.save_as_answers = {{dir_.filePath("out.png"), 0}};
     widget<QPushButton>(window, "btn_save_as")->click();
-    QCOMPARE(
-        dialogs.save_as_requests.back().filters, QStringList({"PNG strip + JSON (*.png)", "Animated PNG (*.png)"}));
+    QCOMPARE(dialogs.save_as_requests.back().filters,
+        QStringList({"PNG strip + JSON (*.png)", "Animated PNG (*.png)", "GIF (*.gif)"}));
     QCOMPARE(dialogs.save_as_requests.back().file_name, QStringLiteral("walk_strip.png"));
     QCOMPARE(QImage(dir_.filePath("out.png")).convertToFormat(QImage::Format_ARGB32), window->state().current_img);
     QFile data_file(dir_.filePath("out.json"));
@@ -506,6 +506,12 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     dialogs.save_as_answers = {{dir_.filePath("once.png"), 1}};
     window->save_as();
     QCOMPARE(plays_of(dir_.filePath("once.png")), std::pair(3, 1));
+    // A GIF, named as one whatever suffix the dialog added.
+    dialogs.save_as_answers = {{dir_.filePath("anim.png"), 2}};
+    window->save_as();
+    QImageReader gif(dir_.filePath("anim.gif"));
+    QCOMPARE(gif.format(), QByteArray("gif"));
+    QCOMPARE(gif.imageCount(), 3);
     QVERIFY(dialogs.boxes.empty());
 
     // Cancelled: nothing written.
