@@ -94,6 +94,27 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
     return cut;
 }
 
+// A GIF holds frames of at most 65,535 pixels a side: refused from the
+// sheet's header, before anything is decoded (a trim only makes frames smaller).
+void refuse_a_gif_too_large(const QString& sheet, const CliOptions& options)
+{
+    if (options.gif.isEmpty())
+        return;
+    QSize frame;
+    if (options.process.resize_target) {
+        frame = *options.process.resize_target;
+    } else if (options.frame_size) {
+        frame = *options.frame_size;
+    } else {
+        int bytes_per_pixel = 4;
+        const QSize size = declared_sheet_size(sheet, &bytes_per_pixel);
+        if (!size.isValid() || options.rows_auto || options.cols_auto)
+            return; // known only after decoding: the encoder refuses it then
+        frame = QSize(size.width() / options.cols, size.height() / options.rows);
+    }
+    GifEncoder::check_frame_size(frame);
+}
+
 } // namespace
 
 QString detect_line(const QString& sheet, bool* found)
@@ -136,6 +157,7 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
             ErrorKind::write_failed);
 
+    refuse_a_gif_too_large(sheet, options);
     CutFrames cut = cut_frames(sheet, options);
     FrameList& frames = cut.frames;
     const int count = static_cast<int>(frames.size());

@@ -36,6 +36,17 @@ int append_to(GifFileType* gif, const GifByteType* data, int length)
 
 } // namespace
 
+void GifEncoder::check_frame_size(QSize size)
+{
+    if (size.width() > kLargestSide || size.height() > kLargestSide)
+        throw ConversionError(QStringLiteral("frames of %1 x %2 pixels are larger than a GIF holds (%3 a side)")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(kLargestSide)
+                                  .toStdString(),
+            ErrorKind::strip_too_large);
+}
+
 int GifEncoder::delay_centiseconds(int fps)
 {
     return static_cast<int>(std::lround(100.0 / std::max(1, fps)));
@@ -46,13 +57,7 @@ QByteArray GifEncoder::encode(const FrameList& frames, int fps, bool loop, bool 
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
     const QSize size = frames.front().size();
-    if (size.width() > kLargestSide || size.height() > kLargestSide)
-        throw ConversionError(QStringLiteral("frames of %1 x %2 pixels are larger than a GIF holds (%3 a side)")
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(kLargestSide)
-                                  .toStdString(),
-            ErrorKind::strip_too_large);
+    check_frame_size(size);
     if (fps < 1 || fps > 60)
         throw ConversionError("the animation's speed must be 1 to 60 frames per second");
     for (const QImage& frame : frames)

@@ -20,6 +20,9 @@ public:
     // to 60, or a failure of the library.
     static QByteArray encode(const FrameList& frames, int fps, bool loop, bool dither = false);
 
+    // Throws ConversionError for frames of `size` wider or taller than a GIF holds.
+    static void check_frame_size(QSize size);
+
     // GIF's delay for `fps`, in hundredths of a second.
     static int delay_centiseconds(int fps);
 };

@@ -323,6 +323,14 @@ TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("art/%1_anim.png").arg(stem))));
         EXPECT_EQ(QImage(dir.filePath(QStringLiteral("art/%1_anim.gif").arg(stem))).size(), frames.front().size());
     }
+    // Frames wider than a GIF holds are refused before any work: no strip either.
+    ASSERT_TRUE(QFile::remove(dir.filePath("art/rgba_strip.png")));
+    const ProcessOutput wide
+        = sprite_strip({"-r", "1", "-c", "1", "-s", "70000x4", "--gif", "-", "art/rgba.png"}, dir.path());
+    EXPECT_EQ(wide.code, 1);
+    EXPECT_TRUE(wide.err.contains("frames of 70000 x 4 pixels are larger than a GIF holds (65535 a side)"))
+        << wide.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("art/rgba_strip.png")));
 }
 
 TEST_F(SpriteStrip, OutputFormatFollowsTheExtensionElsePng)

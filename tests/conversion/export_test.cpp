@@ -297,8 +297,9 @@ TEST(PaletteQuantizer, ExactWhenTheColoursFitAndCloseWhenNot)
                 mean_out[0] += qRed(out), mean_out[1] += qGreen(out), mean_out[2] += qBlue(out);
             }
         const double per_channel = error / (64 * 64 * 3);
-        if (!dither)
+        if (!dither) {
             EXPECT_LE(per_channel, 4.0);
+        }
         for (size_t c = 0; c < 3; ++c)
             EXPECT_LE(std::abs(mean_in[c] - mean_out[c]) / (64 * 64), 2.0) << dither << c;
     }
