@@ -43,6 +43,22 @@ QString output_path(const QString& sheet, const CliOptions& options)
     return options.output.isEmpty() ? default_strip_path(sheet) : options.output;
 }
 
+// Every file a sheet's conversion writes: the strip, then what the options add.
+QStringList outputs_of(const QString& sheet, const CliOptions& options)
+{
+    const QString strip = output_path(sheet, options);
+    QStringList files{strip};
+    if (options.json)
+        files << with_suffix(strip, QStringLiteral(".json"));
+    const auto animation = [&](const QString& asked, const char* suffix) {
+        if (!asked.isEmpty())
+            files << (asked == QLatin1String("-") ? with_suffix(sheet, QLatin1String(suffix)) : asked);
+    };
+    animation(options.apng, "_anim.png");
+    animation(options.gif, "_anim.gif");
+    return files;
+}
+
 // The frames the options ask for, and what the line says of the grid: the
 // counts given, detected ("auto"), or as many frames of --frame-size as fit.
 struct CutFrames {
@@ -138,15 +154,16 @@ QString find_output_clash(const CliOptions& options)
     for (const QString& sheet : options.sheets)
         sheet_at.emplace(resolved(sheet), sheet);
     std::map<QString, QString> written_by;
-    for (const QString& sheet : options.sheets) {
-        const QString output = output_path(sheet, options);
-        const QString at = resolved(output);
-        if (const auto other = written_by.find(at); other != written_by.end() && other->second != sheet)
-            return QStringLiteral("%1 and %2 would both write %3").arg(other->second, sheet, output);
-        written_by.emplace(at, sheet);
-        if (const auto input = sheet_at.find(at); input != sheet_at.end() && input->second != sheet)
-            return QStringLiteral("the strip of %1 would replace %2, a sheet of this run").arg(sheet, input->second);
-    }
+    for (const QString& sheet : options.sheets)
+        for (const QString& output : outputs_of(sheet, options)) {
+            const QString at = resolved(output);
+            if (const auto other = written_by.find(at); other != written_by.end() && other->second != sheet)
+                return QStringLiteral("%1 and %2 would both write %3").arg(other->second, sheet, output);
+            written_by.emplace(at, sheet);
+            if (const auto input = sheet_at.find(at); input != sheet_at.end() && input->second != sheet)
+                return QStringLiteral("the strip of %1 would replace %2, a sheet of this run")
+                    .arg(sheet, input->second);
+        }
     return {};
 }
 

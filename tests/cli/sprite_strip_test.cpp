@@ -177,6 +177,7 @@ TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
     ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("b.png")));
     ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("b.jpg"), "JPG"));
     ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("c.png")));
+    ASSERT_TRUE(sheet({64, 32}).save(dir.filePath("b_anim.gif"), "PNG"));
     // c's strip is a link to a's: both would land in one file.
     ASSERT_TRUE(QFile::link(dir.filePath("a_strip.png"), dir.filePath("c_strip.png")));
     QFile strip(dir.filePath("a_strip.png"));
@@ -190,6 +191,8 @@ TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
         {{"a.png", "a_strip.png"}, "the strip of a.png would replace a_strip.png"},
         {{"b.png", "b.jpg"}, "b.png and b.jpg would both write b_strip.png"},
         {{"a.png", "c.png"}, "a.png and c.png would both write c_strip.png"},
+        // The animation counts as well as the strip.
+        {{"--gif", "-", "b.png", "b_anim.gif"}, "the strip of b.png would replace b_anim.gif"},
     };
     for (const auto& c : cases) {
         const ProcessOutput run = sprite_strip(c.args, dir.path());
