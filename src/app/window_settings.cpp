@@ -84,6 +84,9 @@ void WindowSettings::store_geometry(const char* key, const QString& geometry) co
     // the user's back. The mode bits count even for root, who may write anything.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return;
+    // One we may not read could hold the user's members: left as it is.
+    if (info.exists() && (!info.isReadable() || !(info.permissions() & QFileDevice::ReadOwner)))
+        return;
     Json settings = read_settings(file_);
     // Damaged, or something other than an object (which can hold no member
     // of anyone's): replaced.

@@ -43,19 +43,26 @@ QString output_path(const QString& sheet, const CliOptions& options)
     return options.output.isEmpty() ? default_strip_path(sheet) : options.output;
 }
 
+// A file a sheet's conversion writes, and what it is.
+struct Output {
+    QString kind;
+    QString path;
+};
+
 // Every file a sheet's conversion writes: the strip, then what the options add.
-QStringList outputs_of(const QString& sheet, const CliOptions& options)
+std::vector<Output> outputs_of(const QString& sheet, const CliOptions& options)
 {
     const QString strip = output_path(sheet, options);
-    QStringList files{strip};
+    std::vector<Output> files{{QStringLiteral("strip"), strip}};
     if (options.json)
-        files << with_suffix(strip, QStringLiteral(".json"));
-    const auto animation = [&](const QString& asked, const char* suffix) {
+        files.push_back({QStringLiteral("frame data"), with_suffix(strip, QStringLiteral(".json"))});
+    const auto animation = [&](const QString& asked, const char* suffix, const char* kind) {
         if (!asked.isEmpty())
-            files << (asked == QLatin1String("-") ? with_suffix(sheet, QLatin1String(suffix)) : asked);
+            files.push_back(
+                {QLatin1String(kind), asked == QLatin1String("-") ? with_suffix(sheet, QLatin1String(suffix)) : asked});
     };
-    animation(options.apng, "_anim.png");
-    animation(options.gif, "_anim.gif");
+    animation(options.apng, "_anim.png", "animated PNG");
+    animation(options.gif, "_anim.gif", "GIF");
     return files;
 }
 
@@ -114,7 +121,8 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
 // sheet's header, before anything is decoded (a trim only makes frames smaller).
 void refuse_a_gif_too_large(const QString& sheet, const CliOptions& options)
 {
-    if (options.gif.isEmpty())
+    // A trim may bring the frames within a GIF's bounds: then the encoder judges.
+    if (options.gif.isEmpty() || (options.process.trim_padding && !options.process.resize_target))
         return;
     QSize frame;
     if (options.process.resize_target) {
@@ -154,25 +162,33 @@ QString find_output_clash(const CliOptions& options)
     for (const QString& sheet : options.sheets)
         sheet_at.emplace(resolved(sheet), sheet);
     std::map<QString, QString> written_by;
-    for (const QString& sheet : options.sheets)
-        for (const QString& output : outputs_of(sheet, options)) {
+    for (const QString& sheet : options.sheets) {
+        std::map<QString, QString> own; // one sheet's outputs, each its own file
+        for (const auto& [kind, output] : outputs_of(sheet, options)) {
             const QString at = resolved(output);
+            if (const auto twice = own.find(at); twice != own.end())
+                return QStringLiteral("the %1 and the %2 of %3 would both be %4")
+                    .arg(twice->second, kind, sheet, output);
+            own.emplace(at, kind);
             if (const auto other = written_by.find(at); other != written_by.end() && other->second != sheet)
                 return QStringLiteral("%1 and %2 would both write %3").arg(other->second, sheet, output);
             written_by.emplace(at, sheet);
             if (const auto input = sheet_at.find(at); input != sheet_at.end() && input->second != sheet)
-                return QStringLiteral("the strip of %1 would replace %2, a sheet of this run")
-                    .arg(sheet, input->second);
+                return QStringLiteral("the %1 of %2 would replace %3, a sheet of this run")
+                    .arg(kind, sheet, input->second);
         }
+    }
     return {};
 }
 
 QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads)
 {
     const QString output = output_path(sheet, options);
-    if (same_file(sheet, output))
-        throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(output).toStdString(),
-            ErrorKind::write_failed);
+    // Before any work: no output of a sheet may replace the sheet itself.
+    for (const auto& [kind, path] : outputs_of(sheet, options))
+        if (same_file(sheet, path))
+            throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(path).toStdString(),
+                ErrorKind::write_failed);
 
     refuse_a_gif_too_large(sheet, options);
     CutFrames cut = cut_frames(sheet, options);
@@ -201,9 +217,6 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     QString written = output;
     // After a good strip, a failure names the file that failed.
     const auto write_also = [&](const QByteArray& bytes, const QString& path) {
-        if (same_file(sheet, path))
-            throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(path).toStdString(),
-                ErrorKind::write_failed);
         write_file_atomically(bytes, path);
         written += QStringLiteral(", ") + path;
     };

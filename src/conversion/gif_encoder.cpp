@@ -13,7 +13,10 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -53,6 +56,15 @@ int GifEncoder::delay_centiseconds(int fps)
 }
 
 QByteArray GifEncoder::encode(const FrameList& frames, int fps, bool loop, bool dither)
+{
+    try {
+        return write(frames, fps, loop, dither);
+    } catch (const std::bad_alloc&) {
+        throw ConversionError("not enough memory to write the GIF", ErrorKind::out_of_memory);
+    }
+}
+
+QByteArray GifEncoder::write(const FrameList& frames, int fps, bool loop, bool dither)
 {
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
@@ -111,9 +123,17 @@ QByteArray GifEncoder::encode(const FrameList& frames, int fps, bool loop, bool 
     std::vector<std::vector<std::uint8_t>> indexed(frames.size());
     {
         std::atomic<size_t> next{0};
+        std::exception_ptr failure;
+        std::mutex failure_lock;
         const auto work = [&] {
-            for (size_t i = next++; i < frames.size(); i = next++)
-                indexed[i] = palette.indices(frames[i]);
+            try {
+                for (size_t i = next++; i < frames.size(); i = next++)
+                    indexed[i] = palette.indices(frames[i]);
+            } catch (...) { // bad_alloc included: reported below
+                const std::lock_guard lock(failure_lock);
+                failure = std::current_exception();
+                next = frames.size();
+            }
         };
         ThreadGroup helpers;
         try {
@@ -123,6 +143,8 @@ QByteArray GifEncoder::encode(const FrameList& frames, int fps, bool loop, bool 
             // no more threads to be had: this one does all frames
         }
         work();
+        if (failure)
+            std::rethrow_exception(failure);
     }
     for (std::vector<std::uint8_t>& pixels : indexed) {
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length), extension) == GIF_ERROR

@@ -25,6 +25,9 @@ public:
 
     // GIF's delay for `fps`, in hundredths of a second.
     static int delay_centiseconds(int fps);
+
+private:
+    static QByteArray write(const FrameList& frames, int fps, bool loop, bool dither);
 };
 
 } // namespace sprite

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -100,6 +101,8 @@ PaletteQuantizer::PaletteQuantizer(const FrameList& frames, bool dither) : dithe
     QRgb last = 0;
     for (const QImage& frame : frames) {
         const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+        if (argb.isNull() && !frame.isNull())
+            throw std::bad_alloc();
         for (int y = 0; y < argb.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
             for (int x = 0; x < argb.width(); ++x) {
@@ -156,6 +159,8 @@ int PaletteQuantizer::nearest(QRgb colour) const
 std::vector<std::uint8_t> PaletteQuantizer::indices(const QImage& frame) const
 {
     const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull() && !frame.isNull())
+        throw std::bad_alloc(); // the encoder reports it
     const int w = argb.width();
     const int h = argb.height();
     std::vector<std::uint8_t> out(static_cast<size_t>(w) * h);

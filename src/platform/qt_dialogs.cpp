@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace sprite {
@@ -71,6 +72,12 @@ std::optional<std::pair<QString, int>> QtDialogs::save_dialog(QWidget* parent, c
         dialog.setDirectory(folder);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(default_suffix);
+    // A name typed without an extension takes the one of the kind chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, default_suffix](const QString& filter) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        const QRegularExpressionMatch m = pattern.match(filter);
+        dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : default_suffix);
+    });
     dialog.selectFile(file_name);
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

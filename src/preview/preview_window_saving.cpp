@@ -66,11 +66,12 @@ void PreviewWindow::save_as()
         = dialogs.save_file_as(this, source_folder(source), default_strip_name(source), kinds);
     if (!chosen)
         return;
-    const auto& [chosen_path, kind] = *chosen;
-    // The dialog's own suffix is PNG's: a GIF gets its own.
-    const QString path = kind == 2 && QFileInfo(chosen_path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive)
-        ? with_suffix(chosen_path, QStringLiteral(".gif"))
-        : chosen_path;
+    const auto& [path, kind] = *chosen;
+    // The dialog gives a GIF its extension; one typed otherwise is no GIF's name.
+    if (kind == 2 && QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) != 0) {
+        report_save_failure(path, QStringLiteral("%1: a GIF is saved under a name ending in .gif").arg(path));
+        return;
+    }
     try {
         const WaitCursor busy;
         if (kind == 0) {

@@ -121,6 +121,11 @@ void WindowSettingsTest::read_only_file_stays_as_it_was()
     QCOMPARE(content(), stored);
     const auto write_bits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     QVERIFY(!(QFile::permissions(file_) & write_bits));
+    // One we may write but not read may hold the user's members: kept too.
+    QVERIFY(QFile::setPermissions(file_, QFileDevice::WriteOwner));
+    settings.store_geometry("main_geometry", QStringLiteral("800x760+10+20"));
+    QVERIFY(QFile::setPermissions(file_, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(content(), stored);
 }
 
 void WindowSettingsTest::unwritable_place_is_ignored()

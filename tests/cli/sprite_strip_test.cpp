@@ -106,6 +106,11 @@ TEST_F(SpriteStrip, NeverOverwritesItsInput)
     }();
     const ProcessOutput run = sprite_strip({"-o", "art/../art/walk.sheet.png", "art/walk.sheet.png"}, dir.path());
     EXPECT_EQ(run.code, 1);
+    // An animation aimed at the sheet is refused before the strip is written.
+    const ProcessOutput animation = sprite_strip({"--apng", "art/walk.sheet.png", "art/walk.sheet.png"}, dir.path());
+    EXPECT_EQ(animation.code, 1);
+    EXPECT_TRUE(animation.err.contains("refusing to overwrite the sheet itself")) << animation.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("art/walk.sheet_strip.png")));
     QFile f(input);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -192,7 +197,11 @@ TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
         {{"b.png", "b.jpg"}, "b.png and b.jpg would both write b_strip.png"},
         {{"a.png", "c.png"}, "a.png and c.png would both write c_strip.png"},
         // The animation counts as well as the strip.
-        {{"--gif", "-", "b.png", "b_anim.gif"}, "the strip of b.png would replace b_anim.gif"},
+        {{"--gif", "-", "b.png", "b_anim.gif"}, "the GIF of b.png would replace b_anim.gif"},
+        // One sheet's own outputs each need a file of their own.
+        {{"-o", "x.png", "--apng", "x.png", "a.png"}, "the strip and the animated PNG of a.png would both be x.png"},
+        {{"--gif", "y.gif", "--apng", "y.gif", "a.png"}, "the animated PNG and the GIF of a.png would both be y.gif"},
+        {{"-o", "s.json", "--json", "a.png"}, "the strip and the frame data of a.png would both be s.json"},
     };
     for (const auto& c : cases) {
         const ProcessOutput run = sprite_strip(c.args, dir.path());
@@ -334,6 +343,15 @@ TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
     EXPECT_TRUE(wide.err.contains("frames of 70000 x 4 pixels are larger than a GIF holds (65535 a side)"))
         << wide.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("art/rgba_strip.png")));
+    // A trim may bring them within bounds: then the GIF is written.
+    QImage wide_sheet(70000, 4, QImage::Format_ARGB32);
+    wide_sheet.fill(Qt::transparent);
+    for (int x = 100; x < 110; ++x)
+        wide_sheet.setPixel(x, 1, qRgb(200, 30, 30));
+    ASSERT_TRUE(wide_sheet.save(dir.filePath("art/wide.png")));
+    const ProcessOutput trimmed = sprite_strip({"-r", "1", "-c", "1", "-t", "--gif", "-", "art/wide.png"}, dir.path());
+    EXPECT_EQ(trimmed.code, 0) << trimmed.err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("art/wide_anim.gif")).size(), QSize(10, 1));
 }
 
 TEST_F(SpriteStrip, OutputFormatFollowsTheExtensionElsePng)

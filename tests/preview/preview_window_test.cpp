@@ -506,13 +506,19 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     dialogs.save_as_answers = {{dir_.filePath("once.png"), 1}};
     window->save_as();
     QCOMPARE(plays_of(dir_.filePath("once.png")), std::pair(3, 1));
-    // A GIF, named as one whatever suffix the dialog added.
-    dialogs.save_as_answers = {{dir_.filePath("anim.png"), 2}};
+    // A GIF; a name that is no GIF's is refused, not renamed over another file.
+    dialogs.save_as_answers = {{dir_.filePath("anim.gif"), 2}};
     window->save_as();
     QImageReader gif(dir_.filePath("anim.gif"));
     QCOMPARE(gif.format(), QByteArray("gif"));
     QCOMPARE(gif.imageCount(), 3);
     QVERIFY(dialogs.boxes.empty());
+    dialogs.save_as_answers = {{dir_.filePath("still.png"), 2}};
+    window->save_as();
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QVERIFY(dialogs.boxes.front().text.endsWith(QStringLiteral("a GIF is saved under a name ending in .gif")));
+    QVERIFY(!QFile::exists(dir_.filePath("still.png")));
+    dialogs.boxes.clear();
 
     // Cancelled: nothing written.
     const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
