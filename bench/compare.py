@@ -26,6 +26,10 @@ GRIDS = {"S": (512, 4), "M": (2048, 8), "L": (8192, 16)}
 # every frame between the crop and the append. It has no unified trim.
 CASES = [
     ("plain", "", [], [], []),
+    # Painted frames (gradients, anti-aliased edges, noise inside the shapes):
+    # a PNG of about a sixth of the raw pixels, where inflate and deflate
+    # take most of the time.
+    ("plain_painted", "_painted", [], [], []),
     ("trim_resize64", "", ["-t", "-s", "64x64"], [], ["-filter", "Lanczos", "-resize", "64x64!"]),
     ("darkness_trim", "", ["-m", "darkness", "-t"],
      ["(", "+clone", "-colorspace", "Gray", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite"], []),
@@ -99,7 +103,7 @@ def main():
                 if have_im:
                     cmds["im"] = (["/usr/bin/convert", sheet, *im_sheet_ops, "-crop", f"{grid}x{grid}@", "+repage",
                                    *im_frame_ops, "+append", tmp / "im.png"], im_env)
-                if case == "plain":
+                if case in ("plain", "plain_painted"):  # the cases vips grid does as they are
                     cmds["rt"] = ([roundtrip, sheet, tmp / "rt.png"], None)
                     if have_vips:
                         cmds["vips"] = (["/usr/bin/vips", "grid", sheet, tmp / "vips.png", str(size // grid),

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <tuple>
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +27,12 @@ int main(int argc, char* argv[])
              Sheet{"S_rgb", 512, 4, true}, Sheet{"M_rgb", 2048, 8, true}, Sheet{"L_rgb", 8192, 16, true}}) {
         const QString path = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(s.name)));
         sprite::write_image_atomically(sprite::bench::make_sheet(s.size, s.grid, s.key), path, "png");
+        std::printf("%s\n", qPrintable(path));
+    }
+    for (const auto& [name, size, grid] :
+        {std::tuple{"S_painted", 512, 4}, std::tuple{"M_painted", 2048, 8}, std::tuple{"L_painted", 8192, 16}}) {
+        const QString path = dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
+        sprite::write_image_atomically(sprite::bench::make_painted_sheet(size, grid), path, "png");
         std::printf("%s\n", qPrintable(path));
     }
     return 0;

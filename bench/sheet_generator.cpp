@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,6 +39,48 @@ QImage make_sheet(int size, int grid, bool opaque_key)
         p.setPen(QPen(QColor(120, 40, 30, 200), std::max(1.0, body * 0.08)));
         p.drawPath(tail);
         p.setPen(Qt::NoPen);
+    }
+    return sheet;
+}
+
+QImage make_painted_sheet(int size, int grid)
+{
+    QImage sheet(size, size, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    const double cell = static_cast<double>(size) / grid;
+    {
+        QPainter p(&sheet);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int k = 0; k < grid * grid; ++k) {
+            const double t = static_cast<double>(k) / (grid * grid);
+            const QPointF origin((k % grid) * cell, (k / grid) * cell);
+            const double body = cell * 0.3;
+            const QPointF centre = origin + QPointF(cell * (0.5 + 0.1 * std::sin(t * 6)), cell * 0.52);
+            QLinearGradient shade(centre - QPointF(body, body), centre + QPointF(body, body));
+            shade.setColorAt(0, QColor(90, 160, 220));
+            shade.setColorAt(0.5, QColor(240, 200, 120));
+            shade.setColorAt(1, QColor(120, 40, 90));
+            p.setPen(QPen(QColor(40, 30, 50), std::max(1.0, body * 0.04)));
+            p.setBrush(shade);
+            p.drawEllipse(centre, body, body * (0.9 + 0.1 * std::cos(t * 9)));
+            p.setBrush(QColor(250, 250, 240, 180));
+            p.drawEllipse(centre + QPointF(-body * 0.3, -body * 0.35), body * 0.25, body * 0.15);
+        }
+    }
+    // Painted pixels are never flat: a deterministic ±10 on each channel inside the shapes.
+    quint32 state = 12345;
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(sheet.scanLine(y));
+        for (int x = 0; x < size; ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            state = state * 1664525u + 1013904223u;
+            const auto jitter = [&](int value, int shift) {
+                return std::clamp(value + static_cast<int>((state >> shift) % 21) - 10, 0, 255);
+            };
+            line[x] = qRgba(
+                jitter(qRed(line[x]), 8), jitter(qGreen(line[x]), 16), jitter(qBlue(line[x]), 24), qAlpha(line[x]));
+        }
     }
     return sheet;
 }

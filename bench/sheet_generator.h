@@ -10,4 +10,10 @@ namespace sprite::bench {
 // (255, 0, 255) and the sheet has no alpha (RGB32), as for colour keying.
 QImage make_sheet(int size, int grid, bool opaque_key = false);
 
+// A painted sheet, as an artist's sprites are: larger figures with
+// gradients, anti-aliased edges and a little noise (±10) inside the shapes,
+// on transparent margins. It compresses far less than make_sheet's: a PNG
+// of it is about a sixth of the raw pixels.
+QImage make_painted_sheet(int size, int grid);
+
 } // namespace sprite::bench
