@@ -23,12 +23,13 @@ SheetPeek peek_at(const QString& path, ConversionMonitor& monitor)
     SheetPeek peek;
     peek.size = sheet.size();
     peek.grid = detect_grid(sheet);
-    monitor.checkpoint(ConversionStage::strip, 0, 1);
-    const QImage rgba = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    peek.fitted = std::max(sheet.width(), sheet.height()) > SheetView::kFittedSide
-        ? rgba.scaled(
+    monitor.checkpoint(ConversionStage::strip, 0, 1); // a newer path may have asked to stop meanwhile
+    // Fitted first: the copy for drawing is the small one.
+    const QImage fitted = std::max(sheet.width(), sheet.height()) > SheetView::kFittedSide
+        ? sheet.scaled(
             QSize(SheetView::kFittedSide, SheetView::kFittedSide), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : rgba;
+        : sheet;
+    peek.fitted = fitted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return peek;
 }
 
