@@ -37,10 +37,8 @@ public:
     QSize frame_size() const { return frame_size_; }
     int frame_count() const { return frame_count_; }
     bool has_sheet() const { return !sheet_.isNull(); }
-    // Lets the sheet's pixels go, keeping the geometry; a sheet read again
-    // later takes their place.
+    // Lets the sheet's pixels go, keeping the geometry.
     void release_sheet() { sheet_ = QImage(); }
-    void restore_sheet(QImage sheet) { sheet_ = std::move(sheet); }
 
 private:
     QImage sheet_;

@@ -12,7 +12,6 @@ class MonitoredJob : public QObject {
 public:
     // The work stops at its next frame; its end is told it was cancelled.
     void cancel() { monitor_.request_stop(); }
-    bool cancelling() const { return monitor_.stop_requested(); }
     const ConversionMonitor& monitor() const { return monitor_; }
 
 protected:
