@@ -217,7 +217,13 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     QString written = output;
     // After a good strip, a failure names the file that failed.
     const auto write_also = [&](const QByteArray& bytes, const QString& path) {
-        write_file_atomically(bytes, path);
+        try {
+            write_file_atomically(bytes, path);
+        } catch (const ConversionError& e) {
+            // Say what did land, so nobody takes the run for a total loss.
+            throw ConversionError(
+                QStringLiteral("%1 (written: %2)").arg(QString::fromUtf8(e.what()), written).toStdString(), e.kind());
+        }
         written += QStringLiteral(", ") + path;
     };
     if (options.json) {

@@ -335,6 +335,13 @@ TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("art/%1_anim.png").arg(stem))));
         EXPECT_EQ(QImage(dir.filePath(QStringLiteral("art/%1_anim.gif").arg(stem))).size(), frames.front().size());
     }
+    // An extra file that cannot be written is named, with what was written before it.
+    const ProcessOutput nowhere
+        = sprite_strip({"-r", "2", "-c", "3", "--json", "--gif", "art/none/x.gif", "art/rgba.png"}, dir.path());
+    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_TRUE(nowhere.err.contains("art/none/x.gif")) << nowhere.err.toStdString();
+    EXPECT_TRUE(nowhere.err.contains("(written: art/rgba_strip.png, art/rgba_strip.json)"))
+        << nowhere.err.toStdString();
     // Frames wider than a GIF holds are refused before any work: no strip either.
     ASSERT_TRUE(QFile::remove(dir.filePath("art/rgba_strip.png")));
     const ProcessOutput wide
