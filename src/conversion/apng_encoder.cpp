@@ -11,10 +11,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <system_error>
 
 namespace sprite {
 namespace {
@@ -58,32 +54,8 @@ QByteArray ApngEncoder::encode(const FrameList& frames, int fps, bool loop) cons
 
     // Each frame deflated on its own, several frames at once.
     std::vector<std::vector<QByteArray>> data(frames.size());
-    std::atomic<size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failure_lock;
-    const auto work = [&] {
-        try {
-            const PngEncoder encoder(1);
-            for (size_t i = next++; i < frames.size(); i = next++)
-                data[i] = encoder.image_data(StripRows(FrameList{frames[i]}));
-        } catch (...) {
-            const std::lock_guard lock(failure_lock);
-            failure = std::current_exception();
-            next = frames.size();
-        }
-    };
-    {
-        ThreadGroup helpers;
-        try {
-            for (int i = 1; i < std::min<int>(threads_, static_cast<int>(frames.size())); ++i)
-                helpers.start(work);
-        } catch (const std::system_error&) {
-            // no more threads to be had: those running do all frames
-        }
-        work();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for_each_index_in_parallel(frames.size(), threads_,
+        [&](size_t i) { data[i] = PngEncoder(1).image_data(StripRows(FrameList{frames[i]})); });
 
     qsizetype expected = 8 + 25 + 20 + 12;
     for (const std::vector<QByteArray>& frame : data) {

@@ -11,13 +11,9 @@
 #include <QThread>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
 #include <vector>
 
 namespace sprite {
@@ -121,31 +117,8 @@ QByteArray GifEncoder::write(const FrameList& frames, int fps, bool loop, bool d
     // The frames in the palette's indices, several at once; the library then
     // compresses them one after the other.
     std::vector<std::vector<std::uint8_t>> indexed(frames.size());
-    {
-        std::atomic<size_t> next{0};
-        std::exception_ptr failure;
-        std::mutex failure_lock;
-        const auto work = [&] {
-            try {
-                for (size_t i = next++; i < frames.size(); i = next++)
-                    indexed[i] = palette.indices(frames[i]);
-            } catch (...) { // bad_alloc included: reported below
-                const std::lock_guard lock(failure_lock);
-                failure = std::current_exception();
-                next = frames.size();
-            }
-        };
-        ThreadGroup helpers;
-        try {
-            for (int i = 1; i < std::min(QThread::idealThreadCount(), static_cast<int>(frames.size())); ++i)
-                helpers.start(work);
-        } catch (const std::system_error&) {
-            // no more threads to be had: this one does all frames
-        }
-        work();
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    for_each_index_in_parallel(
+        frames.size(), QThread::idealThreadCount(), [&](size_t i) { indexed[i] = palette.indices(frames[i]); });
     for (std::vector<std::uint8_t>& pixels : indexed) {
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length), extension) == GIF_ERROR
             || EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr) == GIF_ERROR)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -68,5 +72,36 @@ public:
 private:
     std::vector<std::thread> threads_;
 };
+
+// Runs `body(i)` for every i below `count` on up to `threads` threads, this
+// one included, each taking the next index when done. The first exception
+// stops the others at their next index and is rethrown here; without more
+// threads to be had, those running do all the work.
+template <typename Body> void for_each_index_in_parallel(size_t count, int threads, Body body)
+{
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    const auto work = [&] {
+        try {
+            for (size_t i = next++; i < count; i = next++)
+                body(i);
+        } catch (...) { // bad_alloc included
+            const std::lock_guard lock(failure_lock);
+            failure = std::current_exception();
+            next = count;
+        }
+    };
+    {
+        ThreadGroup helpers;
+        try {
+            for (size_t i = 1; i < std::min(count, static_cast<size_t>(std::max(threads, 1))); ++i)
+                helpers.start(work);
+        } catch (const std::system_error&) { }
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 } // namespace sprite
