@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace sprite {
 namespace {
 
@@ -13,6 +15,10 @@ using Byte = std::uint8_t;
 
 constexpr std::size_t kLongRun = std::size_t{32} << 10;
 constexpr std::size_t kBlock = 64;
+// Four pieces of 32 KiB, a zlib window each, spread over the band: about
+// 3 % of a 4 MiB band, deflated twice.
+constexpr std::size_t kProbePieces = 4;
+constexpr std::size_t kProbeBytes = std::size_t{32} << 10;
 
 bool is_zero(const Byte* block)
 {
@@ -47,11 +53,44 @@ Deflater::Deflater()
 {
     if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK)
         throw ConversionError("not enough memory to encode the PNG file", ErrorKind::out_of_memory);
+    if (deflateInit2(&probe_, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK) {
+        deflateEnd(&stream_);
+        throw ConversionError("not enough memory to encode the PNG file", ErrorKind::out_of_memory);
+    }
+    probe_out_.resize(static_cast<qsizetype>(deflateBound(&probe_, kProbeBytes)));
 }
 
 Deflater::~Deflater()
 {
+    deflateEnd(&probe_);
     deflateEnd(&stream_);
+}
+
+int Deflater::choose_strategy(const Byte* data, std::size_t length)
+{
+    const std::size_t piece = std::min(kProbeBytes, length);
+    const std::size_t step = (length - piece) / (kProbePieces - 1);
+    std::size_t runs = 0;
+    std::size_t searched = 0;
+    for (std::size_t i = 0; i < kProbePieces; ++i) {
+        runs += probe(data + i * step, piece, Z_RLE);
+        searched += probe(data + i * step, piece, kStrategy);
+    }
+    return runs <= searched ? Z_RLE : kStrategy;
+}
+
+std::size_t Deflater::probe(const Byte* data, std::size_t length, int strategy)
+{
+    deflateReset(&probe_);
+    if (deflateParams(&probe_, kLevel, strategy) != Z_OK)
+        failed(Z_STREAM_ERROR);
+    probe_.next_in = const_cast<Byte*>(data); // zlib's interface is not const; it only reads
+    probe_.avail_in = static_cast<uInt>(length);
+    probe_.next_out = reinterpret_cast<Byte*>(probe_out_.data());
+    probe_.avail_out = static_cast<uInt>(probe_out_.size());
+    if (::deflate(&probe_, Z_FINISH) != Z_STREAM_END)
+        failed(Z_BUF_ERROR); // deflateBound's room always suffices
+    return probe_.total_out;
 }
 
 QByteArray Deflater::deflate_band(Byte* data, std::size_t length, bool last)
@@ -60,10 +99,11 @@ QByteArray Deflater::deflate_band(Byte* data, std::size_t length, bool last)
     out_.resize(static_cast<qsizetype>(deflateBound(&stream_, static_cast<uLong>(length)) + 4096));
     stream_.next_out = reinterpret_cast<Byte*>(out_.data());
     stream_.avail_out = static_cast<uInt>(out_.size());
-    set_strategy(kStrategy, true);
+    const int strategy = choose_strategy(data, length);
+    set_strategy(strategy, true);
     for (std::size_t at = 0; at < length;) {
-        const auto [zeros, end] = next_zero_stretch(data, at, length);
-        feed(data + at, zeros - at, kStrategy);
+        const auto [zeros, end] = strategy == Z_RLE ? std::pair{length, length} : next_zero_stretch(data, at, length);
+        feed(data + at, zeros - at, strategy);
         feed(data + zeros, end - zeros, Z_RLE);
         at = end;
     }

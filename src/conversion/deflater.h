@@ -35,10 +35,20 @@ public:
     // pixels, and rows and areas that repeat, once filtered) take zlib's
     // run-length strategy: the same code for them, at a fraction of the time
     // the full search spends on bytes of one value. Each switch ends a block,
-    // so short stretches stay with the full search. Throws ConversionError.
+    // so short stretches stay with the full search. A band whose probe
+    // (choose_strategy) favours run lengths takes them throughout. Throws
+    // ConversionError.
     QByteArray deflate_band(std::uint8_t* data, std::size_t length, bool last);
 
+    // The strategy for a whole band, judged by deflating a few pieces of it
+    // both ways: Z_RLE where it comes out no larger, else kStrategy. Painted
+    // pixels (gradients, noise) repeat little beyond runs of one value: there
+    // the run-length strategy is as small and four times as fast.
+    int choose_strategy(const std::uint8_t* data, std::size_t length);
+
 private:
+    // The bytes `data` deflates to alone with `strategy`.
+    std::size_t probe(const std::uint8_t* data, std::size_t length, int strategy);
     void feed(std::uint8_t* data, std::size_t length, int strategy);
     void set_strategy(int strategy, bool fresh);
     void run(int flush);
@@ -47,7 +57,9 @@ private:
     [[noreturn]] void failed(int status) const;
 
     z_stream stream_{};
+    z_stream probe_{};
     QByteArray out_;
+    QByteArray probe_out_;
     int strategy_ = kStrategy;
 };
 

@@ -1,4 +1,5 @@
 #include "conversion/conversion_errors.h"
+#include "conversion/deflater.h"
 #include "conversion/png_encoder.h"
 #include "conversion/png_file_writer.h"
 #include "conversion/png_row_filter.h"
@@ -114,10 +115,48 @@ QImage noise_between_blank_stretches(int width, int height)
     return image;
 }
 
+// Painted pixels: a gradient with a little noise, as brushes and shading
+// leave it; once filtered, short random values that hardly ever repeat.
+QImage painted(int width, int height, quint32 seed = 3)
+{
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24) % 21 - 10;
+    };
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                qRgba(std::clamp(x / 3 + noise(), 0, 255), std::clamp(y * 2 + noise(), 0, 255), 90 + noise(), 255));
+    return image;
+}
+
+// Flat colours repeating every 13 pixels: long matches, nothing a
+// run of one value could code.
+QImage tiled(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(x % 13 * 19, (x % 13 + y % 3) * 23, x % 13 * 7, 255));
+    return image;
+}
+
 QImage transparent_with_colour(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(qRgba(200, 10, 30, 0)); // colour kept under zero alpha: straight alpha
+    return image;
+}
+
+// Groups of `rows` rows, painted, tiled and blank in turn, so that bands of
+// each kind meet in one stream.
+QImage painted_tiled_and_blank(int width, int height, int rows)
+{
+    const QImage kinds[] = {painted(width, height), tiled(width, height), transparent_with_colour(width, height)};
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(kinds[y / rows % 3].constScanLine(y), width * 4, image.scanLine(y));
     return image;
 }
 
@@ -131,7 +170,11 @@ std::vector<RoundTrip> round_trips()
         // 7 bands of 3 rows, the last with 2; more threads than cores
         RoundTrip{"bands_not_dividing_rows", test::noise_image(50, 20), 3, 3 * (50 * 4 + 1)},
         RoundTrip{"one_band_per_row", gradient(64, 33), 2, 1},
-        RoundTrip{"blank_stretches_in_noise", noise_between_blank_stretches(12001, 40), 2, 7 * (12001 * 4 + 1)}};
+        RoundTrip{"blank_stretches_in_noise", noise_between_blank_stretches(12001, 40), 2, 7 * (12001 * 4 + 1)},
+        // Bands of one kind each, and bands of two kinds (40 rows a band over
+        // groups of 24), each spanning several deflate blocks.
+        RoundTrip{"band_kinds_mixed", painted_tiled_and_blank(2001, 150, 24), 2, 24 * (2001 * 4 + 1)},
+        RoundTrip{"band_kinds_mixed_within_bands", painted_tiled_and_blank(2001, 150, 24), 2, 40 * (2001 * 4 + 1)}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PngRoundTrip, testing::ValuesIn(round_trips()),
@@ -148,6 +191,61 @@ TEST(PngRoundTripInPillow, SeesEveryStripsPixels)
     ASSERT_EQ(decoded.size(), qsizetype(cases.size())) << decoded.join('\n').toStdString();
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(decoded[qsizetype(i)], "RGBA " + sha256_of(rgba_rows(StripRows(cases[i].image)))) << cases[i].name;
+}
+
+// The filtered bytes of an image's rows, as the encoder deflates them.
+Bytes filtered(const QImage& image)
+{
+    const StripRows rows(image);
+    const size_t row_bytes = static_cast<size_t>(rows.width()) * 4;
+    Bytes out((row_bytes + 1) * static_cast<size_t>(rows.height()));
+    Bytes above(row_bytes), current(row_bytes);
+    PngRowFilter filter(row_bytes);
+    for (int y = 0; y < rows.height(); ++y) {
+        rows.read_row(y, current.data());
+        filter.filter(current.data(), y > 0 ? above.data() : nullptr, out.data() + (row_bytes + 1) * size_t(y));
+        std::swap(above, current);
+    }
+    return out;
+}
+
+// Painted rows deflate smaller with run lengths alone; repeating flat
+// colours and blank areas need the full search.
+TEST(Deflater, ChoosesRunLengthsOnlyWhereTheyAreNoLarger)
+{
+    const struct {
+        const char* name;
+        QImage image;
+        int strategy;
+    } cases[] = {
+        {"painted", painted(600, 40), Z_RLE},
+        {"tiled", tiled(600, 40), Deflater::kStrategy},
+        {"painted_and_tiled", painted_tiled_and_blank(600, 40, 10), Deflater::kStrategy},
+        {"one_pixel", painted(1, 1), Z_RLE},
+    };
+    for (const auto& c : cases) {
+        Bytes data = filtered(c.image);
+        Deflater deflater;
+        EXPECT_EQ(deflater.choose_strategy(data.data(), data.size()), c.strategy) << c.name;
+        // The choice holds up on the whole of the data.
+        z_stream probe{};
+        const auto whole = [&](int strategy) {
+            deflateInit2(&probe, Deflater::kLevel, Z_DEFLATED, -15, 8, strategy);
+            Bytes out(deflateBound(&probe, static_cast<uLong>(data.size())));
+            probe.next_in = data.data();
+            probe.avail_in = static_cast<uInt>(data.size());
+            probe.next_out = out.data();
+            probe.avail_out = static_cast<uInt>(out.size());
+            deflate(&probe, Z_FINISH);
+            const uLong size = probe.total_out;
+            deflateEnd(&probe);
+            return size;
+        };
+        if (c.strategy == Z_RLE)
+            EXPECT_LE(whole(Z_RLE), whole(Deflater::kStrategy)) << c.name;
+        else
+            EXPECT_GT(whole(Z_RLE), whole(Deflater::kStrategy)) << c.name;
+    }
 }
 
 quint32 be32(const uchar* p)
