@@ -37,9 +37,14 @@ qsizetype rounded_to_huge_pages(qsizetype bytes)
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-// A block of at least `bytes`, huge-page aligned; null when it cannot be had.
+// A block of at least `bytes`, huge-page aligned when large; null when it
+// cannot be had.
 Block allocate_block(qsizetype bytes)
 {
+    if (bytes < kLargeBlock) {
+        auto* raw = static_cast<uchar*>(std::malloc(static_cast<size_t>(bytes)));
+        return raw ? Block(raw, [](uchar* p) { std::free(p); }) : Block();
+    }
     const qsizetype rounded = rounded_to_huge_pages(bytes);
 #if defined(_MSC_VER)
     // MSVC's C library has no aligned_alloc; its own pair frees by its own call.
@@ -89,19 +94,19 @@ StoppableThread map_in_background(Block block, qsizetype bytes)
     return {};
 }
 
-ImageBeingMapped allocate(QSize size, QImage::Format format, bool map_in)
+ImageBeingMapped allocate(QSize size, QImage::Format format, bool map_in, qsizetype room = 0)
 {
     if (size.isEmpty())
         return {QImage(size, format), {}};
     const qsizetype stride = bytes_per_line(size.width(), format);
-    const qsizetype bytes = stride * size.height();
-    if (bytes < kLargeBlock)
+    const qsizetype bytes = std::max(stride * size.height(), room);
+    if (bytes < kLargeBlock && room == 0)
         return {QImage(size, format), {}};
     Block block = allocate_block(bytes);
     if (!block)
         return {};
     QImage image = image_in(block, 0, size, stride, format);
-    if (!map_in)
+    if (!map_in || bytes < kLargeBlock)
         return {std::move(image), {}};
     return {std::move(image), map_in_background(std::move(block), rounded_to_huge_pages(bytes))};
 }
@@ -118,9 +123,9 @@ QImage allocate_image(QSize size, QImage::Format format)
     return allocate(size, format, false).image;
 }
 
-ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format)
+ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format, qsizetype room)
 {
-    return allocate(size, format, true);
+    return allocate(size, format, true, room);
 }
 
 FrameList allocate_frames(int count, QSize size, QImage::Format format)

@@ -24,12 +24,13 @@ FrameList allocate_frames(int count, QSize size, QImage::Format format);
 // overlaps the filling instead of falling on it. The thread leaves the pages'
 // contents alone and holds the memory itself; destroying or reassigning
 // `mapping` stops and joins it. No thread for small images or where the
-// system has no such request.
+// system has no such request. The image's memory (from bits() on) holds at
+// least `room` bytes, so a decoder may stage data past the pixels.
 struct ImageBeingMapped {
     QImage image;
     StoppableThread mapping;
 };
-ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format);
+ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format, qsizetype room = 0);
 
 // Whether large blocks ask for huge pages (the default). A long-lived
 // process turns them off: there, with the system's memory fragmented, the

@@ -3,6 +3,7 @@
 #include "conversion_errors.h"
 #include "conversion_monitor.h"
 #include "image_allocation.h"
+#include "png_decoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 
 namespace sprite {
 namespace {
@@ -147,6 +149,16 @@ private:
     ConversionMonitor* monitor_;
 };
 
+// The common PNGs through the fast decoder; nothing for any other file, or
+// one it declines.
+std::optional<QImage> read_common_png(const QString& path, ConversionMonitor* monitor)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return {};
+    return PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor);
+}
+
 } // namespace
 
 QSize declared_sheet_size(const QString& path, int* bytes_per_pixel)
@@ -169,6 +181,8 @@ void set_decode_limit(qint64 bytes)
 QImage read_sheet(const QString& path, ConversionMonitor* monitor)
 {
     check_readable(path);
+    if (std::optional<QImage> sheet = read_common_png(path, monitor))
+        return std::move(*sheet);
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);
     WatchedFile file(path, monitor); // outlives the reader that reads it

@@ -61,7 +61,9 @@ QByteArray little_endian(quint32 value, int size)
     return bytes;
 }
 
-QByteArray chunk(const char* kind, const QByteArray& data)
+} // namespace
+
+QByteArray png_chunk(const char* kind, const QByteArray& data)
 {
     const QByteArray body = QByteArray(kind, 4) + data;
     QByteArray length(4, '\0');
@@ -73,8 +75,6 @@ QByteArray chunk(const char* kind, const QByteArray& data)
     return length + body + crc;
 }
 
-} // namespace
-
 QByteArray png_file(
     quint32 width, quint32 height, int bit_depth, int colour_type, const QByteArray& idat, const QByteArray& palette)
 {
@@ -83,10 +83,10 @@ QByteArray png_file(
     qToBigEndian<quint32>(height, header.data() + 4);
     header[8] = static_cast<char>(bit_depth);
     header[9] = static_cast<char>(colour_type);
-    QByteArray file = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header);
+    QByteArray file = QByteArray("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header);
     if (!palette.isEmpty())
-        file += chunk("PLTE", palette);
-    return file + chunk("IDAT", idat) + chunk("IEND", {});
+        file += png_chunk("PLTE", palette);
+    return file + png_chunk("IDAT", idat) + png_chunk("IEND", {});
 }
 
 QByteArray packed_png(

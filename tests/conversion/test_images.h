@@ -27,6 +27,9 @@ QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_
 // An 8-bit palette image whose pixels are the given indices, row by row.
 QImage indexed(QSize size, const QList<QRgb>& table, std::initializer_list<int> indices = {});
 
+// One PNG chunk: length, kind, data and CRC.
+QByteArray png_chunk(const char* kind, const QByteArray& data);
+
 // A PNG file written byte by byte, for colour types and bit depths that Qt
 // does not write. `idat` is the zlib stream of the filtered scanlines;
 // `palette` holds RGB triples for colour type 3.
