@@ -8,6 +8,7 @@
 #include "conversion/sheet_reader.h"
 #include "conversion/sprite_logic.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,27 +24,35 @@ struct SheetSpec {
 };
 constexpr SheetSpec kSheets[] = {{"S", 512, 4}, {"M", 2048, 8}, {"L", 8192, 16}};
 
+// Flat sprites on transparency; the same on an opaque key colour; painted
+// sprites (gradients, noise) whose PNG is about a sixth of the raw pixels.
+enum class Kind { plain, rgb, painted };
+
 // Sheets are written once per process, on first use.
-QString sheet_path(const SheetSpec& spec, bool opaque_key)
+QString sheet_path(const SheetSpec& spec, Kind kind)
 {
     static QTemporaryDir dir;
     static std::map<QString, QString> written;
-    const QString name = QStringLiteral("%1%2.png").arg(QLatin1String(spec.name), opaque_key ? "_rgb" : "");
+    const char* suffix = kind == Kind::rgb ? "_rgb" : kind == Kind::painted ? "_painted" : "";
+    const QString name = QStringLiteral("%1%2.png").arg(QLatin1String(spec.name), QLatin1String(suffix));
     auto [it, fresh] = written.try_emplace(name, dir.filePath(name));
-    if (fresh)
-        sprite::write_image_atomically(sprite::bench::make_sheet(spec.size, spec.grid, opaque_key), it->second, "png");
+    if (fresh) {
+        const QImage sheet = kind == Kind::painted ? sprite::bench::make_painted_sheet(spec.size, spec.grid)
+                                                   : sprite::bench::make_sheet(spec.size, spec.grid, kind == Kind::rgb);
+        sprite::write_image_atomically(sheet, it->second, "png");
+    }
     return it->second;
 }
 
 struct Case {
     const char* name;
-    bool opaque_key;
+    Kind kind;
     sprite::ProcessOptions options;
 };
 
 void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
 {
-    const QString path = sheet_path(spec, c.opaque_key);
+    const QString path = sheet_path(spec, c.kind);
     for (auto _ : state) {
         sprite::ProcessResult result = sprite::SpriteLogic::process_image(path, spec.grid, spec.grid, c.options);
         benchmark::DoNotOptimize(result.strip_img.constBits());
@@ -55,7 +64,7 @@ void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
 // generator's grid.
 void run_detection(benchmark::State& state, const SheetSpec& spec, bool opaque_key)
 {
-    const QImage sheet = sprite::read_sheet(sheet_path(spec, opaque_key));
+    const QImage sheet = sprite::read_sheet(sheet_path(spec, opaque_key ? Kind::rgb : Kind::plain));
     for (auto _ : state) {
         const std::optional<sprite::GridCount> grid = sprite::detect_grid(sheet);
         if (!grid || grid->rows != spec.grid || grid->cols != spec.grid)
@@ -64,17 +73,35 @@ void run_detection(benchmark::State& state, const SheetSpec& spec, bool opaque_k
     }
 }
 
+// Decoding alone: the sheet reader against Qt's own PNG reader, one after
+// the other in one run.
+void run_read(benchmark::State& state, const SheetSpec& spec, Kind kind, bool qt_only)
+{
+    const QString path = sheet_path(spec, kind);
+    QImageReader::setAllocationLimit(0);
+    for (auto _ : state) {
+        const QImage sheet = qt_only ? QImageReader(path).read() : sprite::read_sheet(path);
+        if (sheet.isNull())
+            state.SkipWithError("not decoded");
+        benchmark::DoNotOptimize(sheet.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spec.size) * spec.size * 4);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const Case cases[] = {
-        {"plain", false, {}},
-        {"trim_resize64", false, {.trim_padding = true, .resize_target = QSize(64, 64)}},
+        {"plain", Kind::plain, {}},
+        {"plain_painted", Kind::painted, {}},
+        {"trim_resize64", Kind::plain, {.trim_padding = true, .resize_target = QSize(64, 64)}},
         // The desktop program's own measure: press to preview, no encoding.
-        {"trim_resize600", false, {.trim_padding = true, .resize_target = QSize(600, 600)}},
-        {"darkness_trim", false, {.transparency_settings = {sprite::TransparencyMode::darkness}, .trim_padding = true}},
-        {"colorkey_rgb", true, {.transparency_settings = {sprite::TransparencyMode::color, sprite::Rgb{255, 0, 255}}}},
+        {"trim_resize600", Kind::plain, {.trim_padding = true, .resize_target = QSize(600, 600)}},
+        {"darkness_trim", Kind::plain,
+            {.transparency_settings = {sprite::TransparencyMode::darkness}, .trim_padding = true}},
+        {"colorkey_rgb", Kind::rgb,
+            {.transparency_settings = {sprite::TransparencyMode::color, sprite::Rgb{255, 0, 255}}}},
     };
     for (const Case& c : cases)
         for (const SheetSpec& spec : kSheets) {
@@ -92,6 +119,16 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    for (const SheetSpec& spec : kSheets)
+        for (const Kind kind : {Kind::plain, Kind::painted})
+            for (const bool qt_only : {false, true}) {
+                const std::string name = std::string(qt_only ? "read_qt" : "read")
+                    + (kind == Kind::painted ? "_painted/" : "/") + spec.name;
+                benchmark::RegisterBenchmark(
+                    name.c_str(), [&spec, kind, qt_only](benchmark::State& s) { run_read(s, spec, kind, qt_only); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

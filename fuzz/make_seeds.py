@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the fuzz targets' seed corpora into the given folder: small sheets
 in every PNG mode and the other formats we read, option headers that reach
-every step, and settings files of each shape."""
+every step, the PNG files alone for the PNG decoder, and settings files of
+each shape."""
 
 import io
 import json
@@ -76,6 +77,14 @@ def main(root):
         for fmt in (3, 5, 6, 13, 24, 28, 34):
             shape = struct.pack(">HHH", fmt - 1, 16, 8)
             write(os.path.join(root, "synthesized_sheet"), f"{i}_{fmt}", header + shape + bytes(range(64)))
+
+    # PNG files alone, for the fast decoder against Qt's: every mode it takes,
+    # some it leaves to Qt, and a palette with transparent entries.
+    for mode in ("1", "L", "LA", "P", "RGB", "RGBA", "I"):
+        write(os.path.join(root, "png_decoder"), f"png_{mode}", files["png_" + mode])
+    write(os.path.join(root, "png_decoder"), "png_P_alphas",
+          encoded(sheet("P"), "PNG", transparency=bytes([0, 128, 255])))
+    write(os.path.join(root, "png_decoder"), "png_RGB_wide", encoded(sheet("RGB", (300, 5)), "PNG"))
 
     settings = [
         {"main_geometry": "700x750+240+96", "preview_geometry": "1000x900+10+10"},

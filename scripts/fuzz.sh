@@ -12,7 +12,7 @@ root=$PWD
 # FUZZ_JOBS runs each target in N processes at once, RUNS shared among them.
 runs=${1:-1000000}
 jobs=${FUZZ_JOBS:-1}
-targets=(sheet_file_fuzzer synthesized_sheet_fuzzer settings_file_fuzzer)
+targets=(sheet_file_fuzzer synthesized_sheet_fuzzer settings_file_fuzzer png_decoder_fuzzer)
 [ $# -gt 1 ] && targets=("${@:2}")
 
 bash scripts/setup.sh clang libclang-rt-14-dev

@@ -141,7 +141,8 @@ private:
         if (file_.read(reinterpret_cast<char*>(head), 8) != 8)
             return false;
         const quint32 length = big_endian(head);
-        if (length > 0x7fffffffu)
+        // A length past the end of the file is damage, not a reason to allocate.
+        if (length > 0x7fffffffu || file_.isSequential() || qint64{length} + 4 > file_.size() - file_.pos())
             return false;
         type = QByteArray(reinterpret_cast<const char*>(head + 4), 4);
         for (const char c : type)

@@ -366,8 +366,8 @@ std::vector<Taken> declined_files()
 INSTANTIATE_TEST_SUITE_P(Files, DeclinedPng, testing::ValuesIn(declined_files()),
     [](const testing::TestParamInfo<Taken>& info) { return std::string(info.param.name); });
 
-// Damage outside the zlib stream: a wrong chunk checksum, a file cut short
-// before its end chunk.
+// Damage outside the zlib stream: a wrong chunk checksum, a file cut short,
+// a chunk longer than the file.
 TEST(DeclinedPng, DamagedChunksReadAsQtReadsThem)
 {
     const QByteArray good = common_png(12, 8, 6).file();
@@ -375,7 +375,9 @@ TEST(DeclinedPng, DamagedChunksReadAsQtReadsThem)
     bad_crc[8 + 12 + 13 + 12 + 8] ^= 0x20; // inside the first IDAT's data
     const QByteArray cut_before_end = good.chopped(12);
     const QByteArray cut_inside_data = good.left(8 + 25 + 20);
-    for (const QByteArray& file : {bad_crc, cut_before_end, cut_inside_data}) {
+    QByteArray longer_than_the_file = good; // and nothing allocated for it
+    qToBigEndian<quint32>(0x7fff0000u, longer_than_the_file.data() + 8 + 25);
+    for (const QByteArray& file : {bad_crc, cut_before_end, cut_inside_data, longer_than_the_file}) {
         EXPECT_FALSE(fast_decode(file).has_value());
         expect_read_sheet_as_qt(file);
     }
