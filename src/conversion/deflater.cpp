@@ -15,10 +15,12 @@ using Byte = std::uint8_t;
 
 constexpr std::size_t kLongRun = std::size_t{32} << 10;
 constexpr std::size_t kBlock = 64;
-// Four pieces of 32 KiB, a zlib window each, spread over the band: about
-// 3 % of a 4 MiB band, deflated twice.
+// Four pieces of 16 KiB spread over the band: under 2 % of a 4 MiB band.
 constexpr std::size_t kProbePieces = 4;
-constexpr std::size_t kProbeBytes = std::size_t{32} << 10;
+constexpr std::size_t kProbeBytes = std::size_t{16} << 10;
+// Data that run lengths alone bring under a twentieth (blank areas, flat
+// colours) is sparse; painted pixels stay above a tenth.
+constexpr std::size_t kSparseRatio = 20;
 
 bool is_zero(const Byte* block)
 {
@@ -71,11 +73,15 @@ int Deflater::choose_strategy(const Byte* data, std::size_t length)
     const std::size_t piece = std::min(kProbeBytes, length);
     const std::size_t step = (length - piece) / (kProbePieces - 1);
     std::size_t runs = 0;
-    std::size_t searched = 0;
-    for (std::size_t i = 0; i < kProbePieces; ++i) {
+    for (std::size_t i = 0; i < kProbePieces; ++i)
         runs += probe(data + i * step, piece, Z_RLE);
+    // On sparse data a probe can favour run lengths by a few bytes where the
+    // rest of the band, with its repeats, comes out far smaller searched.
+    if (runs * kSparseRatio < piece * kProbePieces)
+        return kStrategy;
+    std::size_t searched = 0;
+    for (std::size_t i = 0; i < kProbePieces; ++i)
         searched += probe(data + i * step, piece, kStrategy);
-    }
     return runs <= searched ? Z_RLE : kStrategy;
 }
 

@@ -41,9 +41,10 @@ public:
     QByteArray deflate_band(std::uint8_t* data, std::size_t length, bool last);
 
     // The strategy for a whole band, judged by deflating a few pieces of it
-    // both ways: Z_RLE where it comes out no larger, else kStrategy. Painted
-    // pixels (gradients, noise) repeat little beyond runs of one value: there
-    // the run-length strategy is as small and four times as fast.
+    // both ways: Z_RLE where the data is dense and it comes out no larger,
+    // else kStrategy. Painted pixels (gradients, noise) repeat little beyond
+    // runs of one value: there the run-length strategy is as small and four
+    // times as fast.
     int choose_strategy(const std::uint8_t* data, std::size_t length);
 
 private:
