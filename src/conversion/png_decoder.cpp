@@ -234,23 +234,35 @@ void mend_indices_past_the_table(QImage& image, int entries)
     }
 }
 
-// A raw row in the image's pixel format.
-void convert_row(const Byte* raw, Byte* line, quint32 width, Colour colour)
+// A raw row in the image's pixel format. Indices are size_t and the row and
+// line are told apart, or the compiler would not turn the loops into vector
+// code.
+void convert_row(const Byte* __restrict raw, Byte* __restrict line, std::size_t width, Colour colour)
 {
     // ARGB32 and RGB32 lie in memory as B, G, R, A on little-endian machines
     // and A, R, G, B on others: one 32-bit word per pixel either way.
     auto* pixels = reinterpret_cast<QRgb*>(line);
     switch (colour) {
     case kRgba:
-        for (quint32 x = 0; x < width; ++x)
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // R, G, B, A read as one word is A B G R: swapping R and B makes it
+        // A R G B.
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, raw + 4 * x, 4);
+            pixels[x] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+        }
+#else
+        for (std::size_t x = 0; x < width; ++x)
             pixels[x] = qRgba(raw[4 * x], raw[4 * x + 1], raw[4 * x + 2], raw[4 * x + 3]);
+#endif
         break;
     case kRgb:
-        for (quint32 x = 0; x < width; ++x)
+        for (std::size_t x = 0; x < width; ++x)
             pixels[x] = qRgb(raw[3 * x], raw[3 * x + 1], raw[3 * x + 2]);
         break;
     case kGreyAlpha:
-        for (quint32 x = 0; x < width; ++x)
+        for (std::size_t x = 0; x < width; ++x)
             pixels[x] = qRgba(raw[2 * x], raw[2 * x], raw[2 * x], raw[2 * x + 1]);
         break;
     default:
