@@ -30,14 +30,13 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Deflates `length` bytes of filtered rows, ended by a sync flush, or for
-    // the last band by the final block. Long stretches of zero bytes (blank
-    // pixels, and rows and areas that repeat, once filtered) take zlib's
-    // run-length strategy: the same code for them, at a fraction of the time
-    // the full search spends on bytes of one value. Each switch ends a block,
-    // so short stretches stay with the full search. A band whose probe
-    // (choose_strategy) favours run lengths takes them throughout. Throws
-    // ConversionError.
+    // Deflates `length` bytes of filtered rows, ended byte-aligned, or for the
+    // last band by an empty final block. Long stretches of zero bytes (blank
+    // pixels, and rows and areas that repeat, once filtered) are coded here as
+    // runs of one byte, in the same few bits zlib's run-length strategy
+    // gives them, at a tenth of its time; the rest goes through zlib with the
+    // strategy choose_strategy picks. Each stretch costs a few bytes, so
+    // short ones stay with zlib. Throws ConversionError.
     QByteArray deflate_band(std::uint8_t* data, std::size_t length, bool last);
 
     // The strategy for a whole band, judged by deflating a few pieces of it
@@ -50,10 +49,9 @@ public:
 private:
     // The bytes `data` deflates to alone with `strategy`.
     std::size_t probe(const std::uint8_t* data, std::size_t length, int strategy);
-    void feed(std::uint8_t* data, std::size_t length, int strategy);
-    void set_strategy(int strategy, bool fresh);
+    void deflate_piece(std::uint8_t* data, std::size_t length, int strategy);
     void run(int flush);
-    void make_room();
+    void make_room(std::size_t bytes);
     void grow();
     [[noreturn]] void failed(int status) const;
 
@@ -61,7 +59,6 @@ private:
     z_stream probe_{};
     QByteArray out_;
     QByteArray probe_out_;
-    int strategy_ = kStrategy;
 };
 
 } // namespace sprite

@@ -1,5 +1,6 @@
 #include "conversion/conversion_errors.h"
 #include "conversion/deflater.h"
+#include "conversion/png_decoder.h"
 #include "conversion/png_encoder.h"
 #include "conversion/png_file_writer.h"
 #include "conversion/png_row_filter.h"
@@ -7,11 +8,13 @@
 #include "conversion/strip_rows.h"
 #include "support/full_disk.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -97,6 +100,12 @@ TEST_P(PngRoundTrip, DecodersSeeTheStripsPixels)
 
     EXPECT_EQ(QImage::fromData(file, "PNG").convertToFormat(QImage::Format_ARGB32), c.image);
     EXPECT_EQ(decoded_by_libpng(file), expected);
+    QByteArray copy = file;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<QImage> ours = PngDecoder::decode(buffer, qint64{1} << 30);
+    ASSERT_TRUE(ours.has_value()) << "our reader declined it";
+    EXPECT_EQ(*ours, c.image);
 }
 
 // Noise around blank stretches longer than the encoder's run-length
@@ -245,6 +254,66 @@ TEST(Deflater, ChoosesRunLengthsOnlyWhereTheyAreNoLarger)
             EXPECT_LE(whole(Z_RLE), whole(Deflater::kStrategy)) << c.name;
         else
             EXPECT_GT(whole(Z_RLE), whole(Deflater::kStrategy)) << c.name;
+    }
+}
+
+// Raw deflate data inflated by zlib and by libdeflate (the sheet reader's
+// inflater), each of which must give back exactly `expected`.
+void expect_inflates_to(const QByteArray& deflated, const Bytes& expected, const std::string& name)
+{
+    Bytes by_zlib(expected.size() + 1);
+    z_stream stream{};
+    ASSERT_EQ(inflateInit2(&stream, -15), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.constData()));
+    stream.avail_in = static_cast<uInt>(deflated.size());
+    stream.next_out = by_zlib.data();
+    stream.avail_out = static_cast<uInt>(by_zlib.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END) << name << ": " << (stream.msg ? stream.msg : "");
+    EXPECT_EQ(stream.avail_in, 0u) << name;
+    by_zlib.resize(by_zlib.size() - stream.avail_out);
+    inflateEnd(&stream);
+    EXPECT_EQ(by_zlib, expected) << name;
+
+    Bytes by_libdeflate(expected.size());
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    EXPECT_EQ(libdeflate_deflate_decompress(inflater, deflated.constData(), static_cast<size_t>(deflated.size()),
+                  by_libdeflate.data(), by_libdeflate.size(), nullptr),
+        LIBDEFLATE_SUCCESS)
+        << name;
+    libdeflate_free_decompressor(inflater);
+    EXPECT_EQ(by_libdeflate, expected) << name;
+}
+
+// Zero stretches long enough to be coded as runs, of every length the band
+// can hold (whole 64-byte blocks: every remainder of 258 a stretch can
+// leave), between noise, at a band's start and end, over two bands.
+TEST(Deflater, ZeroStretchesInflateExactly)
+{
+    std::uint32_t seed = 5;
+    const auto noise = [&seed](Bytes& out, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            out.push_back(static_cast<std::uint8_t>(seed >> 24 | 1));
+        }
+    };
+    for (size_t blocks = 0; blocks <= 129; ++blocks) {
+        const size_t zeros = (size_t{32} << 10) + 64 * blocks + 13;
+        Bytes first;
+        noise(first, 77);
+        first.resize(first.size() + zeros);
+        noise(first, 33);
+        Bytes second(zeros + blocks % 7, 0); // all zeros: the stretch is the band
+        noise(second, blocks % 3);
+        Deflater deflater;
+        const QByteArray one = deflater.deflate_band(first.data(), first.size(), true);
+        expect_inflates_to(one, first, "one band, " + std::to_string(zeros) + " zeros");
+        QByteArray two = deflater.deflate_band(first.data(), first.size(), false);
+        two += deflater.deflate_band(second.data(), second.size(), true);
+        Bytes both = first;
+        both.insert(both.end(), second.begin(), second.end());
+        expect_inflates_to(two, both, "two bands, " + std::to_string(zeros) + " zeros");
+        // A run costs a few bytes, not a few per 258 zeros.
+        EXPECT_LT(one.size(), 77 + 33 + 120) << zeros;
     }
 }
 
