@@ -88,6 +88,11 @@ public:
         if (signature != QByteArray(kSignature, 8))
             return {};
         Parts parts;
+        // The file's size bounds the image data: one allocation, never copied
+        // as it grows (pages the data does not reach are never touched).
+        try {
+            parts.data.reserve(file_.size() - file_.pos());
+        } catch (const std::bad_alloc&) { }
         bool data_ended = false;
         for (bool first = true;; first = false) {
             QByteArray type;

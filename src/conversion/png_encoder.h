@@ -11,10 +11,12 @@ namespace sprite {
 class StripRows;
 
 // A fast PNG encoder for 8-bit RGBA strips. The file is a standard PNG
-// (IHDR, IDAT chunks, IEND; PngFileWriter) holding one zlib stream. Rows are filtered one by one and compressed in
-// bands, several bands at once: each band is deflated on its own and ended byte-aligned by a sync flush, the bands'
-// data follow each other in one stream, and their checksums are combined. Only a band's filtered rows are ever held
-// besides the compressed file.
+// (IHDR, IDAT chunks, IEND; PngFileWriter) holding one zlib stream. Rows are
+// filtered one by one and compressed in bands, several bands at once: each
+// band is deflated on its own (Deflater) and ended byte-aligned by an empty
+// stored block, the last by an empty final block; the bands' data follow each
+// other in one stream, and their checksums are combined. Only a band's
+// filtered rows are ever held besides the compressed file.
 class PngEncoder {
 public:
     // Wider or taller strips are refused; other PNG writers take no more either.
