@@ -55,7 +55,10 @@ std::pair<std::size_t, std::size_t> next_zero_stretch(const Byte* data, std::siz
 // defined from their highest bit, go in reversed.
 class BitWriter {
 public:
-    explicit BitWriter(Byte* out) : out_(out) { }
+    // `count` (< 8) bits of `bits` are already waiting to go out first.
+    explicit BitWriter(Byte* out, std::uint32_t bits = 0, int count = 0)
+        : out_(out), bits_(bits & ((1u << count) - 1)), filled_(count)
+    { }
 
     void put(std::uint32_t value, int count)
     {
@@ -74,18 +77,21 @@ public:
             reversed |= ((code >> i) & 1u) << (count - 1 - i);
         put(reversed, count);
     }
-    // Pads to a whole byte; the end of the written bytes.
-    Byte* aligned()
+    // Pads to a whole byte.
+    void align()
     {
         if (filled_ > 0)
             put(0, 8 - filled_);
-        return out_;
     }
+    // The end of the whole bytes written, and the bits (under 8) still held.
+    Byte* end() const { return out_; }
+    std::uint32_t held() const { return static_cast<std::uint32_t>(bits_); }
+    int held_count() const { return filled_; }
 
 private:
     Byte* out_;
-    std::uint64_t bits_ = 0;
-    int filled_ = 0;
+    std::uint64_t bits_;
+    int filled_;
 };
 
 // A copy's length (3-258) as deflate's length symbol and extra bits.
@@ -136,10 +142,9 @@ std::size_t zero_run_bound(std::size_t length)
 
 // `length` zero bytes as one block: a literal zero, then copies of the byte
 // before, 258 at a time, under a code of its own that gives each copy two
-// bits, as zlib's run-length strategy does; then an empty stored block, which
-// ends the data byte-aligned, as zlib's sync flush does. A tenth of the time
-// zlib takes over the same bytes. Returns the end of the written bytes.
-Byte* put_zero_run(Byte* out, std::size_t length)
+// bits, as zlib's run-length strategy does. A tenth of the time zlib takes
+// over the same bytes.
+void put_zero_run(BitWriter& bits, std::size_t length)
 {
     constexpr int kEnd = 256;
     constexpr int kLongest = 285; // a copy of 258
@@ -205,7 +210,6 @@ Byte* put_zero_run(Byte* out, std::size_t length)
     const auto literal_codes = canonical_codes(literal_lengths);
     const auto distance_codes = canonical_codes(distance_lengths);
 
-    BitWriter bits(out);
     bits.put(0b100, 3); // not final, dynamic codes
     bits.put(286 - 257, 5);
     bits.put(2 - 1, 5);
@@ -237,10 +241,22 @@ Byte* put_zero_run(Byte* out, std::size_t length)
         for (std::size_t i = 0; i < rest; ++i)
             put_literal(0);
     put_literal(kEnd);
-    bits.put(0, 3); // not final, stored
-    out = bits.aligned();
-    const Byte empty_stored[] = {0x00, 0x00, 0xff, 0xff}; // length 0 and its complement
-    return std::copy(std::begin(empty_stored), std::end(empty_stored), out);
+}
+
+// Ends the data byte-aligned: with an empty final block, or else with an
+// empty stored block, as zlib's sync flush does.
+void put_end(BitWriter& bits, bool last)
+{
+    if (last) {
+        bits.put(0b011, 3); // final, fixed code
+        bits.put(0, 7); // end of block
+        bits.align();
+        return;
+    }
+    bits.put(0b000, 3); // not final, stored
+    bits.align();
+    for (const std::uint32_t byte : {0x00u, 0x00u, 0xffu, 0xffu}) // length 0 and its complement
+        bits.put(byte, 8);
 }
 
 } // namespace
@@ -299,39 +315,55 @@ QByteArray Deflater::deflate_band(Byte* data, std::size_t length, bool last)
     stream_.next_out = reinterpret_cast<Byte*>(out_.data());
     stream_.avail_out = static_cast<uInt>(out_.size());
     const int strategy = choose_strategy(data, length);
+    // A run block ends anywhere in a byte: its last bits wait for what follows.
+    std::uint32_t held = 0;
+    int held_count = 0;
     for (std::size_t at = 0; at < length;) {
         const auto [zeros, end] = next_zero_stretch(data, at, length);
-        deflate_piece(data + at, zeros - at, strategy);
+        if (zeros > at) {
+            deflate_piece(data + at, zeros - at, strategy, held, held_count);
+            held = 0;
+            held_count = 0;
+        }
         if (end > zeros) {
             make_room(zero_run_bound(end - zeros));
-            Byte* const written = put_zero_run(stream_.next_out, end - zeros);
-            stream_.avail_out -= static_cast<uInt>(written - stream_.next_out);
-            stream_.next_out = written;
+            BitWriter bits(stream_.next_out); // after a sync flush or at the band's start: byte-aligned
+            put_zero_run(bits, end - zeros);
+            wrote_up_to(bits.end());
+            held = bits.held();
+            held_count = bits.held_count();
         }
         at = end;
     }
-    if (last) {
-        make_room(2);
-        *stream_.next_out++ = 0x03; // an empty block of the fixed code, marked final
-        *stream_.next_out++ = 0x00;
-        stream_.avail_out -= 2;
+    if (held_count > 0 || last) {
+        make_room(16);
+        BitWriter bits(stream_.next_out, held, held_count);
+        put_end(bits, last);
+        wrote_up_to(bits.end());
     }
     return out_.left(out_.size() - static_cast<qsizetype>(stream_.avail_out));
 }
 
-// zlib deflates the piece as a stream of its own, ended by a sync flush: it
-// never refers back past the piece's start, so a zero stretch between pieces
-// need not pass through it.
-void Deflater::deflate_piece(Byte* data, std::size_t length, int strategy)
+// zlib deflates the piece as a stream of its own, after the `held_count`
+// bits of `held` left by a run block, and ends it with a sync flush: it never
+// refers back past the piece's start, so a zero stretch between pieces need
+// not pass through it.
+void Deflater::deflate_piece(Byte* data, std::size_t length, int strategy, std::uint32_t held, int held_count)
 {
-    if (length == 0)
-        return;
     deflateReset(&stream_);
     if (deflateParams(&stream_, kLevel, strategy) != Z_OK) // nothing held yet: no output
+        failed(Z_STREAM_ERROR);
+    if (held_count > 0 && deflatePrime(&stream_, held_count, static_cast<int>(held)) != Z_OK)
         failed(Z_STREAM_ERROR);
     stream_.next_in = data;
     stream_.avail_in = static_cast<uInt>(length);
     run(Z_SYNC_FLUSH);
+}
+
+void Deflater::wrote_up_to(Byte* end)
+{
+    stream_.avail_out -= static_cast<uInt>(end - stream_.next_out);
+    stream_.next_out = end;
 }
 
 // Deflates until the input is used up and, when flushing, all of it is out.

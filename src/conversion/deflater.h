@@ -49,7 +49,9 @@ public:
 private:
     // The bytes `data` deflates to alone with `strategy`.
     std::size_t probe(const std::uint8_t* data, std::size_t length, int strategy);
-    void deflate_piece(std::uint8_t* data, std::size_t length, int strategy);
+    void deflate_piece(std::uint8_t* data, std::size_t length, int strategy, std::uint32_t held, int held_count);
+    // Our own bytes were written to the output up to `end`.
+    void wrote_up_to(std::uint8_t* end);
     void run(int flush);
     void make_room(std::size_t bytes);
     void grow();
