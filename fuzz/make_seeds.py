@@ -10,7 +10,7 @@ import os
 import struct
 import sys
 
-from PIL import Image
+from PIL import Image, PngImagePlugin
 
 
 def options(rows, cols, trim=False, resize=None, mode=None):
@@ -85,6 +85,14 @@ def main(root):
     write(os.path.join(root, "png_decoder"), "png_P_alphas",
           encoded(sheet("P"), "PNG", transparency=bytes([0, 128, 255])))
     write(os.path.join(root, "png_decoder"), "png_RGB_wide", encoded(sheet("RGB", (300, 5)), "PNG"))
+    # What Qt reads besides the pixels: colour space, resolution, text.
+    info = PngImagePlugin.PngInfo()
+    info.add(b"sRGB", b"\x00")
+    info.add(b"gAMA", struct.pack(">I", 45455))
+    info.add_text("Title", "walk")
+    info.add_text("Comment", "frames 1-8", zip=True)
+    info.add_itxt("Author", "é")
+    write(os.path.join(root, "png_decoder"), "png_RGBA_metadata", encoded(sheet("RGBA"), "PNG", pnginfo=info, dpi=(96, 96)))
 
     settings = [
         {"main_geometry": "700x750+240+96", "preview_geometry": "1000x900+10+10"},

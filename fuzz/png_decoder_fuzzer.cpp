@@ -1,7 +1,8 @@
 // Any bytes as a PNG file, read by the fast decoder and by Qt's reader:
-// whatever the fast decoder takes, Qt's reader must read to the same image,
-// format, colour table and every byte of every row. Every chunk's CRC is
-// made right first, or nearly every change would only break a checksum.
+// whatever the fast decoder takes, Qt's reader must read to the same image:
+// format, colour table, every byte of every row, colour space, resolution,
+// offset and text. Every chunk's CRC is made right first, or nearly every
+// change would only break a checksum.
 // One difference is known: a deflate stream that uses codes deflate reserves
 // (lengths 286 and 287, distances 30 and 31) and still matches its checksum
 // is read by libdeflate and refused by zlib, and so by Qt's reader.
@@ -11,6 +12,7 @@
 #include "conversion/png_decoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 
 #include <zlib.h>
@@ -81,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ours->size() == qt.size());
     FUZZ_CHECK(ours->format() == qt.format());
     FUZZ_CHECK(ours->colorTable() == qt.colorTable());
+    FUZZ_CHECK(ours->colorSpace() == qt.colorSpace());
+    FUZZ_CHECK(ours->dotsPerMeterX() == qt.dotsPerMeterX() && ours->dotsPerMeterY() == qt.dotsPerMeterY());
+    FUZZ_CHECK(ours->offset() == qt.offset());
+    FUZZ_CHECK(ours->textKeys() == qt.textKeys());
+    for (const QString& key : qt.textKeys())
+        FUZZ_CHECK(ours->text(key) == qt.text(key));
     const qsizetype used = (qsizetype{qt.width()} * qt.depth() + 7) / 8;
     for (int y = 0; y < qt.height(); ++y)
         FUZZ_CHECK(std::memcmp(ours->constScanLine(y), qt.constScanLine(y), static_cast<size_t>(used)) == 0);

@@ -5,6 +5,7 @@
 #include "conversion/sheet_reader.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
@@ -162,13 +163,21 @@ QImage qt_decode(const QByteArray& file)
     return reader.read();
 }
 
-// The same image as Qt's, to the byte: format, colour table and every row.
+// The same image as Qt's, to the byte: format, colour table, every row,
+// and what Qt reads besides (colour space, resolution, offset, text).
 void expect_same_image(const QImage& ours, const QImage& qt)
 {
     ASSERT_FALSE(qt.isNull());
     ASSERT_EQ(ours.size(), qt.size());
     EXPECT_EQ(ours.format(), qt.format());
     EXPECT_EQ(ours.colorTable(), qt.colorTable());
+    EXPECT_EQ(ours.colorSpace(), qt.colorSpace());
+    EXPECT_EQ(ours.dotsPerMeterX(), qt.dotsPerMeterX());
+    EXPECT_EQ(ours.dotsPerMeterY(), qt.dotsPerMeterY());
+    EXPECT_EQ(ours.offset(), qt.offset());
+    EXPECT_EQ(ours.textKeys(), qt.textKeys());
+    for (const QString& key : qt.textKeys())
+        EXPECT_EQ(ours.text(key), qt.text(key)) << key.toStdString();
     const qsizetype used = (qsizetype{qt.width()} * qt.depth() + 7) / 8;
     for (int y = 0; y < qt.height(); ++y)
         ASSERT_EQ(QByteArrayView(ours.constScanLine(y), used), QByteArrayView(qt.constScanLine(y), used))
@@ -258,6 +267,37 @@ std::vector<Taken> taken_files()
                          return p;
                      }});
     cases.push_back({"long_rows", [] { return common_png(3001, 3, 6, 3); }});
+    // Chunks Qt's reader reads besides the pixels.
+    const auto with = [](int colour, std::vector<std::pair<QByteArray, QByteArray>> before,
+                          std::vector<std::pair<QByteArray, QByteArray>> after = {}) {
+        return [colour, before, after] {
+            PngParts p = common_png(9, 5, colour);
+            p.before_data.insert(p.before_data.begin(), before.begin(), before.end());
+            p.after_data = after;
+            return p;
+        };
+    };
+    const QByteArray gamma = QByteArray::fromHex("0000b18f"); // 1 / 2.2
+    // White point and primaries of Adobe RGB, in 100,000ths.
+    const QByteArray primaries = QByteArray::fromHex("00007a26000080840000fa00000080e8")
+        + QByteArray::fromHex("000052080001155800003a9800001770");
+    QByteArray icc = QByteArray("sRGB\0\0", 6);
+    icc += zlib_of(QColorSpace(QColorSpace::SRgbLinear).iccProfile());
+    cases.push_back({"srgb", with(6, {{"sRGB", QByteArray(1, '\0')}})});
+    cases.push_back({"gamma", with(2, {{"gAMA", gamma}})});
+    cases.push_back({"gamma_and_primaries", with(6, {{"cHRM", primaries}, {"gAMA", gamma}})});
+    cases.push_back({"icc_profile", with(6, {{"iCCP", icc}})});
+    cases.push_back({"icc_profile_palette", with(3, {{"iCCP", icc}})});
+    cases.push_back({"resolution_offset_text",
+        with(4,
+            {{"pHYs", QByteArray::fromHex("00002e2300001c8401")},
+                {"oFFs",
+                    QByteArray::fromHex("0000000700000003"
+                                        "00")},
+                {"tEXt", QByteArray("Title\0walk", 10)}},
+            {{"zTXt", QByteArray("Comment\0\0", 9) + zlib_of("frames 1-8")},
+                {"iTXt", QByteArray("Author\0\0\0\0\0", 11) + "\xc3\xa9"}})});
+    cases.push_back({"gamma_after_the_image_data", with(0, {}, {{"gAMA", gamma}})});
     return cases;
 }
 
@@ -321,13 +361,10 @@ std::vector<Taken> declined_files()
                 p.before_data.emplace_back("tRNS", QByteArray::fromHex("0010"));
                 return p;
             }},
-        {"gamma",
+        {"text_without_a_keyword",
             [=] {
-                return rgba_with(
-                    [](PngParts& p) { p.before_data.emplace_back("gAMA", QByteArray::fromHex("0000b18f")); });
+                return rgba_with([](PngParts& p) { p.before_data.emplace_back("tEXt", QByteArray("\0words", 6)); });
             }},
-        {"srgb",
-            [=] { return rgba_with([](PngParts& p) { p.before_data.emplace_back("sRGB", QByteArray(1, '\0')); }); }},
         {"truncated_data", [=] { return rgba_with([](PngParts& p) { p.data.chop(p.data.size() / 2); }); }},
         {"too_little_data", [=] { return rgba_with([&](PngParts& p) { p.data = zlib_of(raw_rgba().chopped(49)); }); }},
         {"too_much_data",
