@@ -11,11 +11,13 @@ namespace sprite {
 class ConversionMonitor;
 
 // A fast reader for the common PNGs: 8-bit, non-interlaced greyscale,
-// greyscale with alpha, RGB, RGBA and palette images, without a colour space
-// of their own. The whole image data is inflated at once by libdeflate
-// straight into the image's memory, behind where the pixels go, and the rows
-// are unfiltered in place, front to back. The image is the one Qt's reader
-// gives, format and colour table included.
+// greyscale with alpha, RGB, RGBA and palette images (PngChunkReader). The
+// whole image data is inflated at once by libdeflate straight into the
+// image's memory, behind where the pixels go, and the rows are unfiltered in
+// place, front to back. The image is the one Qt's reader gives: format,
+// colour table, and what Qt reads from the other chunks (colour space, text,
+// resolution, offset), which Qt's reader itself takes from a one-row file
+// carrying the same chunks.
 //
 // Anything else, and any file with something amiss (a bad checksum, too
 // much or too little data, a chunk out of place), is declined: Qt's reader
