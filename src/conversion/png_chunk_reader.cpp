@@ -125,9 +125,8 @@ std::optional<PngParts> PngChunkReader::read(qint64 decode_limit)
             if (!take_header(body, parts.header, decode_limit))
                 return {};
         } else if (type == "PLTE") {
-            if (!parts.palette.isEmpty() || !parts.data.isEmpty() || body.isEmpty() || body.size() % 3 != 0
-                || body.size() > 3 * 256)
-                return {};
+            if (!parts.palette.isEmpty() || !parts.data.isEmpty() || body.isEmpty() || body.size() % 3 != 0)
+                return {}; // (next_chunk refused one over 256 entries)
             parts.palette = body;
         } else if (type == "tRNS") {
             // Qt turns a grey or RGB file's transparent colour into other formats.
