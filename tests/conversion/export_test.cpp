@@ -20,19 +20,26 @@
 namespace sprite {
 namespace {
 
-// Frames of a small animation whose pixels all differ, alpha included.
-FrameList frames_of(int count, QSize size)
+// `count` frames whose pixel (x, y) of frame i is colour(x, y, i).
+template <typename Colour> FrameList generated_frames(int count, QSize size, Colour colour)
 {
     FrameList frames;
     for (int i = 0; i < count; ++i) {
         QImage frame(size, QImage::Format_ARGB32);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
-                frame.setPixel(
-                    x, y, qRgba((x * 9 + i * 40) % 256, (y * 7) % 256, (x + y + i) % 256, (x * y + i * 3) % 256));
+                frame.setPixel(x, y, colour(x, y, i));
         frames.push_back(frame);
     }
     return frames;
+}
+
+// Frames of a small animation whose pixels all differ, alpha included.
+FrameList frames_of(int count, QSize size)
+{
+    return generated_frames(count, size, [](int x, int y, int i) {
+        return qRgba((x * 9 + i * 40) % 256, (y * 7) % 256, (x + y + i) % 256, (x * y + i * 3) % 256);
+    });
 }
 
 QByteArray rgba_sha256(const QImage& frame)
@@ -190,15 +197,9 @@ QImage as_gif_shows(const QImage& frame)
 // Frames of few colours (under 255 in all, as sprites have): exact through the GIF.
 FrameList few_colour_frames(int count, QSize size)
 {
-    FrameList frames;
-    for (int i = 0; i < count; ++i) {
-        QImage frame(size, QImage::Format_ARGB32);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                frame.setPixel(x, y, qRgba((x / 8) * 40 % 256, (y / 6 + i) * 30 % 256, 90, (x + y + i) % 5 ? 255 : 40));
-        frames.push_back(frame);
-    }
-    return frames;
+    return generated_frames(count, size, [](int x, int y, int i) {
+        return qRgba((x / 8) * 40 % 256, (y / 6 + i) * 30 % 256, 90, (x + y + i) % 5 ? 255 : 40);
+    });
 }
 
 TEST(GifEncoder, PillowReadsTheFramesColoursAlphaDelaysAndLoop)
