@@ -3,9 +3,9 @@
 
 #include "sheet_generator.h"
 
+#include "codecs/image_file_writer.h"
+#include "codecs/sheet_reader.h"
 #include "conversion/grid_detection.h"
-#include "conversion/image_file_writer.h"
-#include "conversion/sheet_reader.h"
 #include "conversion/sprite_logic.h"
 
 #include <QImageReader>

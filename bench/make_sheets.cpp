@@ -3,7 +3,7 @@
 
 #include "sheet_generator.h"
 
-#include "conversion/image_file_writer.h"
+#include "codecs/image_file_writer.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // converter uses: the floor that the converter's own work is measured against.
 // usage: png_roundtrip IN OUT
 
-#include "conversion/image_file_writer.h"
-#include "conversion/sheet_reader.h"
+#include "codecs/image_file_writer.h"
+#include "codecs/sheet_reader.h"
 
 #include <cstdio>
 

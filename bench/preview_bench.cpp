@@ -14,9 +14,9 @@
 
 #include "sheet_generator.h"
 
-#include "conversion/image_allocation.h"
-#include "conversion/image_file_writer.h"
+#include "codecs/image_file_writer.h"
 #include "conversion/sprite_logic.h"
+#include "image/image_allocation.h"
 #include "preview/checkerboard.h"
 #include "preview/key_coverage.h"
 #include "preview/strip_display.h"

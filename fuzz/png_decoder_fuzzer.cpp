@@ -9,7 +9,7 @@
 
 #include "fuzz_input.h"
 
-#include "conversion/png_decoder.h"
+#include "codecs/png_decoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -6,10 +6,10 @@
 #include "conversion_choices.h"
 #include "pixel_checks.h"
 
-#include "conversion/conversion_errors.h"
-#include "conversion/png_encoder.h"
+#include "codecs/png_encoder.h"
 #include "conversion/sprite_logic.h"
-#include "conversion/strip_rows.h"
+#include "image/core_errors.h"
+#include "image/strip_rows.h"
 
 #include <QFile>
 

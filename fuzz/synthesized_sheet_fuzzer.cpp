@@ -5,8 +5,8 @@
 #include "conversion_choices.h"
 #include "pixel_checks.h"
 
-#include "conversion/conversion_errors.h"
 #include "conversion/sprite_logic.h"
+#include "image/core_errors.h"
 
 #include <cstdlib>
 #include <cstring>

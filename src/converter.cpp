@@ -2,7 +2,8 @@
 
 #include "app/root_window.h"
 #include "app/sprite_tool_app.h"
-#include "conversion/image_allocation.h"
+#include "image/image_allocation.h"
+#include "jobs/job_threads.h"
 #include "platform/dpi_awareness.h"
 #include "platform/error_log.h"
 #include "platform/qt_dialogs.h"
@@ -71,12 +72,16 @@ int main(int argc, char* argv[])
     // re-key took 0.25 to 2 s with huge pages and a steady 0.35 s without.
     sprite::set_huge_pages(false);
 
-    sprite::RootWindow root;
-    sprite::QtDialogs dialogs;
-    sprite::SpriteToolApp app(&root, dialogs, dnd_available);
-    if (!parser.positionalArguments().isEmpty())
-        app.set_sheet_path(parser.positionalArguments().constFirst());
-    root.show();
-    application.exec();
+    {
+        sprite::RootWindow root;
+        sprite::QtDialogs dialogs;
+        sprite::SpriteToolApp app(&root, dialogs, dnd_available);
+        if (!parser.positionalArguments().isEmpty())
+            app.set_sheet_path(parser.positionalArguments().constFirst());
+        root.show();
+        application.exec();
+    }
+    // The windows' jobs were told to stop as the windows went; none outlives main.
+    sprite::JobThreads::wait_for_all();
     return 0;
 }

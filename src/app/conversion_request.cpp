@@ -4,7 +4,7 @@
 
 #include "pasted_path.h"
 
-#include "conversion/conversion_errors.h"
+#include "image/core_errors.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
 #include "platform/wait_cursor.h"
@@ -113,12 +113,12 @@ void ConversionRequest::run(const SheetConverter& convert)
     if (!parameters)
         return;
     const ProcessOptions how = options(*parameters);
-    ConversionMonitor monitor;
+    JobMonitor monitor;
     JobOutcome outcome;
     {
         const WaitCursor busy; // back before any box
         outcome = JobOutcome::of(
-            [&](ConversionMonitor& watching) { return convert(*parameters, how, QImage(), watching); }, monitor);
+            [&](JobMonitor& watching) { return convert(*parameters, how, QImage(), watching); }, monitor);
     }
     finish(std::move(outcome), std::move(*parameters));
 }

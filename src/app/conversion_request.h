@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preview/background_job.h"
+#include "jobs/background_job.h"
 #include "preview/converted_sheet.h"
 
 #include <QSize>

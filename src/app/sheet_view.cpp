@@ -2,9 +2,10 @@
 
 #include "sheet_view.h"
 
-#include "conversion/sheet_reader.h"
+#include "codecs/sheet_reader.h"
+#include "conversion/conversion_stage.h"
 #include "conversion_request.h"
-#include "preview/background_job.h"
+#include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
 #include <QPainter>
@@ -17,13 +18,13 @@ namespace {
 constexpr int kPauseMs = 200;
 
 // The sheet read, fitted and searched for its grid, on the job's thread.
-SheetPeek peek_at(const QString& path, ConversionMonitor& monitor)
+SheetPeek peek_at(const QString& path, JobMonitor& monitor)
 {
     const QImage sheet = read_sheet(path, &monitor);
     SheetPeek peek;
     peek.size = sheet.size();
     peek.grid = detect_grid(sheet);
-    monitor.checkpoint(ConversionStage::strip, 0, 1); // a newer path may have asked to stop meanwhile
+    monitor.checkpoint(conversion_stage::strip, 0, 1); // a newer path may have asked to stop meanwhile
     // Fitted first: the copy for drawing is the small one.
     const QImage fitted = std::max(sheet.width(), sheet.height()) > SheetView::kFittedSide
         ? sheet.scaled(
@@ -46,7 +47,7 @@ SheetView::SheetView(QWidget* parent) : QWidget(parent), palette_(THEMES.at(QStr
 
 SheetView::~SheetView()
 {
-    delete job_; // stopped and waited for before the view goes
+    delete job_; // told to stop; its end is not delivered
 }
 
 void SheetView::show_sheet(const QString& path)
@@ -54,10 +55,7 @@ void SheetView::show_sheet(const QString& path)
     if (path == path_)
         return;
     path_ = path;
-    ++reads_; // whatever is still running answers for an older path
-    if (job_)
-        job_->cancel();
-    job_ = nullptr;
+    delete job_; // a read for an older path stops, unheard
     peek_.reset();
     unreadable_ = false;
     none_found_ = false;
@@ -72,12 +70,9 @@ void SheetView::show_sheet(const QString& path)
 
 void SheetView::start_read()
 {
-    const int read = reads_;
     job_ = new BackgroundJob<SheetPeek>(
-        this, [path = path_](ConversionMonitor& monitor) { return peek_at(path, monitor); },
-        [this, read](Outcome<SheetPeek> outcome) {
-            if (read != reads_)
-                return; // a newer path took over
+        this, [path = path_](JobMonitor& monitor) { return peek_at(path, monitor); },
+        [this](Outcome<SheetPeek> outcome) {
             job_ = nullptr;
             unreadable_ = !outcome.result && !outcome.cancelled;
             peek_ = std::move(outcome.result);

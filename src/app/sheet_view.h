@@ -71,7 +71,6 @@ private:
     QString path_;
     QTimer pause_;
     QPointer<MonitoredJob> job_;
-    int reads_ = 0; // tells a current read from one a newer path replaced
     std::optional<SheetPeek> peek_;
     bool unreadable_ = false;
     bool detect_asked_ = false;

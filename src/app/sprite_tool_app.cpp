@@ -4,10 +4,10 @@
 
 #include "about_window.h"
 #include "conversion_request.h"
+#include "jobs/background_job.h"
 #include "pasted_path.h"
 #include "platform/dialogs.h"
 #include "platform/window_geometry.h"
-#include "preview/background_job.h"
 #include "preview/converted_sheet.h"
 #include "preview/job_progress_bar.h"
 #include "preview/preview_window.h"
@@ -278,7 +278,7 @@ void SpriteToolApp::show_preview()
     job_ = new ConversionJob(
         root,
         [convert = converter_, parameters = *parameters, options = request->options(*parameters)](
-            ConversionMonitor& monitor) { return convert(parameters, options, QImage(), monitor); },
+            JobMonitor& monitor) { return convert(parameters, options, QImage(), monitor); },
         [this, request, parameters = *parameters](JobOutcome outcome) {
             end_conversion(); // idle before any box or preview
             request->finish(std::move(outcome), parameters);
@@ -350,7 +350,7 @@ void SpriteToolApp::load_window_settings()
 void SpriteToolApp::on_main_closing()
 {
     settings_.store_geometry("main_geometry", geometry_text(*root));
-    delete job_; // stopped and waited for before anything it refers to goes
+    delete job_; // told to stop; its end is not delivered
     destroy_previews();
     QApplication::quit();
 }

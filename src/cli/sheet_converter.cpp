@@ -2,16 +2,16 @@
 
 #include "sheet_converter.h"
 
-#include "conversion/apng_encoder.h"
-#include "conversion/conversion_errors.h"
-#include "conversion/frame_data.h"
-#include "conversion/gif_encoder.h"
+#include "codecs/apng_encoder.h"
+#include "codecs/gif_encoder.h"
+#include "codecs/image_file_writer.h"
+#include "codecs/sheet_reader.h"
 #include "conversion/grid_detection.h"
-#include "conversion/image_file_writer.h"
-#include "conversion/image_view.h"
-#include "conversion/sheet_reader.h"
-#include "conversion/strip_naming.h"
-#include "conversion/strip_rows.h"
+#include "export/frame_data.h"
+#include "export/strip_naming.h"
+#include "image/core_errors.h"
+#include "image/image_view.h"
+#include "image/strip_rows.h"
 
 #include <QDir>
 #include <QFileInfo>

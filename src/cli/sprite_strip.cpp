@@ -1,9 +1,9 @@
 // sprite-strip: the conversion core on the command line, for build pipelines.
 
 #include "cli_options.h"
+#include "jobs/sheet_pool.h"
 #include "library_noise_filter.h"
 #include "sheet_converter.h"
-#include "sheet_pool.h"
 
 #include "conversion/sprite_logic.h"
 

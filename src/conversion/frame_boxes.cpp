@@ -3,7 +3,8 @@
 #include "frame_boxes.h"
 
 #include "content_box.h"
-#include "conversion_monitor.h"
+#include "conversion_stage.h"
+#include "jobs/job_monitor.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,7 +20,7 @@ std::vector<int> FrameBoxes::empty_frames() const
     return empty;
 }
 
-FrameBoxes FrameBoxes::of(const FrameList& frames, ConversionMonitor* monitor)
+FrameBoxes FrameBoxes::of(const FrameList& frames, JobMonitor* monitor)
 {
     FrameBoxes result;
     if (frames.empty())
@@ -31,7 +32,7 @@ FrameBoxes FrameBoxes::of(const FrameList& frames, ConversionMonitor* monitor)
     int least_y = least_x;
     int most_y = most_x;
     for (size_t i = 0; i < frames.size(); ++i) {
-        checkpoint(monitor, ConversionStage::trimming, qint64(i), qint64(frames.size()));
+        checkpoint(monitor, conversion_stage::trimming, qint64(i), qint64(frames.size()));
         const std::optional<QRect> box = content_box(frames[i]);
         result.boxes.push_back(box);
         if (!box)

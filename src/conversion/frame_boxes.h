@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_list.h"
+#include "image/frame_list.h"
 
 #include <QRect>
 #include <QSize>
@@ -10,7 +10,7 @@
 
 namespace sprite {
 
-class ConversionMonitor;
+class JobMonitor;
 
 // Each frame's own content box inside the frame (the unified trim's box, or
 // the cell without a trim), and how far the boxes move from frame to frame:
@@ -25,7 +25,7 @@ struct FrameBoxes {
     // Indices of the frames without content.
     std::vector<int> empty_frames() const;
 
-    static FrameBoxes of(const FrameList& frames, ConversionMonitor* monitor = nullptr);
+    static FrameBoxes of(const FrameList& frames, JobMonitor* monitor = nullptr);
 };
 
 } // namespace sprite

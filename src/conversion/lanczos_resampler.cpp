@@ -2,7 +2,7 @@
 
 #include "lanczos_resampler.h"
 
-#include "conversion_errors.h"
+#include "image/core_errors.h"
 
 #include <algorithm>
 #include <cmath>

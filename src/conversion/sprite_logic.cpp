@@ -2,14 +2,15 @@
 
 #include "sprite_logic.h"
 
+#include "codecs/png_encoder.h"
+#include "codecs/sheet_reader.h"
 #include "content_box.h"
-#include "conversion_errors.h"
-#include "conversion_monitor.h"
-#include "image_allocation.h"
-#include "image_view.h"
+#include "conversion_stage.h"
+#include "image/core_errors.h"
+#include "image/image_allocation.h"
+#include "image/image_view.h"
+#include "jobs/job_monitor.h"
 #include "lanczos_resampler.h"
-#include "png_encoder.h"
-#include "sheet_reader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +21,7 @@
 namespace sprite {
 namespace {
 
-FrameList cut_frames(const QImage& sheet, int rows, int cols, ConversionMonitor* monitor)
+FrameList cut_frames(const QImage& sheet, int rows, int cols, JobMonitor* monitor)
 {
     const int fw = sheet.width() / cols;
     const int fh = sheet.height() / rows;
@@ -30,7 +31,7 @@ FrameList cut_frames(const QImage& sheet, int rows, int cols, ConversionMonitor*
     frames.reserve(static_cast<size_t>(rows) * cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            checkpoint(monitor, ConversionStage::cutting, qint64{r} * cols + c, qint64{rows} * cols);
+            checkpoint(monitor, conversion_stage::cutting, qint64{r} * cols + c, qint64{rows} * cols);
             QImage frame = view_of(sheet, QRect(c * fw, r * fh, fw, fh));
             if (frame.isNull())
                 throw ConversionError("not enough memory to cut the frames", ErrorKind::out_of_memory);
@@ -47,7 +48,7 @@ int luma(QRgb p)
 
 // 8-bit RGBA copies of the frames with `op` applied to every pixel, in one
 // pass, in one block of memory.
-template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelOp op, ConversionMonitor* monitor)
+template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelOp op, JobMonitor* monitor)
 {
     if (frames.empty())
         return {};
@@ -55,7 +56,7 @@ template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelO
     if (out.size() != frames.size())
         throw ConversionError("not enough memory for the transparency step", ErrorKind::out_of_memory);
     for (size_t i = 0; i < frames.size(); ++i) {
-        checkpoint(monitor, ConversionStage::transparency, qint64(i), qint64(frames.size()));
+        checkpoint(monitor, conversion_stage::transparency, qint64(i), qint64(frames.size()));
         if (frames[i].size() != out[i].size())
             throw ConversionError("the frames differ in size");
         const QImage in = frames[i].convertToFormat(QImage::Format_ARGB32);
@@ -108,7 +109,7 @@ void release_sheet(FrameList& frames, const QImage& strip)
 // Copies the frames side by side into a new strip, through `op` on every
 // pixel when there is one.
 template <typename PixelOp = std::nullptr_t>
-QImage assemble_strip(const FrameList& frames, ConversionMonitor* monitor = nullptr, PixelOp op = nullptr)
+QImage assemble_strip(const FrameList& frames, JobMonitor* monitor = nullptr, PixelOp op = nullptr)
 {
     const int fw = frames.front().width();
     const int fh = frames.front().height();
@@ -122,7 +123,7 @@ QImage assemble_strip(const FrameList& frames, ConversionMonitor* monitor = null
             ErrorKind::strip_too_large);
     const size_t row_bytes = static_cast<size_t>(fw) * 4;
     for (size_t i = 0; i < frames.size(); ++i) {
-        checkpoint(monitor, ConversionStage::strip, qint64(i), qint64(frames.size()));
+        checkpoint(monitor, conversion_stage::strip, qint64(i), qint64(frames.size()));
         const QImage rgba = frames[i].convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < fh; ++y) {
             uchar* to = strip.scanLine(y) + i * row_bytes;
@@ -148,11 +149,11 @@ void check_parameters(int rows, int cols, std::optional<QSize> resize_target)
 }
 
 // The union of all frames' content boxes; none when no frame has content.
-std::optional<QRect> unified_box(const FrameList& frames, ConversionMonitor* monitor = nullptr)
+std::optional<QRect> unified_box(const FrameList& frames, JobMonitor* monitor = nullptr)
 {
     std::optional<QRect> box;
     for (size_t i = 0; i < frames.size(); ++i) {
-        checkpoint(monitor, ConversionStage::trimming, qint64(i), qint64(frames.size()));
+        checkpoint(monitor, conversion_stage::trimming, qint64(i), qint64(frames.size()));
         if (const std::optional<QRect> own = content_box(frames[i]))
             box = box ? box->united(*own) : *own;
     }
@@ -180,7 +181,7 @@ template <typename Use> auto with_transparency_op(const TransparencySettings& se
 
 // 8-bit RGBA copies with the transparency applied; mode none hands the
 // frames back.
-FrameList transparent_frames(const FrameList& frames, const TransparencySettings& settings, ConversionMonitor* monitor)
+FrameList transparent_frames(const FrameList& frames, const TransparencySettings& settings, JobMonitor* monitor)
 {
     if (settings.mode == TransparencyMode::none)
         return frames;
@@ -239,7 +240,7 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, const Pr
 // allocated; then on the decoded sheet, as some readers decode more than
 // their header declares (a GIF's screen around a small first image).
 QImage read_checked(
-    const QString& file_path, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor = nullptr)
+    const QString& file_path, int rows, int cols, const ProcessOptions& options, JobMonitor* monitor = nullptr)
 {
     check_parameters(rows, cols, options.resize_target);
     int bytes_per_pixel = 4;
@@ -273,7 +274,7 @@ struct SpriteLogic::Prepared {
 };
 
 ProcessResult SpriteLogic::process_image(
-    const QString& file_path, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor)
+    const QString& file_path, int rows, int cols, const ProcessOptions& options, JobMonitor* monitor)
 {
     // Taken before the read: a file replaced meanwhile then counts as changed.
     const std::optional<FileStamp> stamp = FileStamp::of(file_path);
@@ -284,7 +285,7 @@ ProcessResult SpriteLogic::process_image(
 }
 
 ProcessResult SpriteLogic::process_sheet(
-    const QImage& sheet, int rows, int cols, const ProcessOptions& options, ConversionMonitor* monitor)
+    const QImage& sheet, int rows, int cols, const ProcessOptions& options, JobMonitor* monitor)
 {
     check_parameters(rows, cols, options.resize_target);
     check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
@@ -317,7 +318,7 @@ QImage SpriteLogic::lay_out_strip(const FrameList& frames)
     return assemble_strip(frames);
 }
 
-ProcessResult SpriteLogic::strip_of(Prepared prepared, ConversionMonitor* monitor)
+ProcessResult SpriteLogic::strip_of(Prepared prepared, JobMonitor* monitor)
 {
     ProcessResult result;
     FrameList& frames = prepared.frames;
@@ -335,8 +336,8 @@ ProcessResult SpriteLogic::strip_of(Prepared prepared, ConversionMonitor* monito
     return result;
 }
 
-SpriteLogic::Prepared SpriteLogic::prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options,
-    ConversionMonitor* monitor, bool strip_follows)
+SpriteLogic::Prepared SpriteLogic::prepare(
+    const QImage& sheet, int rows, int cols, const ProcessOptions& options, JobMonitor* monitor, bool strip_follows)
 {
     check_parameters(rows, cols, options.resize_target);
     FrameList frames = cut_frames(sheet, rows, cols, monitor);
@@ -360,7 +361,7 @@ SpriteLogic::Prepared SpriteLogic::prepare(const QImage& sheet, int rows, int co
     if (options.resize_target) {
         const LanczosResampler resampler(frames.front().size(), *options.resize_target);
         for (size_t i = 0; i < frames.size(); ++i) {
-            checkpoint(monitor, ConversionStage::resizing, qint64(i), qint64(frames.size()));
+            checkpoint(monitor, conversion_stage::resizing, qint64(i), qint64(frames.size()));
             frames[i] = resampler.resize(frames[i]);
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_stamp.h"
-#include "frame_list.h"
+#include "image/file_stamp.h"
+#include "image/frame_list.h"
 #include "strip_origin.h"
 #include "transparency_settings.h"
 
@@ -13,7 +13,7 @@
 
 namespace sprite {
 
-class ConversionMonitor;
+class JobMonitor;
 
 // How the frames are processed after the cut, in this order: transparency,
 // the unified trim, the resize. The defaults leave the cut frames as they are.
@@ -41,14 +41,14 @@ public:
     // Cuts the sheet at file_path into rows x cols frames in reading order,
     // processes them as `options` say and lays them out as one row. A
     // monitor, from another thread, follows the stages and may stop the
-    // conversion (ConversionCancelled).
+    // conversion (JobCancelled).
     static ProcessResult process_image(const QString& file_path, int rows, int cols, const ProcessOptions& options = {},
-        ConversionMonitor* monitor = nullptr);
+        JobMonitor* monitor = nullptr);
 
     // process_image on a sheet already decoded (any QImage format), with the
     // same checks of the parameters and the memory limit.
-    static ProcessResult process_sheet(const QImage& sheet, int rows, int cols, const ProcessOptions& options = {},
-        ConversionMonitor* monitor = nullptr);
+    static ProcessResult process_sheet(
+        const QImage& sheet, int rows, int cols, const ProcessOptions& options = {}, JobMonitor* monitor = nullptr);
 
     // The frames process_sheet lays out, in order, all of one size, with its
     // checks; frames may still be views of `sheet`'s pixels, in its format.
@@ -82,8 +82,8 @@ private:
     struct Prepared;
     // With `strip_follows`, the transparency may be left to strip_of.
     static Prepared prepare(const QImage& sheet, int rows, int cols, const ProcessOptions& options,
-        ConversionMonitor* monitor = nullptr, bool strip_follows = false);
-    static ProcessResult strip_of(Prepared prepared, ConversionMonitor* monitor = nullptr);
+        JobMonitor* monitor = nullptr, bool strip_follows = false);
+    static ProcessResult strip_of(Prepared prepared, JobMonitor* monitor = nullptr);
 };
 
 } // namespace sprite

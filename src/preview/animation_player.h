@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/frame_list.h"
+#include "image/frame_list.h"
 
 #include <QObject>
 #include <QPoint>

@@ -2,7 +2,7 @@
 
 #include "checkerboard.h"
 
-#include "conversion/image_allocation.h"
+#include "image/image_allocation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 namespace sprite {
 
-ProcessResult convert_sheet(const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet,
-    ConversionMonitor& monitor)
+ProcessResult convert_sheet(
+    const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet, JobMonitor& monitor)
 {
     if (!sheet.isNull())
         return SpriteLogic::process_sheet(sheet, parameters.rows, parameters.cols, options, &monitor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/sprite_logic.h"
+#include "jobs/background_job.h"
 
 #include <QSize>
 #include <QString>
@@ -25,11 +26,15 @@ struct ConversionParameters {
 // is not null (a sheet decoded before), else from the file. Windows call it
 // on a job's thread; tests stand in slow ones.
 using SheetConverter = std::function<ProcessResult(
-    const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet, ConversionMonitor&)>;
+    const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet, JobMonitor&)>;
 
 // The core's conversion, as above.
-ProcessResult convert_sheet(const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet,
-    ConversionMonitor& monitor);
+ProcessResult convert_sheet(
+    const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet, JobMonitor& monitor);
+
+// A conversion on a thread of its own, and how it ended.
+using ConversionJob = BackgroundJob<ProcessResult>;
+using JobOutcome = Outcome<ProcessResult>;
 
 // A conversion's result together with the parameters that made it.
 struct ConvertedSheet {

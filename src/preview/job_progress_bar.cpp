@@ -2,7 +2,8 @@
 
 #include "job_progress_bar.h"
 
-#include "monitored_job.h"
+#include "conversion/conversion_stage.h"
+#include "jobs/monitored_job.h"
 
 #include <QEvent>
 
@@ -50,23 +51,14 @@ void JobProgressBar::dock()
     raise();
 }
 
-QString JobProgressBar::stage_text(ConversionStage stage)
+QString JobProgressBar::stage_text(const char* stage)
 {
-    switch (stage) {
-    case ConversionStage::reading:
+    if (!stage)
+        return {};
+    // Reading is the one stage long enough on a large sheet to need saying twice.
+    if (QLatin1String(stage) == QLatin1String(conversion_stage::reading))
         return QStringLiteral("読み込み / reading");
-    case ConversionStage::cutting:
-        return QStringLiteral("cutting");
-    case ConversionStage::transparency:
-        return QStringLiteral("transparency");
-    case ConversionStage::trimming:
-        return QStringLiteral("trimming");
-    case ConversionStage::resizing:
-        return QStringLiteral("resizing");
-    case ConversionStage::strip:
-        return QStringLiteral("strip");
-    }
-    return {};
+    return QString::fromLatin1(stage);
 }
 
 void JobProgressBar::follow(const MonitoredJob* job)
@@ -89,7 +81,7 @@ void JobProgressBar::update_from_job()
         hide();
         return;
     }
-    const ConversionMonitor& monitor = job_->monitor();
+    const JobMonitor& monitor = job_->monitor();
     setValue(monitor.permille());
     setFormat(stage_text(monitor.stage()) + QStringLiteral(" %p%"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/conversion_monitor.h"
+#include "jobs/job_monitor.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -26,7 +26,7 @@ public:
     void follow(const MonitoredJob* job);
 
     // What the bar says for each stage.
-    static QString stage_text(ConversionStage stage);
+    static QString stage_text(const char* stage);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

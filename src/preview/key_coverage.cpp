@@ -3,7 +3,8 @@
 #include "key_coverage.h"
 
 #include "checkerboard.h"
-#include "conversion/conversion_monitor.h"
+#include "conversion/conversion_stage.h"
+#include "jobs/job_monitor.h"
 
 namespace sprite {
 namespace {
@@ -30,14 +31,14 @@ QRgb key_stripe_over(QRgb pixel, int x, int y)
     return qRgb(mix(qRed(s), qRed(pixel)), mix(qGreen(s), qGreen(pixel)), mix(qBlue(s), qBlue(pixel)));
 }
 
-KeyCoverage KeyCoverage::of(const StripOrigin& origin, QSize strip, ConversionMonitor* monitor)
+KeyCoverage KeyCoverage::of(const StripOrigin& origin, QSize strip, JobMonitor* monitor)
 {
     KeyCoverage coverage;
     if (!origin.has_sheet() || strip.isEmpty())
         return coverage;
     const QImage rgba = origin.sheet().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < strip.height(); ++y) {
-        checkpoint(monitor, ConversionStage::strip, y, strip.height());
+        checkpoint(monitor, conversion_stage::strip, y, strip.height());
         for (int x = 0; x < strip.width(); ++x) {
             const std::optional<QPoint> at = origin.sheet_pixel(QPoint(x, y));
             if (!at)

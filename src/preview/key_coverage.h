@@ -9,7 +9,7 @@
 
 namespace sprite {
 
-class ConversionMonitor;
+class JobMonitor;
 
 // The tint's stripe at display pixel (x, y) over an opaque `pixel`.
 QRgb key_stripe_over(QRgb pixel, int x, int y);
@@ -21,7 +21,7 @@ QRgb key_stripe_over(QRgb pixel, int x, int y);
 class KeyCoverage {
 public:
     KeyCoverage() = default;
-    static KeyCoverage of(const StripOrigin& origin, QSize strip, ConversionMonitor* monitor = nullptr);
+    static KeyCoverage of(const StripOrigin& origin, QSize strip, JobMonitor* monitor = nullptr);
 
     qint64 pixels() const { return pixels_; }
     // Strip pixels the colour key `key` makes transparent.

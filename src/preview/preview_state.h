@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversion/file_stamp.h"
 #include "conversion/strip_origin.h"
+#include "image/file_stamp.h"
 
 #include <QImage>
 

@@ -4,8 +4,8 @@
 
 #include "animation_display.h"
 #include "animation_player.h"
-#include "background_job.h"
 #include "job_progress_bar.h"
+#include "jobs/background_job.h"
 #include "platform/dialogs.h"
 #include "platform/window_geometry.h"
 #include "preview_host.h"
@@ -76,7 +76,7 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
 
 PreviewWindow::~PreviewWindow()
 {
-    delete job_; // stopped and waited for while the window is whole
+    delete job_; // told to stop; its end is not delivered
     delete measure_job_;
     SheetBudget::instance().release(this);
 }
@@ -221,7 +221,7 @@ void PreviewWindow::update_preview_image(const TransparencySettings& settings)
     job_ = new ConversionJob(
         this,
         [convert = host_.converter(), parameters = parameters_, options, sheet = std::move(sheet)](
-            ConversionMonitor& monitor) { return convert(parameters, options, sheet, monitor); },
+            JobMonitor& monitor) { return convert(parameters, options, sheet, monitor); },
         [this, from_memory, now](JobOutcome outcome) {
             job_ = nullptr;
             progress_->follow(nullptr);
@@ -263,7 +263,7 @@ void PreviewWindow::measure_boxes()
     measure_job_ = new BackgroundJob<StripFacts>(
         this,
         [frames = player_->state().current_frames, origin = state_.origin, strip = state_.current_img.size()](
-            ConversionMonitor& monitor) { return StripFacts::of(frames, origin, strip, &monitor); },
+            JobMonitor& monitor) { return StripFacts::of(frames, origin, strip, &monitor); },
         [this](Outcome<StripFacts> outcome) {
             if (!outcome.result)
                 return;

@@ -8,7 +8,7 @@
 
 namespace sprite {
 
-StripFacts StripFacts::of(const FrameList& frames, const StripOrigin& origin, QSize strip, ConversionMonitor* monitor)
+StripFacts StripFacts::of(const FrameList& frames, const StripOrigin& origin, QSize strip, JobMonitor* monitor)
 {
     return {FrameBoxes::of(frames, monitor), KeyCoverage::of(origin, strip, monitor)};
 }

@@ -8,7 +8,7 @@
 
 namespace sprite {
 
-class ConversionMonitor;
+class JobMonitor;
 
 // What a preview measures of each conversion, in the background: how the
 // frames' own boxes move, and what each key would remove.
@@ -16,7 +16,7 @@ struct StripFacts {
     FrameBoxes boxes;
     KeyCoverage coverage;
 
-    static StripFacts of(const FrameList& frames, const StripOrigin& origin, QSize strip, ConversionMonitor* monitor);
+    static StripFacts of(const FrameList& frames, const StripOrigin& origin, QSize strip, JobMonitor* monitor);
 
     // The line under the info line: the frames' size, how far their boxes
     // move, and which frames are empty (the first sign of a wrong grid).

@@ -582,10 +582,14 @@ void SpriteToolAppTest::closing_the_main_window_mid_conversion_is_safe()
     root_->show();
     widget<QPushButton>("btn_preview")->click();
     QTRY_VERIFY(root_->findChild<JobProgressBar*>()->isVisible());
+    // The close does not wait for the job: it returns while the job is held.
+    runs.held = true;
     QVERIFY(root_->close());
-    // The job was stopped and waited for before the window's state went.
-    QCOMPARE(runs.stopped.load(), 1);
     QVERIFY(!app_->converting());
+    QCOMPARE(runs.stopped.load(), 0);
+    runs.held = false;
+    JobThreads::wait_for_all();
+    QCOMPARE(runs.stopped.load(), 1);
     QTest::qWait(50); // nothing left to arrive
     QVERIFY(previews().isEmpty());
     QVERIFY(dialogs_.boxes.empty());

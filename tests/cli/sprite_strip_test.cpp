@@ -1,6 +1,6 @@
-#include "conversion/conversion_errors.h"
-#include "conversion/image_file_writer.h"
+#include "codecs/image_file_writer.h"
 #include "conversion/sprite_logic.h"
+#include "image/core_errors.h"
 #include "support/full_disk.h"
 #include "support/grid_sheets.h"
 #include "test_programs.h"

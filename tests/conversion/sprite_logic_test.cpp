@@ -1,7 +1,7 @@
-#include "test_images.h"
+#include "support/test_images.h"
 
-#include "conversion/conversion_errors.h"
 #include "conversion/sprite_logic.h"
+#include "image/core_errors.h"
 
 #include <QElapsedTimer>
 #include <QFile>

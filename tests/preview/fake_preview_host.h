@@ -27,7 +27,7 @@ public:
     std::atomic<int> file_reads{0}; // conversions that read the sheet's file
     // The core's conversion, counting reads of the file; tests may slow it.
     SheetConverter convert = [this](const ConversionParameters& parameters, const ProcessOptions& options,
-                                 const QImage& sheet, ConversionMonitor& monitor) {
+                                 const QImage& sheet, JobMonitor& monitor) {
         if (sheet.isNull())
             ++file_reads;
         return convert_sheet(parameters, options, sheet, monitor);

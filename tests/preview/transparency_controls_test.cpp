@@ -606,13 +606,23 @@ void TransparencyControlsTest::closing_the_window_mid_conversion_is_safe()
     QVERIFY(!progress->isVisible());
     QVERIFY(!widget<QPushButton>("btn_save")->isEnabled());
     QTRY_VERIFY(progress->isVisible());
-    // A newer choice replaces the running conversion.
+    // A newer choice replaces the running conversion without waiting for it:
+    // the click returns while the old one is held and has not stopped.
+    runs.held = true;
     widget<QRadioButton>("rb_brightness")->click();
-    QCOMPARE(runs.stopped.load(), 1);
+    QCOMPARE(runs.stopped.load(), 0);
+    QVERIFY(window_->converting());
+    runs.held = false;
+    QTRY_COMPARE(runs.stopped.load(), 1);
+    // Closing does not wait either; the job stops on its own.
+    runs.held = true;
     QVERIFY(window_->close());
-    QCOMPARE(runs.stopped.load(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window_.isNull());
+    QCOMPARE(runs.stopped.load(), 1);
+    runs.held = false;
+    JobThreads::wait_for_all();
+    QCOMPARE(runs.stopped.load(), 2);
     QTest::qWait(50); // nothing left to arrive
     QVERIFY(host_->fake_dialogs.boxes.empty());
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "image/frame_list.h"
+
+#include <QByteArray>
+
+namespace sprite {
+
+// An animated PNG of frames of one size, each at full size and shown for
+// 1 / fps seconds, looping forever or played once. The first frame is also
+// the file's default image, so a viewer without animation shows frame 1.
+// Each frame replaces the last whole (no blending, nothing kept). Frames
+// are compressed several at once, by the PNG encoder's own deflate.
+class ApngEncoder {
+public:
+    // `threads` 0 uses every core.
+    explicit ApngEncoder(int threads = 0);
+
+    // Throws ConversionError for no frames, frames of several sizes, an FPS
+    // outside 1 to 60, or when memory runs out.
+    QByteArray encode(const FrameList& frames, int fps, bool loop) const;
+
+private:
+    int threads_;
+};
+
+} // namespace sprite

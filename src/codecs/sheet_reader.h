@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace sprite {
+
+class JobMonitor;
+
+// Decodes the first image of the file at `path`, in the pixel format the file
+// has (palette, greyscale, 16-bit, with or without alpha). Sheets of
+// 16384 x 16384 RGBA and more decode; a header declaring an absurd size fails
+// before anything is allocated. Throws ConversionError with the path and the
+// decoder's reason.
+// With a monitor, the read reports its progress and stops when asked
+// (JobCancelled).
+QImage read_sheet(const QString& path, JobMonitor* monitor = nullptr);
+
+// The most memory one decoded sheet may take (at most 4 GiB, the default);
+// readers refuse larger images before allocating them. Set it before any
+// sheet is read on another thread.
+void set_decode_limit(qint64 bytes);
+
+// The size and bytes per pixel the file's header declares, without decoding;
+// an invalid size when the header cannot be read.
+QSize declared_sheet_size(const QString& path, int* bytes_per_pixel);
+
+} // namespace sprite

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "conversion/strip_origin.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <string>
+
+namespace sprite {
+
+// The strip's frame rectangles for game engines, in the "hash" layout that
+// web and 2D engines load (a "frames" object by name, and "meta"). Frames
+// are named STEM_0, STEM_1, ... in reading order. With the unified trim,
+// "trimmed" is true, "sourceSize" is the untrimmed cell and
+// "spriteSourceSize" where the trim box sat in it, both in the frames' own
+// scale when they were resized (the cell scaled by the frame's size over the
+// trim box's, each side rounded), so an engine can restore the anchor.
+struct FrameData {
+    QString stem;
+    QString image; // the strip's file, relative to the frame data's file
+    QSize frame;
+    int count = 0;
+    bool trimmed = false;
+    QSize source;
+    QRect sprite_source;
+    int duration_ms = 100;
+
+    // `origin` describes the frames; `fps` sets each frame's duration.
+    static FrameData of(const StripOrigin& origin, const QString& stem, const QString& image, int fps);
+
+    // The JSON text, indented by two spaces, ending with a line break.
+    std::string json() const;
+};
+
+} // namespace sprite
