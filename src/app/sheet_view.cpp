@@ -36,9 +36,11 @@ SheetPeek peek_at(const QString& path, JobMonitor& monitor)
 
 } // namespace
 
-SheetView::SheetView(QWidget* parent) : QWidget(parent), palette_(THEMES.at(QStringLiteral("light")))
+SheetView::SheetView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sheet_view"));
+    // The theme colours it through its palette: background, lines and marks.
+    setProperty("is_canvas", true);
     setMinimumHeight(0); // the main window shrinks as it did before the view
     pause_.setSingleShot(true);
     pause_.setInterval(kPauseMs);
@@ -104,12 +106,6 @@ void SheetView::detect()
     none_found_ = peek_ && !peek_->grid;
     update_caption();
     Q_EMIT grid_detected(peek_ ? peek_->grid : std::nullopt);
-}
-
-void SheetView::set_palette(const ThemePalette& palette)
-{
-    palette_ = palette;
-    update();
 }
 
 std::optional<GridCount> SheetView::usable_grid() const
@@ -179,7 +175,7 @@ QRectF SheetView::sheet_area() const
 void SheetView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette_.bg);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
     const QRectF area = sheet_area();
     if (area.isEmpty())
         return;
@@ -196,12 +192,12 @@ void SheetView::paintEvent(QPaintEvent*)
     const double fh = sheet.height() / grid->rows * scale;
     const QRectF cut(area.topLeft(), QSizeF(fw * grid->cols, fh * grid->rows));
     // What the cut drops, in the text colour made faint: readable on both themes.
-    QColor shade = palette_.fg;
+    QColor shade = palette().color(QPalette::WindowText);
     shade.setAlpha(110);
     painter.fillRect(QRectF(cut.right(), area.top(), area.right() - cut.right(), area.height()), shade);
     painter.fillRect(QRectF(area.left(), cut.bottom(), cut.width(), area.bottom() - cut.bottom()), shade);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(palette_.accent_bg, 1));
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
     for (int c = 0; c <= grid->cols; ++c) {
         const int x = static_cast<int>(std::lround(cut.left() + c * fw));
         painter.drawLine(x, static_cast<int>(cut.top()), x, static_cast<int>(cut.bottom()) - 1);
@@ -221,8 +217,8 @@ void SheetView::paintEvent(QPaintEvent*)
     for (int i = 0; i < grid->rows * grid->cols; ++i) {
         const QPointF corner(cut.left() + (i % grid->cols) * fw + 1, cut.top() + (i / grid->cols) * fh + 1);
         const QRectF label(corner, QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
-        painter.fillRect(label, palette_.accent_bg);
-        painter.setPen(palette_.accent_fg);
+        painter.fillRect(label, palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::HighlightedText));
         painter.drawText(label, Qt::AlignCenter, QString::number(i + 1));
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "conversion/grid_detection.h"
-#include "theme.h"
 
 #include <QImage>
 #include <QPointer>
@@ -46,7 +45,6 @@ public:
     // The grid detection found, once the sheet is read; asking before then
     // answers when the read ends (grid_detected).
     void detect();
-    void set_palette(const ThemePalette& palette);
 
     bool reading() const { return !job_.isNull() || pause_.isActive(); }
     const std::optional<SheetPeek>& sheet() const { return peek_; }
@@ -78,7 +76,6 @@ private:
     QString rows_text_;
     QString cols_text_;
     QString caption_;
-    ThemePalette palette_;
 };
 
 } // namespace sprite

@@ -2,8 +2,6 @@
 
 #include "theme.h"
 
-#include "sheet_view.h"
-
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -224,8 +222,12 @@ void paint_one(QWidget& widget, const ThemePalette& p)
     } else if (qobject_cast<QGroupBox*>(&widget)) {
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
         use_theme_style(widget);
-    } else if (auto* view = qobject_cast<SheetView*>(&widget)) {
-        view->set_palette(p);
+    } else if (widget.property("is_canvas").toBool()) {
+        // A view that draws itself: its background, lines and marks, from the palette.
+        set_roles(widget,
+            {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}, {QPalette::Highlight, p.accent_bg},
+                {QPalette::HighlightedText, p.accent_fg}},
+            false);
     } else if (qobject_cast<QProgressBar*>(&widget)) {
         // The groove like an entry, the part done in the accent colour.
         set_roles(widget,

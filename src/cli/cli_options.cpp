@@ -170,10 +170,11 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         return usage_error(QStringLiteral("--gif PATH takes one SHEET only (- names one beside each)"));
     options.dither = parser.isSet(dither);
     const std::optional<int> speed = positive_int(parser.value(fps));
-    if (!speed || *speed > 60)
-        return usage_error(QStringLiteral("--fps takes a whole number from 1 to 60"));
-    options.fps = *speed;
-    options.once = parser.isSet(once);
+    if (!speed || !FrameTiming::in_range(*speed))
+        return usage_error(QStringLiteral("--fps takes a whole number from %1 to %2")
+                               .arg(FrameTiming::kMinFps)
+                               .arg(FrameTiming::kMaxFps));
+    options.timing = FrameTiming(*speed, !parser.isSet(once));
 
     options.jobs = default_jobs;
     if (parser.isSet(jobs)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/frame_timing.h"
 #include "conversion/sprite_logic.h"
 
 #include <QSize>
@@ -23,8 +24,7 @@ struct CliOptions {
     QString apng; // the animation as APNG; "-" for NAME_anim.png beside the sheet
     QString gif; // the animation as GIF; "-" for NAME_anim.gif beside the sheet
     bool dither = false; // the GIF's colours diffused (Floyd–Steinberg) when they do not fit
-    int fps = 10; // the animation's speed and the frame data's durations
-    bool once = false; // the animation plays once instead of looping
+    FrameTiming timing; // the animation's speed and looping, the frame data's durations
     ProcessOptions process; // transparency, trim and resize
     QString output; // empty: beside each sheet
     int jobs = 1;

@@ -206,12 +206,12 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         = options.apng == QLatin1String("-") ? with_suffix(sheet, QStringLiteral("_anim.png")) : options.apng;
     QByteArray animation_file;
     if (!animation.isEmpty())
-        animation_file = ApngEncoder(encoder_threads).encode(frames, options.fps, !options.once);
+        animation_file = ApngEncoder(encoder_threads).encode(frames, options.timing);
     const QString gif_path
         = options.gif == QLatin1String("-") ? with_suffix(sheet, QStringLiteral("_anim.gif")) : options.gif;
     QByteArray gif_file;
     if (!gif_path.isEmpty())
-        gif_file = GifEncoder::encode(frames, options.fps, !options.once, options.dither);
+        gif_file = GifEncoder::encode(frames, options.timing, options.dither);
     frames.clear(); // the sheet's memory goes before the files are written
     write_file_atomically(file, output);
     QString written = output;
@@ -229,7 +229,7 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     if (options.json) {
         const QString data_path = with_suffix(output, QStringLiteral(".json"));
         const QString image = QFileInfo(data_path).absoluteDir().relativeFilePath(QFileInfo(output).absoluteFilePath());
-        const std::string text = FrameData::of(cut.origin, file_stem(sheet), image, options.fps).json();
+        const std::string text = FrameData::of(cut.origin, file_stem(sheet), image, options.timing).json();
         write_also(QByteArray::fromStdString(text), data_path);
     }
     if (!animation.isEmpty())

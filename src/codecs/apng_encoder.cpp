@@ -22,7 +22,7 @@ QByteArray u16(int value)
 }
 
 // fcTL: where and how long a frame shows; the whole canvas, replaced whole.
-QByteArray frame_control(std::uint32_t sequence, int width, int height, int fps)
+QByteArray frame_control(std::uint32_t sequence, int width, int height, const FrameTiming& timing)
 {
     QByteArray data;
     data.append(PngFileWriter::big_endian(sequence));
@@ -30,8 +30,8 @@ QByteArray frame_control(std::uint32_t sequence, int width, int height, int fps)
     data.append(PngFileWriter::big_endian(static_cast<std::uint32_t>(height)));
     data.append(PngFileWriter::big_endian(0)); // x offset
     data.append(PngFileWriter::big_endian(0)); // y offset
-    data.append(u16(1)); // delay: 1 / fps seconds
-    data.append(u16(fps));
+    data.append(u16(timing.apng_delay_numerator()));
+    data.append(u16(timing.apng_delay_denominator()));
     data.append('\0'); // dispose: none, the next frame covers all
     data.append('\0'); // blend: source, the frame's own alpha replaces
     return data;
@@ -41,12 +41,10 @@ QByteArray frame_control(std::uint32_t sequence, int width, int height, int fps)
 
 ApngEncoder::ApngEncoder(int threads) : threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())) { }
 
-QByteArray ApngEncoder::encode(const FrameList& frames, int fps, bool loop) const
+QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timing) const
 {
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
-    if (fps < 1 || fps > 60)
-        throw ConversionError("the animation's speed must be 1 to 60 frames per second");
     const QSize size = frames.front().size();
     for (const QImage& frame : frames)
         if (frame.size() != size)
@@ -67,11 +65,11 @@ QByteArray ApngEncoder::encode(const FrameList& frames, int fps, bool loop) cons
     file.put_header(size.width(), size.height());
     QByteArray control;
     control.append(PngFileWriter::big_endian(static_cast<std::uint32_t>(frames.size())));
-    control.append(PngFileWriter::big_endian(loop ? 0 : 1)); // plays: 0 is forever
+    control.append(PngFileWriter::big_endian(timing.loop() ? 0 : 1)); // plays: 0 is forever
     file.put_chunk("acTL", control);
     std::uint32_t sequence = 0;
     for (size_t i = 0; i < data.size(); ++i) {
-        file.put_chunk("fcTL", frame_control(sequence++, size.width(), size.height(), fps));
+        file.put_chunk("fcTL", frame_control(sequence++, size.width(), size.height(), timing));
         if (i == 0)
             file.put_image_data(data[i]);
         else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame_timing.h"
 #include "image/frame_list.h"
 
 #include <QByteArray>
@@ -16,9 +17,9 @@ public:
     // `threads` 0 uses every core.
     explicit ApngEncoder(int threads = 0);
 
-    // Throws ConversionError for no frames, frames of several sizes, an FPS
-    // outside 1 to 60, or when memory runs out.
-    QByteArray encode(const FrameList& frames, int fps, bool loop) const;
+    // Throws ConversionError for no frames, frames of several sizes, or when
+    // memory runs out.
+    QByteArray encode(const FrameList& frames, const FrameTiming& timing) const;
 
 private:
     int threads_;

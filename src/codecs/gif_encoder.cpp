@@ -46,28 +46,21 @@ void GifEncoder::check_frame_size(QSize size)
             ErrorKind::strip_too_large);
 }
 
-int GifEncoder::delay_centiseconds(int fps)
-{
-    return static_cast<int>(std::lround(100.0 / std::max(1, fps)));
-}
-
-QByteArray GifEncoder::encode(const FrameList& frames, int fps, bool loop, bool dither)
+QByteArray GifEncoder::encode(const FrameList& frames, const FrameTiming& timing, bool dither)
 {
     try {
-        return write(frames, fps, loop, dither);
+        return write(frames, timing, dither);
     } catch (const std::bad_alloc&) {
         throw ConversionError("not enough memory to write the GIF", ErrorKind::out_of_memory);
     }
 }
 
-QByteArray GifEncoder::write(const FrameList& frames, int fps, bool loop, bool dither)
+QByteArray GifEncoder::write(const FrameList& frames, const FrameTiming& timing, bool dither)
 {
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
     const QSize size = frames.front().size();
     check_frame_size(size);
-    if (fps < 1 || fps > 60)
-        throw ConversionError("the animation's speed must be 1 to 60 frames per second");
     for (const QImage& frame : frames)
         if (frame.size() != size)
             throw ConversionError("the animation's frames differ in size");
@@ -100,7 +93,7 @@ QByteArray GifEncoder::write(const FrameList& frames, int fps, bool loop, bool d
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, size.width(), size.height(), 8, palette.transparent_index(), map.get()) == GIF_ERROR)
         fail("the screen", gif->Error);
-    if (loop) {
+    if (timing.loop()) {
         const GifByteType repeat[] = {1, 0, 0}; // 0: forever
         if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR
             || EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR
@@ -110,7 +103,7 @@ QByteArray GifEncoder::write(const FrameList& frames, int fps, bool loop, bool d
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_BACKGROUND;
     control.UserInputFlag = false;
-    control.DelayTime = delay_centiseconds(fps);
+    control.DelayTime = timing.gif_delay_centiseconds();
     control.TransparentColor = palette.transparent_index();
     GifByteType extension[4];
     const size_t extension_length = EGifGCBToExtension(&control, extension);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame_timing.h"
 #include "image/frame_list.h"
 
 #include <QByteArray>
@@ -16,18 +17,15 @@ public:
     static constexpr int kLargestSide = 65535;
 
     // Throws ConversionError for no frames, frames of several sizes, frames
-    // wider or taller than a GIF holds (before any work), an FPS outside 1
-    // to 60, or a failure of the library.
-    static QByteArray encode(const FrameList& frames, int fps, bool loop, bool dither = false);
+    // wider or taller than a GIF holds (before any work), or a failure of
+    // the library.
+    static QByteArray encode(const FrameList& frames, const FrameTiming& timing, bool dither = false);
 
     // Throws ConversionError for frames of `size` wider or taller than a GIF holds.
     static void check_frame_size(QSize size);
 
-    // GIF's delay for `fps`, in hundredths of a second.
-    static int delay_centiseconds(int fps);
-
 private:
-    static QByteArray write(const FrameList& frames, int fps, bool loop, bool dither);
+    static QByteArray write(const FrameList& frames, const FrameTiming& timing, bool dither);
 };
 
 } // namespace sprite

@@ -23,14 +23,14 @@ Json size(int w, int h)
 
 } // namespace
 
-FrameData FrameData::of(const StripOrigin& origin, const QString& stem, const QString& image, int fps)
+FrameData FrameData::of(const StripOrigin& origin, const QString& stem, const QString& image, const FrameTiming& timing)
 {
     FrameData data;
     data.stem = stem;
     data.image = image;
     data.frame = origin.frame_size();
     data.count = origin.frame_count();
-    data.duration_ms = static_cast<int>(std::lround(1000.0 / std::max(1, fps)));
+    data.duration_ms = timing.duration_ms();
     const QRect box = origin.trim_box();
     data.trimmed = origin.trimmed();
     if (!data.trimmed || box.isEmpty()) {

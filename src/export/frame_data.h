@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/frame_timing.h"
 #include "conversion/strip_origin.h"
 
 #include <QRect>
@@ -27,8 +28,9 @@ struct FrameData {
     QRect sprite_source;
     int duration_ms = 100;
 
-    // `origin` describes the frames; `fps` sets each frame's duration.
-    static FrameData of(const StripOrigin& origin, const QString& stem, const QString& image, int fps);
+    // `origin` describes the frames; `timing` sets each frame's duration.
+    static FrameData of(
+        const StripOrigin& origin, const QString& stem, const QString& image, const FrameTiming& timing);
 
     // The JSON text, indented by two spaces, ending with a line break.
     std::string json() const;

@@ -74,11 +74,12 @@ QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
     sld_fps_ = new ValueSlider;
     sld_fps_->setObjectName(QStringLiteral("sld_fps"));
     sld_fps_->setFont(FONT_MAIN());
-    sld_fps_->setRange(1, 60);
+    sld_fps_->setRange(FrameTiming::kMinFps, FrameTiming::kMaxFps);
     sld_fps_->setSingleStep(1);
     sld_fps_->setPageStep(1);
-    sld_fps_->setValue(10);
+    sld_fps_->setValue(FrameTiming::kDefaultFps);
     sld_fps_->setFixedWidth(150);
+    QObject::connect(sld_fps_, &QSlider::valueChanged, &window_, [this] { ticks_ = 0; });
     pack(row1, sld_fps_);
     row1->addStretch();
     if (extra)
@@ -169,19 +170,14 @@ bool AnimationPlayer::loops() const
     return chk_loop_->isChecked();
 }
 
-int AnimationPlayer::fps() const
+FrameTiming AnimationPlayer::timing() const
 {
-    return sld_fps_->value();
+    return FrameTiming(sld_fps_->value(), loops());
 }
 
 int AnimationPlayer::frame_count() const
 {
     return static_cast<int>(state_.current_frames.size());
-}
-
-int AnimationPlayer::tick_delay_ms(int fps)
-{
-    return 1000 / std::max(fps, 1);
 }
 
 void AnimationPlayer::animate_loop()
@@ -203,7 +199,7 @@ void AnimationPlayer::animate_loop()
     } else {
         state_.idx = next;
     }
-    timer_->start(tick_delay_ms(fps()));
+    timer_->start(timing().tick_delay_ms(ticks_++));
     state_.job = timer_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/frame_timing.h"
 #include "image/frame_list.h"
 
 #include <QObject>
@@ -97,11 +98,8 @@ public:
 
     const PlayerState& state() const { return state_; }
     bool loops() const;
-    int fps() const;
-
-    // Milliseconds between ticks at `fps` frames per second, truncated; an
-    // FPS of 0 or less counts as 1.
-    static int tick_delay_ms(int fps);
+    // The slider's speed and the Loop box, as the exports take them.
+    FrameTiming timing() const;
 
     // The part of a zoomed frame of `zoomed` pixels that the display shows.
     QRect visible_part(QSize zoomed) const;
@@ -119,6 +117,9 @@ private:
     QTimer* const timer_;
     QCheckBox* chk_loop_ = nullptr;
     QSlider* sld_fps_ = nullptr;
+    // Ticks scheduled at the slider's speed: each delay keeps the sum of
+    // delays on time, and a new speed starts a new count.
+    qint64 ticks_ = 0;
     QLabel* lbl_zoom_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
     QCheckBox* chk_onion_ = nullptr;

@@ -78,14 +78,12 @@ void PreviewWindow::save_as()
             write_image_atomically(state_.current_img, path, "png");
             const QString data_path = with_suffix(path, QStringLiteral(".json"));
             const FrameData data
-                = FrameData::of(state_.origin, file_stem(source), QFileInfo(path).fileName(), player_->fps());
+                = FrameData::of(state_.origin, file_stem(source), QFileInfo(path).fileName(), player_->timing());
             write_file_atomically(QByteArray::fromStdString(data.json()), data_path);
         } else if (kind == 1) {
-            write_file_atomically(
-                ApngEncoder().encode(player_->state().current_frames, player_->fps(), player_->loops()), path);
+            write_file_atomically(ApngEncoder().encode(player_->state().current_frames, player_->timing()), path);
         } else {
-            write_file_atomically(
-                GifEncoder::encode(player_->state().current_frames, player_->fps(), player_->loops()), path);
+            write_file_atomically(GifEncoder::encode(player_->state().current_frames, player_->timing()), path);
         }
     } catch (const std::exception& e) {
         report_save_failure(path, QString::fromUtf8(e.what()));

@@ -39,6 +39,7 @@ private:
 void SheetViewTest::init()
 {
     view_ = std::make_unique<SheetView>();
+    paint_theme(*view_, THEMES.at("light")); // as the main window starts
     view_->resize(400, 300);
     view_->show();
     QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
@@ -82,7 +83,7 @@ void SheetViewTest::shows_the_cut_in_each_theme()
 {
     QFETCH(QString, theme);
     const ThemePalette& palette = THEMES.at(theme);
-    view_->set_palette(palette);
+    paint_theme(*view_, palette);
     // 300 pixels wide: 16 columns of 18 leave 12 at the right.
     read(write("sheet.png", test::grid_sheet({.cell = {75, 64}})));
     QVERIFY(view_->sheet());

@@ -62,14 +62,12 @@ TEST(ParseCli, ExportsAndTheirSpeed)
     const CliOptions plain = std::get<CliOptions>(parse({"a.png"}));
     EXPECT_FALSE(plain.json);
     EXPECT_TRUE(plain.apng.isEmpty());
-    EXPECT_EQ(plain.fps, 10);
-    EXPECT_FALSE(plain.once);
+    EXPECT_EQ(plain.timing, FrameTiming(10, true));
     const CliOptions all
         = std::get<CliOptions>(parse({"--json", "--apng", "-", "--fps", "24", "--once", "a.png", "b.png"}));
     EXPECT_TRUE(all.json);
     EXPECT_EQ(all.apng, "-");
-    EXPECT_EQ(all.fps, 24);
-    EXPECT_TRUE(all.once);
+    EXPECT_EQ(all.timing, FrameTiming(24, false));
 }
 
 TEST(ParseCli, UsageErrorsExitWithTwo)

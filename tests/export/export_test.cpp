@@ -87,7 +87,7 @@ TEST(ApngEncoder, PillowReadsTheFramesDelaysAndLoop)
     std::vector<FrameList> animations;
     for (const AnimationCase& c : cases) {
         animations.push_back(frames_of(c.count, c.size));
-        files.push_back(ApngEncoder(3).encode(animations.back(), c.fps, c.loop));
+        files.push_back(ApngEncoder(3).encode(animations.back(), FrameTiming(c.fps, c.loop)));
     }
     const QByteArrayList lines = read_by_pillow(files);
     int line = 0;
@@ -106,12 +106,10 @@ TEST(ApngEncoder, PillowReadsTheFramesDelaysAndLoop)
 
 TEST(ApngEncoder, RefusesWhatCannotPlay)
 {
-    EXPECT_THROW(ApngEncoder().encode({}, 10, true), ConversionError);
-    EXPECT_THROW(ApngEncoder().encode(frames_of(2, {4, 4}), 0, true), ConversionError);
-    EXPECT_THROW(ApngEncoder().encode(frames_of(2, {4, 4}), 61, true), ConversionError);
+    EXPECT_THROW(ApngEncoder().encode({}, FrameTiming()), ConversionError);
     FrameList mixed = frames_of(2, {4, 4});
     mixed.push_back(frames_of(1, {5, 4}).front());
-    EXPECT_THROW(ApngEncoder().encode(mixed, 10, true), ConversionError);
+    EXPECT_THROW(ApngEncoder().encode(mixed, FrameTiming()), ConversionError);
 }
 
 struct DataCase {
@@ -141,7 +139,8 @@ TEST(FrameData, RectanglesTrimAndScaleForEngines)
     for (const DataCase& c : cases) {
         StripOrigin origin;
         const FrameList frames = SpriteLogic::prepare_frames(sheet, 2, 3, c.options, &origin);
-        const FrameData data = FrameData::of(origin, QStringLiteral("walk"), QStringLiteral("walk_strip.png"), 24);
+        const FrameData data
+            = FrameData::of(origin, QStringLiteral("walk"), QStringLiteral("walk_strip.png"), FrameTiming(24));
         const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(data.json())).object();
         const QJsonObject all = root["frames"].toObject();
         ASSERT_EQ(all.size(), 6) << c.name;
@@ -178,7 +177,7 @@ TEST(FrameData, DurationFollowsTheSpeed)
 {
     const std::pair<int, int> speeds[] = {{1, 1000}, {3, 333}, {10, 100}, {24, 42}, {30, 33}, {60, 17}};
     for (const auto& [fps, ms] : speeds)
-        EXPECT_EQ(FrameData::of(StripOrigin(), "s", "s.png", fps).duration_ms, ms) << fps;
+        EXPECT_EQ(FrameData::of(StripOrigin(), "s", "s.png", FrameTiming(fps)).duration_ms, ms) << fps;
 }
 
 // What the GIF shows of a frame: the colour where alpha is 128 or more,
@@ -218,7 +217,7 @@ TEST(GifEncoder, PillowReadsTheFramesColoursAlphaDelaysAndLoop)
     };
     std::vector<QByteArray> files;
     for (const Case& c : cases)
-        files.push_back(GifEncoder::encode(c.frames, c.fps, c.loop));
+        files.push_back(GifEncoder::encode(c.frames, FrameTiming(c.fps, c.loop)));
     const QByteArrayList lines = test::run_python_on(files,
         QStringLiteral("import hashlib, sys\nfrom PIL import Image\nfor path in sys.argv[1:]:\n"
                        "    im = Image.open(path)\n"
@@ -244,16 +243,16 @@ TEST(GifEncoder, DelaysInHundredthsAndSizesAGifHolds)
 {
     const std::pair<int, int> delays[] = {{1, 100}, {3, 33}, {10, 10}, {12, 8}, {24, 4}, {30, 3}, {60, 2}};
     for (const auto& [fps, hundredths] : delays)
-        EXPECT_EQ(GifEncoder::delay_centiseconds(fps), hundredths) << fps;
+        EXPECT_EQ(FrameTiming(fps).gif_delay_centiseconds(), hundredths) << fps;
     QImage wide(70000, 1, QImage::Format_ARGB32);
     wide.fill(Qt::red);
     try {
-        GifEncoder::encode({wide}, 10, true);
+        GifEncoder::encode({wide}, FrameTiming());
         ADD_FAILURE() << "a frame wider than a GIF holds was written";
     } catch (const ConversionError& e) {
         EXPECT_NE(std::string(e.what()).find("larger than a GIF holds (65535 a side)"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(GifEncoder::encode({}, 10, true), ConversionError);
+    EXPECT_THROW(GifEncoder::encode({}, FrameTiming()), ConversionError);
 }
 
 // Up to 255 colours stay exact; a gradient of 4096 comes back close: the

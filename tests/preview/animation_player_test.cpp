@@ -124,7 +124,7 @@ void AnimationPlayerTest::delay_follows_the_speed()
 {
     QFETCH(int, fps);
     QFETCH(int, delay);
-    QCOMPARE(AnimationPlayer::tick_delay_ms(fps), delay);
+    QCOMPARE(FrameTiming(fps).tick_delay_ms(0), delay);
     if (fps < 1)
         return;
     this->fps()->setValue(fps);
@@ -132,6 +132,11 @@ void AnimationPlayerTest::delay_follows_the_speed()
     QCOMPARE(state().job->interval(), 100);
     player().animate_loop();
     QCOMPARE(state().job->interval(), delay);
+    // The ticks after it keep the sum on time: 60 fps goes 16, 17, 17.
+    for (qint64 tick = 1; tick < 4; ++tick) {
+        player().animate_loop();
+        QCOMPARE(state().job->interval(), FrameTiming(fps).tick_delay_ms(tick));
+    }
 }
 
 void AnimationPlayerTest::loop_wraps_to_the_first_frame()
