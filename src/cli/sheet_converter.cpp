@@ -2,68 +2,36 @@
 
 #include "sheet_converter.h"
 
-#include "codecs/apng_encoder.h"
-#include "codecs/gif_encoder.h"
 #include "codecs/image_file_writer.h"
 #include "codecs/sheet_reader.h"
 #include "conversion/grid_detection.h"
-#include "export/frame_data.h"
+#include "export/export_plan.h"
 #include "export/strip_naming.h"
 #include "image/core_errors.h"
 #include "image/image_view.h"
-#include "image/strip_rows.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <map>
-
 namespace sprite {
 namespace {
 
-bool same_file(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-// Where a path leads once links are resolved, for files that do not exist
-// yet too: their folder resolved, then their name.
-QString resolved(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
-}
-
-QString output_path(const QString& sheet, const CliOptions& options)
-{
-    return options.output.isEmpty() ? default_strip_path(sheet) : options.output;
-}
-
-// A file a sheet's conversion writes, and what it is.
-struct Output {
-    QString kind;
-    QString path;
-};
-
 // Every file a sheet's conversion writes: the strip, then what the options add.
-std::vector<Output> outputs_of(const QString& sheet, const CliOptions& options)
+ExportPlan plan_of(const QString& sheet, const CliOptions& options)
 {
-    const QString strip = output_path(sheet, options);
-    std::vector<Output> files{{QStringLiteral("strip"), strip}};
+    const QString strip
+        = options.output.isEmpty() ? default_output_path(output_kind(OutputId::strip), sheet) : options.output;
+    std::vector<PlannedOutput> files{{OutputId::strip, strip}};
     if (options.json)
-        files.push_back({QStringLiteral("frame data"), with_suffix(strip, QStringLiteral(".json"))});
-    const auto animation = [&](const QString& asked, const char* suffix, const char* kind) {
+        files.push_back({OutputId::frame_data, default_output_path(output_kind(OutputId::frame_data), sheet, strip)});
+    const auto animation = [&](const QString& asked, OutputId kind) {
         if (!asked.isEmpty())
             files.push_back(
-                {QLatin1String(kind), asked == QLatin1String("-") ? with_suffix(sheet, QLatin1String(suffix)) : asked});
+                {kind, asked == QLatin1String("-") ? default_output_path(output_kind(kind), sheet) : asked});
     };
-    animation(options.apng, "_anim.png", "animated PNG");
-    animation(options.gif, "_anim.gif", "GIF");
-    return files;
+    animation(options.apng, OutputId::animated_png);
+    animation(options.gif, OutputId::gif);
+    return ExportPlan(sheet, std::move(files));
 }
 
 // The frames the options ask for, and what the line says of the grid: the
@@ -117,12 +85,12 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
     return cut;
 }
 
-// A GIF holds frames of at most 65,535 pixels a side: refused from the
-// sheet's header, before anything is decoded (a trim only makes frames smaller).
-void refuse_a_gif_too_large(const QString& sheet, const CliOptions& options)
+// Frames too large for an output (a GIF's 65,535 pixels a side) are refused
+// from the sheet's header, before anything is decoded.
+void refuse_frames_too_large(const QString& sheet, const CliOptions& options, const ExportPlan& plan)
 {
-    // A trim may bring the frames within a GIF's bounds: then the encoder judges.
-    if (options.gif.isEmpty() || (options.process.trim_padding && !options.process.resize_target))
+    // A trim may bring the frames within bounds: then the encoder judges.
+    if (options.process.trim_padding && !options.process.resize_target)
         return;
     QSize frame;
     if (options.process.resize_target) {
@@ -136,7 +104,7 @@ void refuse_a_gif_too_large(const QString& sheet, const CliOptions& options)
             return; // known only after decoding: the encoder refuses it then
         frame = QSize(size.width() / options.cols, size.height() / options.rows);
     }
-    GifEncoder::check_frame_size(frame);
+    plan.check_frame_size(frame);
 }
 
 } // namespace
@@ -158,84 +126,32 @@ QString detect_line(const QString& sheet, bool* found)
 
 QString find_output_clash(const CliOptions& options)
 {
-    std::map<QString, QString> sheet_at;
+    std::vector<ExportPlan> plans;
     for (const QString& sheet : options.sheets)
-        sheet_at.emplace(resolved(sheet), sheet);
-    std::map<QString, QString> written_by;
-    for (const QString& sheet : options.sheets) {
-        std::map<QString, QString> own; // one sheet's outputs, each its own file
-        for (const auto& [kind, output] : outputs_of(sheet, options)) {
-            const QString at = resolved(output);
-            if (const auto twice = own.find(at); twice != own.end())
-                return QStringLiteral("the %1 and the %2 of %3 would both be %4")
-                    .arg(twice->second, kind, sheet, output);
-            own.emplace(at, kind);
-            if (const auto other = written_by.find(at); other != written_by.end() && other->second != sheet)
-                return QStringLiteral("%1 and %2 would both write %3").arg(other->second, sheet, output);
-            written_by.emplace(at, sheet);
-            if (const auto input = sheet_at.find(at); input != sheet_at.end() && input->second != sheet)
-                return QStringLiteral("the %1 of %2 would replace %3, a sheet of this run")
-                    .arg(kind, sheet, input->second);
-        }
-    }
-    return {};
+        plans.push_back(plan_of(sheet, options));
+    return find_output_clash(plans);
 }
 
 QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads)
 {
-    const QString output = output_path(sheet, options);
+    const ExportPlan plan = plan_of(sheet, options);
     // Before any work: no output of a sheet may replace the sheet itself.
-    for (const auto& [kind, path] : outputs_of(sheet, options))
-        if (same_file(sheet, path))
-            throw ConversionError(QStringLiteral("%1: refusing to overwrite the sheet itself").arg(path).toStdString(),
-                ErrorKind::write_failed);
-
-    refuse_a_gif_too_large(sheet, options);
+    plan.refuse_replacing_the_sheet();
+    refuse_frames_too_large(sheet, options, plan);
     CutFrames cut = cut_frames(sheet, options);
-    FrameList& frames = cut.frames;
-    const int count = static_cast<int>(frames.size());
-    const QSize frame = frames.front().size();
-    // A PNG strip is encoded straight from the frames, often views of the
-    // decoded sheet: the strip itself is never assembled.
+    const int count = static_cast<int>(cut.frames.size());
+    const QSize frame = cut.frames.front().size();
     // A name whose extension names no format we write gets a PNG file.
-    const QByteArray format = writable_format(output).value_or("png");
-    const QByteArray file = format == "png" ? encode_png(StripRows(frames), output, encoder_threads)
-                                            : encode_image(SpriteLogic::lay_out_strip(frames), format, output);
-    // The animation and the frame data come from the same frames.
-    const QString animation
-        = options.apng == QLatin1String("-") ? with_suffix(sheet, QStringLiteral("_anim.png")) : options.apng;
-    QByteArray animation_file;
-    if (!animation.isEmpty())
-        animation_file = ApngEncoder(encoder_threads).encode(frames, options.timing);
-    const QString gif_path
-        = options.gif == QLatin1String("-") ? with_suffix(sheet, QStringLiteral("_anim.gif")) : options.gif;
-    QByteArray gif_file;
-    if (!gif_path.isEmpty())
-        gif_file = GifEncoder::encode(frames, options.timing, options.dither);
-    frames.clear(); // the sheet's memory goes before the files are written
-    write_file_atomically(file, output);
-    QString written = output;
-    // After a good strip, a failure names the file that failed.
-    const auto write_also = [&](const QByteArray& bytes, const QString& path) {
-        try {
-            write_file_atomically(bytes, path);
-        } catch (const ConversionError& e) {
-            // Say what did land, so nobody takes the run for a total loss.
-            throw ConversionError(
-                QStringLiteral("%1 (written: %2)").arg(QString::fromUtf8(e.what()), written).toStdString(), e.kind());
-        }
-        written += QStringLiteral(", ") + path;
-    };
-    if (options.json) {
-        const QString data_path = with_suffix(output, QStringLiteral(".json"));
-        const QString image = QFileInfo(data_path).absoluteDir().relativeFilePath(QFileInfo(output).absoluteFilePath());
-        const std::string text = FrameData::of(cut.origin, file_stem(sheet), image, options.timing).json();
-        write_also(QByteArray::fromStdString(text), data_path);
-    }
-    if (!animation.isEmpty())
-        write_also(animation_file, animation);
-    if (!gif_path.isEmpty())
-        write_also(gif_file, gif_path);
+    const ExportSource source{.frames = cut.frames,
+        .origin = cut.origin,
+        .sheet = sheet,
+        .timing = options.timing,
+        .strip_format = writable_format(plan.strip_path()).value_or("png"),
+        .dither = options.dither,
+        .encoder_threads = encoder_threads};
+    const std::vector<QByteArray> files = plan.encode(source);
+    cut.frames.clear(); // the sheet's memory goes before the files are written
+    const QString written = plan.write(files);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5%6")
         .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
             QString::number(frame.height()), written, cut.remark);

@@ -3,10 +3,8 @@
 #include "preview_window.h"
 
 #include "animation_player.h"
-#include "codecs/apng_encoder.h"
-#include "codecs/gif_encoder.h"
 #include "codecs/image_file_writer.h"
-#include "export/frame_data.h"
+#include "export/export_plan.h"
 #include "export/strip_naming.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
@@ -60,31 +58,45 @@ void PreviewWindow::save_as()
         return; // as Save: not while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters_.original_path;
-    const QStringList kinds = {QStringLiteral("PNG strip + JSON (*.png)"), QStringLiteral("Animated PNG (*.png)"),
-        QStringLiteral("GIF (*.gif)")};
+    std::vector<const OutputKind*> kinds;
+    QStringList filters;
+    for (const OutputKind& kind : output_kinds())
+        if (kind.save_as_label) {
+            kinds.push_back(&kind);
+            filters << save_as_filter(kind);
+        }
     const std::optional<std::pair<QString, int>> chosen
-        = dialogs.save_file_as(this, source_folder(source), default_strip_name(source), kinds);
-    if (!chosen)
+        = dialogs.save_file_as(this, source_folder(source), default_strip_name(source), filters);
+    if (!chosen || chosen->second < 0 || static_cast<size_t>(chosen->second) >= kinds.size())
         return;
-    const auto& [path, kind] = *chosen;
+    const QString& path = chosen->first;
+    const OutputKind& kind = *kinds[static_cast<size_t>(chosen->second)];
     // The dialog gives a GIF its extension; one typed otherwise is no GIF's name.
-    if (kind == 2 && QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) != 0) {
-        report_save_failure(path, QStringLiteral("%1: a GIF is saved under a name ending in .gif").arg(path));
+    if (kind.needs_extension && QFileInfo(path).suffix().compare(QLatin1String(kind.extension), Qt::CaseInsensitive)) {
+        report_save_failure(path,
+            QStringLiteral("%1: a %2 is saved under a name ending in .%3")
+                .arg(path, QLatin1String(kind.noun), QLatin1String(kind.extension)));
+        return;
+    }
+    // The file chosen, and those that come with it beside it.
+    std::vector<PlannedOutput> outputs{{kind.id, path}};
+    for (const OutputKind& other : output_kinds())
+        if (other.id != kind.id && other.comes_with == kind.id)
+            outputs.push_back({other.id, default_output_path(other, source, path)});
+    const ExportPlan plan(source, std::move(outputs));
+    if (const QString clash = find_output_clash({plan}); !clash.isEmpty()) {
+        report_save_failure(path, clash);
         return;
     }
     try {
         const WaitCursor busy;
-        if (kind == 0) {
-            write_image_atomically(state_.current_img, path, "png");
-            const QString data_path = with_suffix(path, QStringLiteral(".json"));
-            const FrameData data
-                = FrameData::of(state_.origin, file_stem(source), QFileInfo(path).fileName(), player_->timing());
-            write_file_atomically(QByteArray::fromStdString(data.json()), data_path);
-        } else if (kind == 1) {
-            write_file_atomically(ApngEncoder().encode(player_->state().current_frames, player_->timing()), path);
-        } else {
-            write_file_atomically(GifEncoder::encode(player_->state().current_frames, player_->timing()), path);
-        }
+        plan.refuse_replacing_the_sheet();
+        const FrameList& frames = player_->state().current_frames;
+        if (!frames.empty())
+            plan.check_frame_size(frames.front().size());
+        const ExportSource export_source{
+            .frames = frames, .origin = state_.origin, .sheet = source, .timing = player_->timing()};
+        plan.write(plan.encode(export_source));
     } catch (const std::exception& e) {
         report_save_failure(path, QString::fromUtf8(e.what()));
     }

@@ -520,6 +520,30 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     QVERIFY(!QFile::exists(dir_.filePath("still.png")));
     dialogs.boxes.clear();
 
+    // The command line's checks hold here too: two files of one save on one
+    // name, or a file on the sheet itself, are refused before anything is written.
+    dialogs.save_as_answers = {{dir_.filePath("both.json"), 0}};
+    window->save_as();
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QVERIFY2(dialogs.boxes.front().text.contains(QStringLiteral("the strip and the frame data of")),
+        qPrintable(dialogs.boxes.front().text));
+    QVERIFY(!QFile::exists(dir_.filePath("both.json")));
+    dialogs.boxes.clear();
+    const QString sheet = dir_.filePath("sheet.png");
+    QFile sheet_file(sheet);
+    QVERIFY(sheet_file.open(QIODevice::WriteOnly));
+    const QByteArray sheet_bytes("the sheet");
+    sheet_file.write(sheet_bytes);
+    sheet_file.close();
+    PreviewWindow* on_disk = open(test::sheet_of({Qt::red, Qt::green}, QSize(4, 4), sheet));
+    dialogs.save_as_answers = {{sheet, 1}};
+    on_disk->save_as();
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QVERIFY(dialogs.boxes.front().text.endsWith(QStringLiteral("refusing to overwrite the sheet itself")));
+    QVERIFY(sheet_file.open(QIODevice::ReadOnly));
+    QCOMPARE(sheet_file.readAll(), sheet_bytes);
+    dialogs.boxes.clear();
+
     // Cancelled: nothing written.
     const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
     window->save_as();

@@ -1,0 +1,84 @@
+// The table of output kinds: names, filters, checks and writers.
+
+#include "output_kind.h"
+
+#include "codecs/apng_encoder.h"
+#include "codecs/gif_encoder.h"
+#include "codecs/image_file_writer.h"
+#include "conversion/sprite_logic.h"
+#include "frame_data.h"
+#include "image/core_errors.h"
+#include "image/strip_rows.h"
+#include "strip_naming.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace sprite {
+namespace {
+
+QByteArray encode_strip(const ExportSource& source, const QString& path, const QString&)
+{
+    // A PNG strip is encoded straight from the frames, often views of the
+    // decoded sheet: the strip itself is never assembled.
+    if (source.strip_format == "png")
+        return encode_png(StripRows(source.frames), path, source.encoder_threads);
+    return encode_image(SpriteLogic::lay_out_strip(source.frames), source.strip_format, path);
+}
+
+QByteArray encode_frame_data(const ExportSource& source, const QString& path, const QString& strip_path)
+{
+    const QString image = QFileInfo(path).absoluteDir().relativeFilePath(QFileInfo(strip_path).absoluteFilePath());
+    return QByteArray::fromStdString(
+        FrameData::of(source.origin, file_stem(source.sheet), image, source.timing).json());
+}
+
+QByteArray encode_apng(const ExportSource& source, const QString&, const QString&)
+{
+    return ApngEncoder(source.encoder_threads).encode(source.frames, source.timing);
+}
+
+QByteArray encode_gif(const ExportSource& source, const QString&, const QString&)
+{
+    return GifEncoder::encode(source.frames, source.timing, source.dither);
+}
+
+} // namespace
+
+const std::vector<OutputKind>& output_kinds()
+{
+    static const std::vector<OutputKind> kinds{
+        {OutputId::strip, "strip", "PNG strip + JSON", "png", false, "_strip.png", OutputId::strip, nullptr,
+            encode_strip},
+        {OutputId::frame_data, "frame data", nullptr, "json", false, ".json", OutputId::strip, nullptr,
+            encode_frame_data},
+        {OutputId::animated_png, "animated PNG", "Animated PNG", "png", false, "_anim.png", OutputId::animated_png,
+            nullptr, encode_apng},
+        {OutputId::gif, "GIF", "GIF", "gif", true, "_anim.gif", OutputId::gif, GifEncoder::check_frame_size,
+            encode_gif},
+    };
+    return kinds;
+}
+
+const OutputKind& output_kind(OutputId id)
+{
+    for (const OutputKind& kind : output_kinds())
+        if (kind.id == id)
+            return kind;
+    throw std::logic_error("an output kind missing from the table");
+}
+
+QString save_as_filter(const OutputKind& kind)
+{
+    return QStringLiteral("%1 (*.%2)").arg(QLatin1String(kind.save_as_label), QLatin1String(kind.extension));
+}
+
+QString default_output_path(const OutputKind& kind, const QString& sheet, const QString& with_path)
+{
+    const QString suffix = QLatin1String(kind.default_suffix);
+    if (kind.comes_with != kind.id)
+        return with_suffix(with_path, suffix);
+    return with_suffix(sheet, suffix);
+}
+
+} // namespace sprite
