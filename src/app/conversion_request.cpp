@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
 #include "platform/wait_cursor.h"
+#include "ui_kit/error_texts.h"
 
 #include <QFileInfo>
 
@@ -42,7 +43,7 @@ ConversionRequest::ConversionRequest(MainInputs inputs, Dialogs& dialogs, QWidge
     : inputs_(std::move(inputs)), dialogs_(dialogs), parent_(parent), open_preview_(std::move(open_preview))
 { }
 
-int ConversionRequest::read_integer(const QString& text)
+std::optional<int> ConversionRequest::read_integer(const QString& text)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
@@ -51,8 +52,15 @@ int ConversionRequest::read_integer(const QString& text)
         return static_cast<int>(whole);
     const double number = trimmed.toDouble(&ok);
     if (!ok || !std::isfinite(number) || std::abs(number) >= 2147483648.0)
-        throw IntegerReadError(QStringLiteral("expected an integer but got \"%1\"").arg(text).toStdString());
+        return std::nullopt;
     return static_cast<int>(std::trunc(number));
+}
+
+int ConversionRequest::entry_integer(const QString& text)
+{
+    if (const std::optional<int> value = read_integer(text))
+        return *value;
+    throw IntegerReadError(QStringLiteral("expected an integer but got \"%1\"").arg(text).toStdString());
 }
 
 QString ConversionRequest::system_error_text(const QString& description)
@@ -74,14 +82,14 @@ std::optional<ConversionParameters> ConversionRequest::read_parameters()
     }
     std::optional<ConversionParameters> parameters;
     reporting_failures([&] {
-        const int rows = read_integer(inputs_.rows_var);
-        const int cols = read_integer(inputs_.cols_var);
+        const int rows = entry_integer(inputs_.rows_var);
+        const int cols = entry_integer(inputs_.cols_var);
         if (rows <= 0 || cols <= 0)
             throw InputError(ErrorKind::grid_not_positive);
         std::optional<QSize> resize_target;
         if (inputs_.enable_resize) {
-            const int w = read_integer(inputs_.resize_w);
-            const int h = read_integer(inputs_.resize_h);
+            const int w = entry_integer(inputs_.resize_w);
+            const int h = entry_integer(inputs_.resize_h);
             if (w <= 0 || h <= 0)
                 throw InputError(ErrorKind::resize_not_positive);
             resize_target = QSize(w, h);
@@ -128,7 +136,7 @@ void ConversionRequest::reporting_failures(const std::function<void()>& step)
     try {
         step();
     } catch (const InputError& e) {
-        dialogs_.show_error(parent_, QStringLiteral("入力エラー"), QString::fromUtf8(e.what()));
+        dialogs_.show_error(parent_, QStringLiteral("入力エラー"), input_error_text(e.kind()));
     } catch (const std::exception& e) {
         report_unexpected(type_name(typeid(e)), QString::fromUtf8(e.what()));
     } catch (...) {

@@ -56,9 +56,11 @@ public:
     void run(const SheetConverter& convert = convert_sheet);
 
     // A whole number at its value; a fraction is cut toward zero ("2.9" -> 2,
-    // "-0.7" -> 0); blanks around it are allowed. Anything else throws
-    // IntegerReadError quoting the text.
-    static int read_integer(const QString& text);
+    // "-0.7" -> 0); blanks around it are allowed. Anything else is none.
+    static std::optional<int> read_integer(const QString& text);
+    // read_integer for a conversion: anything else throws IntegerReadError
+    // quoting the text, which the request reports as unexpected.
+    static int entry_integer(const QString& text);
 
     // The four lines of the system error box.
     static QString system_error_text(const QString& description);

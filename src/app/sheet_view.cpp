@@ -112,14 +112,11 @@ std::optional<GridCount> SheetView::usable_grid() const
 {
     if (!peek_)
         return std::nullopt;
-    try {
-        const GridCount grid{ConversionRequest::read_integer(rows_text_), ConversionRequest::read_integer(cols_text_)};
-        if (grid.rows < 1 || grid.cols < 1 || grid.rows > peek_->size.height() || grid.cols > peek_->size.width())
-            return std::nullopt;
-        return grid;
-    } catch (const IntegerReadError&) {
+    const std::optional<int> rows = ConversionRequest::read_integer(rows_text_);
+    const std::optional<int> cols = ConversionRequest::read_integer(cols_text_);
+    if (!rows || !cols || *rows < 1 || *cols < 1 || *rows > peek_->size.height() || *cols > peek_->size.width())
         return std::nullopt;
-    }
+    return GridCount{*rows, *cols};
 }
 
 void SheetView::update_caption()
@@ -146,12 +143,8 @@ void SheetView::update_caption()
     } else {
         // Why no lines are drawn, in a word.
         const auto reads = [](const QString& t, int most) {
-            try {
-                const int n = ConversionRequest::read_integer(t);
-                return n >= 1 && n <= most;
-            } catch (const IntegerReadError&) {
-                return false;
-            }
+            const std::optional<int> n = ConversionRequest::read_integer(t);
+            return n && *n >= 1 && *n <= most;
         };
         text = !reads(rows_text_, peek_->size.height()) ? QStringLiteral("rows?") : QStringLiteral("columns?");
     }

@@ -180,7 +180,7 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::strip_too_large:
             text = QString::fromStdString(input->detail());
             break;
-        case ErrorKind::other: // the interface's own words
+        case ErrorKind::other: // the core's own words
         case ErrorKind::not_found:
         case ErrorKind::is_folder:
         case ErrorKind::not_readable:

@@ -5,8 +5,9 @@
 
 namespace sprite {
 
-// What went wrong, for callers that word failures their own way (the command
-// line in English); the GUI shows the messages as they are.
+// What went wrong. The core says no more than the kind and its figures; each
+// front end words it in its own language (the windows in Japanese, the
+// command line in English).
 enum class ErrorKind {
     other,
     grid_not_positive, // rows or columns below 1
@@ -24,12 +25,11 @@ enum class ErrorKind {
     write_failed,
 };
 
-// A failure the user can fix; its message, in the user interface's words, is
-// shown to them unchanged.
+// A failure the user can fix, of one kind, with its figures.
 class InputError : public std::runtime_error {
 public:
-    // The message is the interface's own text for `kind`; `detail` (English,
-    // with figures) is for callers that word the failure themselves.
+    // `detail` (English, with figures) is also what(); without one, what()
+    // names no more than an input error.
     explicit InputError(ErrorKind kind, std::string detail = {});
     ErrorKind kind() const { return kind_; }
     const std::string& detail() const { return detail_; }
@@ -38,9 +38,6 @@ private:
     ErrorKind kind_;
     std::string detail_;
 };
-
-// The user interface's text for an input error, each defined once here.
-const char* input_error_text(ErrorKind kind);
 
 // Any other failure of the core (unreadable file, allocation refused).
 // The description names what went wrong, with the path where there is one.

@@ -14,6 +14,7 @@
 #include "strip_facts.h"
 #include "transparency_controls.h"
 #include "ui_kit/app_fonts.h"
+#include "ui_kit/error_texts.h"
 #include "ui_kit/widget_builders.h"
 
 #include <QCloseEvent>
@@ -291,7 +292,7 @@ void PreviewWindow::show_update_failure(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
+        reason = failure_text(e);
     } catch (...) { }
     host_.dialogs().show_error(this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + reason);
 }

@@ -10,6 +10,7 @@
 #include "platform/error_log.h"
 #include "platform/wait_cursor.h"
 #include "preview_host.h"
+#include "ui_kit/error_texts.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -39,7 +40,7 @@ void PreviewWindow::save()
         const WaitCursor busy;
         write_image_atomically(state_.current_img, path, *format);
     } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
+        fail(failure_text(e));
         return;
     }
     QWidget* const owner = parentWidget();
@@ -98,7 +99,7 @@ void PreviewWindow::save_as()
             .frames = frames, .origin = state_.origin, .sheet = source, .timing = player_->timing()};
         plan.write(plan.encode(export_source));
     } catch (const std::exception& e) {
-        report_save_failure(path, QString::fromUtf8(e.what()));
+        report_save_failure(path, failure_text(e));
     }
 }
 

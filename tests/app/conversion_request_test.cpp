@@ -243,10 +243,11 @@ void ConversionRequestTest::read_integer()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
+    QCOMPARE(ConversionRequest::read_integer(text), ok ? std::optional(value) : std::nullopt);
+    // A conversion reports the text it could not read.
     try {
-        const int read = ConversionRequest::read_integer(text);
-        QVERIFY2(ok, qPrintable(QStringLiteral("read %1 from \"%2\"").arg(read).arg(text)));
-        QCOMPARE(read, value);
+        QCOMPARE(ConversionRequest::entry_integer(text), value);
+        QVERIFY(ok);
     } catch (const IntegerReadError& e) {
         QVERIFY2(!ok, e.what());
         QVERIFY(QString::fromUtf8(e.what()).contains(u'"' + text + u'"'));

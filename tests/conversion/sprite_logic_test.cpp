@@ -352,7 +352,7 @@ TEST(ProcessImage, ASheetLargerThanDeclaredIsRefusedAfterDecoding)
     EXPECT_EQ(SpriteLogic::process_image(file.fileName(), 1, 1).strip_img.size(), QSize(4000, 64));
 }
 
-TEST(ProcessImage, InputErrorsCarryTheUsersMessage)
+TEST(ProcessImage, InputErrorsCarryTheirKind)
 {
     SheetFolder folder;
     const QString path = folder.write("sheet.png", filled({8, 8}, Qt::red));
@@ -360,21 +360,21 @@ TEST(ProcessImage, InputErrorsCarryTheUsersMessage)
         int rows;
         int cols;
         std::optional<QSize> resize;
-        const char* message;
+        ErrorKind kind;
     };
     const Case cases[] = {
-        {0, 4, {}, "行数と列数は1以上の整数である必要があります。"},
-        {4, -1, {}, "行数と列数は1以上の整数である必要があります。"},
-        {9, 1, {}, "行数・列数が画像のサイズを超えています。"},
-        {1, 9, {}, "行数・列数が画像のサイズを超えています。"},
-        {2, 2, QSize(0, 5), "リサイズサイズは1以上の整数である必要があります。"},
+        {0, 4, {}, ErrorKind::grid_not_positive},
+        {4, -1, {}, ErrorKind::grid_not_positive},
+        {9, 1, {}, ErrorKind::grid_finer_than_sheet},
+        {1, 9, {}, ErrorKind::grid_finer_than_sheet},
+        {2, 2, QSize(0, 5), ErrorKind::resize_not_positive},
     };
     for (const Case& c : cases) {
         try {
             SpriteLogic::process_image(path, c.rows, c.cols, {.resize_target = c.resize});
             ADD_FAILURE() << "no error for " << c.rows << " x " << c.cols;
         } catch (const InputError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.kind(), c.kind) << c.rows << " x " << c.cols;
         }
     }
 }
