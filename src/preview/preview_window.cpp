@@ -77,9 +77,23 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
 
 PreviewWindow::~PreviewWindow()
 {
-    delete job_; // told to stop; its end is not delivered
+    let_job_go();
     delete measure_job_;
     SheetBudget::instance().release(this);
+}
+
+void PreviewWindow::let_job_go()
+{
+    if (!job_)
+        return;
+    // The job may share the sheet: it stays counted until the job's thread
+    // returns, since only then is its memory given back.
+    if (state_.origin.has_sheet()) {
+        auto holder = std::make_shared<char>();
+        SheetBudget::instance().hold(holder.get(), state_.origin.sheet().sizeInBytes(), [] { });
+        job_->on_work_ended([holder] { SheetBudget::instance().release(holder.get()); });
+    }
+    delete job_; // told to stop; its end is not delivered
 }
 
 void PreviewWindow::keep_sheet()
@@ -326,7 +340,7 @@ void PreviewWindow::on_preview_closing()
     if (closed_)
         return;
     closed_ = true;
-    delete job_;
+    let_job_go();
     host_.record_preview_geometry(*this);
     hide();
     deleteLater();

@@ -80,6 +80,8 @@ protected:
 
 private:
     void create_widgets();
+    // Stops the running conversion without waiting for it.
+    void let_job_go();
     // Puts the decoded sheet under the program's budget, or back under it.
     void keep_sheet();
     // The eyedropper samples the sheet: one the budget let go is read again,

@@ -614,15 +614,20 @@ void TransparencyControlsTest::closing_the_window_mid_conversion_is_safe()
     QVERIFY(window_->converting());
     runs.held = false;
     QTRY_COMPARE(runs.stopped.load(), 1);
-    // Closing does not wait either; the job stops on its own.
+    // Closing does not wait either; the job stops on its own, and the sheet
+    // it may share stays counted until it has.
+    const qint64 held_open = SheetBudget::instance().held();
+    QVERIFY(held_open > 0);
     runs.held = true;
     QVERIFY(window_->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window_.isNull());
     QCOMPARE(runs.stopped.load(), 1);
+    QCOMPARE(SheetBudget::instance().held(), held_open);
     runs.held = false;
     JobThreads::wait_for_all();
     QCOMPARE(runs.stopped.load(), 2);
+    QTRY_COMPARE(SheetBudget::instance().held(), qint64{0});
     QTest::qWait(50); // nothing left to arrive
     QVERIFY(host_->fake_dialogs.boxes.empty());
 }
