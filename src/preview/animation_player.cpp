@@ -6,6 +6,7 @@
 
 #include "checkerboard.h"
 #include "key_coverage.h"
+#include "strip_document.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 #include "value_slider.h"
@@ -47,10 +48,10 @@ QPushButton* zoom_button(const QString& text, const char* name)
 
 } // namespace
 
-AnimationPlayer::AnimationPlayer(QWidget& window, FrameList frames, std::function<bool()> window_exists)
-    : window_(window), window_exists_(std::move(window_exists)), timer_(new QTimer(&window))
+AnimationPlayer::AnimationPlayer(QWidget& window, StripDocument& document, std::function<bool()> window_exists)
+    : window_(window), document_(document), window_exists_(std::move(window_exists)), timer_(new QTimer(&window))
 {
-    state_.current_frames = std::move(frames);
+    state_.current_frames = document.frames();
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, &window_, [this] { animate_loop(); });
@@ -68,7 +69,7 @@ QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
     QObject::connect(btn_play, &QPushButton::clicked, &window_, [this] { restart_anim(); });
     pack(row1, btn_play, 5, 5);
     chk_loop_ = check_box(QStringLiteral("Loop"), "chk_loop");
-    chk_loop_->setChecked(true);
+    chk_loop_->setChecked(document_.timing().loop());
     pack(row1, chk_loop_, 10, 10);
     pack(row1, text_label(QStringLiteral("Speed (FPS):"), FONT_MAIN()), 20, 5);
     sld_fps_ = new ValueSlider;
@@ -77,9 +78,15 @@ QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
     sld_fps_->setRange(FrameTiming::kMinFps, FrameTiming::kMaxFps);
     sld_fps_->setSingleStep(1);
     sld_fps_->setPageStep(1);
-    sld_fps_->setValue(FrameTiming::kDefaultFps);
+    sld_fps_->setValue(document_.timing().fps());
     sld_fps_->setFixedWidth(150);
-    QObject::connect(sld_fps_, &QSlider::valueChanged, &window_, [this] { ticks_ = 0; });
+    // The controls set the document's timing; the ticks and the exports read it there.
+    const auto set_timing = [this] { document_.set_timing(FrameTiming(sld_fps_->value(), chk_loop_->isChecked())); };
+    QObject::connect(sld_fps_, &QSlider::valueChanged, &window_, [this, set_timing] {
+        ticks_ = 0;
+        set_timing();
+    });
+    QObject::connect(chk_loop_, &QCheckBox::toggled, &window_, set_timing);
     pack(row1, sld_fps_);
     row1->addStretch();
     if (extra)
@@ -167,12 +174,12 @@ void AnimationPlayer::set_frames(FrameList frames)
 
 bool AnimationPlayer::loops() const
 {
-    return chk_loop_->isChecked();
+    return document_.timing().loop();
 }
 
 FrameTiming AnimationPlayer::timing() const
 {
-    return FrameTiming(sld_fps_->value(), loops());
+    return document_.timing();
 }
 
 int AnimationPlayer::frame_count() const

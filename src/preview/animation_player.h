@@ -24,6 +24,7 @@ class QWidget;
 namespace sprite {
 
 class AnimationDisplay;
+class StripDocument;
 
 // What the player plays and where it stands; only AnimationPlayer writes it.
 // Loop and FPS are its controls' values, read when needed.
@@ -47,7 +48,8 @@ class AnimationPlayer : public QObject {
 public:
     // `window_exists` is false once the window's close action has run; the
     // timer is the window's child, so no tick comes after its destruction.
-    AnimationPlayer(QWidget& window, FrameList frames, std::function<bool()> window_exists);
+    // The frames and the timing come from `document`.
+    AnimationPlayer(QWidget& window, StripDocument& document, std::function<bool()> window_exists);
 
     // The "Animation Controls" group, and the room that holds the animation
     // display (lbl_anim) centred and takes the window's spare height; the
@@ -98,7 +100,7 @@ public:
 
     const PlayerState& state() const { return state_; }
     bool loops() const;
-    // The slider's speed and the Loop box, as the exports take them.
+    // The document's timing, which the slider and the Loop box set.
     FrameTiming timing() const;
 
     // The part of a zoomed frame of `zoomed` pixels that the display shows.
@@ -112,6 +114,7 @@ private:
     QSize zoomed_size(int idx) const;
 
     QWidget& window_;
+    StripDocument& document_;
     PlayerState state_;
     std::function<bool()> window_exists_;
     QTimer* const timer_;

@@ -9,8 +9,8 @@
 #include "platform/dialogs.h"
 #include "platform/window_geometry.h"
 #include "preview_host.h"
-#include "sheet_budget.h"
 #include "strip_display.h"
+#include "strip_document.h"
 #include "strip_facts.h"
 #include "transparency_controls.h"
 #include "ui_kit/app_fonts.h"
@@ -34,22 +34,19 @@ const QString kDefaultGeometry = QStringLiteral("1000x900");
 } // namespace
 
 PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet sheet)
-    : QWidget(owner, Qt::Window), host_(host), parameters_(std::move(sheet.parameters))
+    : QWidget(owner, Qt::Window), host_(host)
 {
     setWindowTitle(QStringLiteral("Preview - %1 Frames").arg(sheet.result.count));
     if (!apply_geometry_text(*this, host_.preview_geometry()))
         apply_geometry_text(*this, kDefaultGeometry);
-    state_.current_img = std::move(sheet.result.strip_img);
-    state_.origin = std::move(sheet.result.origin);
-    state_.sheet_stamp = sheet.result.source_stamp;
-    keep_sheet();
+    document_ = new StripDocument(std::move(sheet),
+        {.trim_padding = [&host] { return host.trim_padding(); }, .converter = [&host] { return host.converter(); }},
+        this);
     // The player's timer dies with the window; a tick between the close
     // action and the window's destruction finds it closed.
-    player_ = std::make_unique<AnimationPlayer>(*this, std::move(sheet.result.frames), [this] { return !closed_; });
+    player_ = std::make_unique<AnimationPlayer>(*this, *document_, [this] { return !closed_; });
     lbl_img = new StripDisplay(this);
-    transparency_ = new TransparencyControls(host_, this);
-    connect(transparency_, &TransparencyControls::settings_changed, this,
-        [this](const TransparencySettings& settings) { update_preview_image(settings); });
+    transparency_ = new TransparencyControls(host_, *document_, this);
     // Over Darkness or Brightness: how many pixels the mode would clear wholly.
     connect(transparency_, &TransparencyControls::mode_hovered, this, [this](TransparencyMode mode) {
         if (!coverage_ || (mode != TransparencyMode::darkness && mode != TransparencyMode::brightness))
@@ -62,12 +59,19 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
         // Widgets with a cursor of their own (the hand on buttons) keep it.
         if (on) {
             setCursor(Qt::CrossCursor);
-            bring_back_sheet();
+            document_->bring_back_sheet();
         } else {
             unsetCursor();
             show_key_coverage(std::nullopt);
         }
     });
+    connect(document_, &StripDocument::resultChanged, this, [this] { show_result(); });
+    connect(document_, &StripDocument::busyChanged, this, [this](bool busy) {
+        progress_->follow(busy ? document_->job() : nullptr);
+        // Saved is what is shown: not until the new strip is.
+        btn_save->setEnabled(!busy);
+    });
+    connect(document_, &StripDocument::conversionFailed, this, &PreviewWindow::show_update_failure);
     create_widgets();
     host_.apply_theme(*this);
     // A new window's first Space plays or pauses.
@@ -77,43 +81,22 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
 
 PreviewWindow::~PreviewWindow()
 {
-    let_job_go();
     delete measure_job_;
-    SheetBudget::instance().release(this);
 }
 
-void PreviewWindow::let_job_go()
+const PreviewState& PreviewWindow::state() const
 {
-    if (!job_)
-        return;
-    // The job may share the sheet: it stays counted until the job's thread
-    // returns, since only then is its memory given back.
-    if (state_.origin.has_sheet()) {
-        auto holder = std::make_shared<char>();
-        SheetBudget::instance().hold(holder.get(), state_.origin.sheet().sizeInBytes(), [] { });
-        job_->on_work_ended([holder] { SheetBudget::instance().release(holder.get()); });
-    }
-    delete job_; // told to stop; its end is not delivered
+    return document_->state();
 }
 
-void PreviewWindow::keep_sheet()
+const ConversionParameters& PreviewWindow::parameters() const
 {
-    const QImage& sheet = state_.origin.sheet();
-    if (sheet.isNull())
-        return;
-    SheetBudget::instance().hold(this, sheet.sizeInBytes(), [this] { state_.origin.release_sheet(); });
+    return document_->parameters();
 }
 
-void PreviewWindow::bring_back_sheet()
+bool PreviewWindow::converting() const
 {
-    if (state_.origin.has_sheet()) {
-        SheetBudget::instance().touch(this);
-        return;
-    }
-    // A conversion from the file brings the sheet back with a strip made
-    // from it, so that what is sampled is what is shown.
-    if (!converting())
-        update_preview_image(transparency_->effective_settings());
+    return document_->busy();
 }
 
 void PreviewWindow::create_widgets()
@@ -187,12 +170,12 @@ void PreviewWindow::create_widgets()
 void PreviewWindow::refresh_strip_display()
 {
     show_info();
-    lbl_img->show_strip(state_.current_img);
+    lbl_img->show_strip(state().current_img);
 }
 
 void PreviewWindow::show_info(std::optional<qint64> would_clear)
 {
-    const QImage& strip = state_.current_img;
+    const QImage& strip = state().current_img;
     QString text = QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height());
     if (would_clear && coverage_ && coverage_->pixels() > 0) {
         const double share = 100.0 * double(*would_clear) / double(coverage_->pixels());
@@ -206,65 +189,23 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear)
 
 void PreviewWindow::show_key_coverage(std::optional<Rgb> key)
 {
-    if (!key || !transparency_->state().is_eyedropper || !state_.origin.has_sheet()) {
+    const StripOrigin& origin = state().origin;
+    if (!key || !transparency_->state().is_eyedropper || !origin.has_sheet()) {
         show_info();
         lbl_img->set_tint(QImage());
         player_->set_tint({});
         return;
     }
     show_info(coverage_ ? std::optional(coverage_->keyed_by(*key)) : std::nullopt);
-    lbl_img->set_tint(KeyCoverage::tint(state_.origin, state_.current_img.size(), lbl_img->shown_size(), *key));
-    player_->set_tint(
-        [origin = state_.origin, key = *key](QPoint strip_pixel) { return origin.sheet_colour(strip_pixel) == key; });
+    lbl_img->set_tint(KeyCoverage::tint(origin, state().current_img.size(), lbl_img->shown_size(), *key));
+    player_->set_tint([origin, key = *key](QPoint strip_pixel) { return origin.sheet_colour(strip_pixel) == key; });
 }
 
-void PreviewWindow::update_preview_image(const TransparencySettings& settings)
-{
-    delete job_; // the newest settings win; the older job stops at its next frame
-    const ProcessOptions options{.transparency_settings = settings,
-        .trim_padding = host_.trim_padding(),
-        .resize_target = parameters_.resize_target};
-    // The sheet decoded before serves while its file is as it was then; a
-    // file changed on disk is read again.
-    const std::optional<FileStamp> now = FileStamp::of(parameters_.original_path);
-    QImage sheet;
-    if (state_.origin.has_sheet() && now && now == state_.sheet_stamp) {
-        sheet = state_.origin.sheet();
-        SheetBudget::instance().touch(this);
-    }
-    const bool from_memory = !sheet.isNull();
-    job_ = new ConversionJob(
-        this,
-        [convert = host_.converter(), parameters = parameters_, options, sheet = std::move(sheet)](
-            JobMonitor& monitor) { return convert(parameters, options, sheet, monitor); },
-        [this, from_memory, now](JobOutcome outcome) {
-            job_ = nullptr;
-            progress_->follow(nullptr);
-            btn_save->setEnabled(true);
-            if (outcome.cancelled)
-                return;
-            if (outcome.failure) {
-                show_update_failure(outcome.failure);
-                return;
-            }
-            if (from_memory)
-                outcome.result->source_stamp = now;
-            show_result(std::move(*outcome.result));
-        });
-    progress_->follow(job_);
-    // Saved is what is shown: not until the new strip is.
-    btn_save->setEnabled(false);
-}
-
-void PreviewWindow::show_result(ProcessResult result)
+void PreviewWindow::show_result()
 {
     // The player takes the frames before anything is drawn, so the
     // animation never plays frames of another result than the display's.
-    state_.current_img = std::move(result.strip_img);
-    state_.origin = std::move(result.origin);
-    state_.sheet_stamp = result.source_stamp;
-    keep_sheet();
-    player_->set_frames(std::move(result.frames));
+    player_->set_frames(document_->frames());
     refresh_strip_display();
     measure_boxes();
 }
@@ -277,14 +218,14 @@ void PreviewWindow::measure_boxes()
     coverage_.reset();
     measure_job_ = new BackgroundJob<StripFacts>(
         this,
-        [frames = player_->state().current_frames, origin = state_.origin, strip = state_.current_img.size()](
+        [frames = document_->frames(), origin = state().origin, strip = state().current_img.size()](
             JobMonitor& monitor) { return StripFacts::of(frames, origin, strip, &monitor); },
         [this](Outcome<StripFacts> outcome) {
             if (!outcome.result)
                 return;
             boxes_ = std::move(outcome.result->boxes);
             coverage_ = std::move(outcome.result->coverage);
-            lbl_jitter->setText(StripFacts::jitter_line(*boxes_, state_.origin.trimmed()));
+            lbl_jitter->setText(StripFacts::jitter_line(*boxes_, state().origin.trimmed()));
             player_->set_frame_boxes(boxes_->boxes);
             update_strip_marks();
         });
@@ -317,19 +258,22 @@ void PreviewWindow::on_strip_click(QPoint strip_pixel)
         return;
     // The budget may have let the sheet go since the eyedropper went on:
     // this click brings it back (or waits for the conversion that does).
-    if (!state_.origin.has_sheet()) {
-        bring_back_sheet();
+    if (!state().origin.has_sheet()) {
+        document_->bring_back_sheet();
         return;
     }
-    if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel))
-        transparency_->pick_colour(*colour);
+    // A pick ends the eyedropper; off the frames it stays on.
+    if (state().origin.sheet_colour(strip_pixel)) {
+        transparency_->toggle_eyedropper();
+        document_->pick_key(strip_pixel);
+    }
 }
 
 void PreviewWindow::on_strip_motion(QPoint strip_pixel)
 {
-    if (!transparency_->state().is_eyedropper || !state_.origin.has_sheet())
+    if (!transparency_->state().is_eyedropper || !state().origin.has_sheet())
         return;
-    if (const std::optional<Rgb> colour = state_.origin.sheet_colour(strip_pixel)) {
+    if (const std::optional<Rgb> colour = state().origin.sheet_colour(strip_pixel)) {
         transparency_->show_hovered_colour(*colour);
         show_key_coverage(*colour);
     }
@@ -340,7 +284,7 @@ void PreviewWindow::on_preview_closing()
     if (closed_)
         return;
     closed_ = true;
-    let_job_go();
+    document_->stop();
     host_.record_preview_geometry(*this);
     hide();
     deleteLater();

@@ -18,23 +18,20 @@ class QPushButton;
 
 namespace sprite {
 
-template <typename Result> class BackgroundJob;
-struct ProcessResult;
-using ConversionJob = BackgroundJob<ProcessResult>;
-
 class AnimationPlayer;
 class JobProgressBar;
 class MonitoredJob;
 class TransparencyControls;
 class PreviewHost;
 class StripDisplay;
+class StripDocument;
 
 // A window of its own per conversion, owned by the main window: the strip
 // over a checkerboard with its size, the transparency controls, the
 // animation player and Save. Several live side by side, sharing nothing.
-// The window owns the conversion: its parts report what the user did, and it
-// converts again and hands the new strip to the display and the frames to
-// the player.
+// The window is a view of its StripDocument, which owns the conversion and
+// all it depends on; the window lays out the parts, hands the document's
+// result to the display and the player, and shows failures and progress.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 
@@ -45,13 +42,7 @@ public:
 
     // Redraws the info line and the strip display from current_img.
     void refresh_strip_display();
-    // Converts again, in the background, with `settings`, the captured
-    // parameters and the main window's trim flag as it reads now: from the
-    // sheet decoded before while its file is unchanged on disk, else from
-    // the file. A newer call replaces a running one. A failure is shown and
-    // keeps the last good result.
-    void update_preview_image(const TransparencySettings& settings);
-    bool converting() const { return !job_.isNull(); }
+    bool converting() const;
     // The eyedropper on a strip pixel: the colour is taken from the sheet,
     // before any transparency, trim or resize changed it, as that is what
     // the key is compared with.
@@ -68,8 +59,10 @@ public:
     // window. Runs once; closing the owner destroys the window without it.
     void on_preview_closing();
 
-    const PreviewState& state() const { return state_; }
-    const ConversionParameters& parameters() const { return parameters_; }
+    // The document this window shows: its conversion, transparency, timing and result.
+    StripDocument& document() { return *document_; }
+    const PreviewState& state() const;
+    const ConversionParameters& parameters() const;
     AnimationPlayer& player() { return *player_; }
     TransparencyControls& transparency() { return *transparency_; }
     const StripDisplay& strip_display() const { return *lbl_img; }
@@ -80,14 +73,8 @@ protected:
 
 private:
     void create_widgets();
-    // Stops the running conversion without waiting for it.
-    void let_job_go();
-    // Puts the decoded sheet under the program's budget, or back under it.
-    void keep_sheet();
-    // The eyedropper samples the sheet: one the budget let go is read again,
-    // in the background.
-    void bring_back_sheet();
-    void show_result(ProcessResult result);
+    // A new result from the document: the frames to the player, then the display.
+    void show_result();
     void show_update_failure(const std::exception_ptr& failure);
     // Measures the frames' own boxes in the background, then shows how far
     // they move and outlines them while "Show boxes" is ticked.
@@ -100,15 +87,13 @@ private:
     void show_key_coverage(std::optional<Rgb> key);
 
     PreviewHost& host_;
-    const ConversionParameters parameters_;
-    PreviewState state_;
+    StripDocument* document_ = nullptr;
     std::unique_ptr<AnimationPlayer> player_;
     TransparencyControls* transparency_ = nullptr;
     QLabel* lbl_info = nullptr;
     StripDisplay* lbl_img = nullptr;
     QPushButton* btn_save = nullptr;
     JobProgressBar* progress_ = nullptr;
-    QPointer<ConversionJob> job_;
     QLabel* lbl_jitter = nullptr;
     QPointer<MonitoredJob> measure_job_;
     std::optional<FrameBoxes> boxes_;

@@ -22,7 +22,7 @@ void PreviewWindow::save()
     if (!btn_save->isEnabled())
         return; // the shortcut, while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
-    const QString& source = parameters_.original_path;
+    const QString& source = parameters().original_path;
     const QString path = dialogs.save_file(
         this, source_folder(source), default_strip_name(source), QStringLiteral("png"), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
@@ -38,7 +38,7 @@ void PreviewWindow::save()
     }
     try {
         const WaitCursor busy;
-        write_image_atomically(state_.current_img, path, *format);
+        write_image_atomically(state().current_img, path, *format);
     } catch (const std::exception& e) {
         fail(failure_text(e));
         return;
@@ -58,7 +58,7 @@ void PreviewWindow::save_as()
     if (!btn_save->isEnabled())
         return; // as Save: not while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
-    const QString& source = parameters_.original_path;
+    const QString& source = parameters().original_path;
     std::vector<const OutputKind*> kinds;
     QStringList filters;
     for (const OutputKind& kind : output_kinds())
@@ -92,11 +92,11 @@ void PreviewWindow::save_as()
     try {
         const WaitCursor busy;
         plan.refuse_replacing_the_sheet();
-        const FrameList& frames = player_->state().current_frames;
+        const FrameList& frames = document_->frames();
         if (!frames.empty())
             plan.check_frame_size(frames.front().size());
         const ExportSource export_source{
-            .frames = frames, .origin = state_.origin, .sheet = source, .timing = player_->timing()};
+            .frames = frames, .origin = state().origin, .sheet = source, .timing = document_->timing()};
         plan.write(plan.encode(export_source));
     } catch (const std::exception& e) {
         report_save_failure(path, failure_text(e));

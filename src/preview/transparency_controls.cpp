@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "preview_host.h"
+#include "strip_document.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 
@@ -47,7 +48,17 @@ QColor to_colour(Rgb rgb)
 
 } // namespace
 
-TransparencyControls::TransparencyControls(PreviewHost& host, QObject* parent) : QObject(parent), host_(host) { }
+TransparencyControls::TransparencyControls(PreviewHost& host, StripDocument& document, QObject* parent)
+    : QObject(parent), host_(host), document_(document)
+{
+    connect(&document_, &StripDocument::transparencyChanged, this, [this] { show_choice(); });
+}
+
+TransparencyState TransparencyControls::state() const
+{
+    const TransparencyChoice& choice = document_.transparency();
+    return {choice.trans_mode, choice.trans_color, choice.color_selected, is_eyedropper};
+}
 
 void TransparencyControls::create_widgets(QGroupBox& trans_frame)
 {
@@ -61,16 +72,13 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
         auto* radio = new QRadioButton(QString::fromUtf8(mode.label));
         radio->setObjectName(QStringLiteral("rb_") + QLatin1String(mode.name));
         radio->setFont(toolkit_font());
-        radio->setChecked(state_.trans_mode == mode.mode);
+        radio->setChecked(document_.transparency().trans_mode == mode.mode);
         modes_->addButton(radio, id);
         radio->installEventFilter(this); // hovers tell what the mode would remove
         pack(line, radio, mode.padding, mode.padding);
     }
     // Every click counts, also on the mode already selected.
-    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) {
-        state_.trans_mode = kModes[id].mode;
-        Q_EMIT settings_changed(effective_settings());
-    });
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { document_.set_mode(kModes[id].mode); });
 
     auto* color_frame = new QWidget;
     color_frame->setObjectName(QStringLiteral("color_frame"));
@@ -97,19 +105,14 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
 
 TransparencyMode TransparencyControls::effective_mode(TransparencyMode trans_mode, bool color_selected)
 {
-    return trans_mode == TransparencyMode::color && !color_selected ? TransparencyMode::none : trans_mode;
-}
-
-TransparencySettings TransparencyControls::effective_settings() const
-{
-    return {effective_mode(state_.trans_mode, state_.color_selected), state_.trans_color};
+    return StripDocument::effective_mode(trans_mode, color_selected);
 }
 
 void TransparencyControls::pick_color_dialog()
 {
     const std::optional<QColor> chosen = host_.dialogs().choose_color(lbl_color_preview->window(), key_colour());
     if (chosen)
-        take_key_colour(to_rgb(*chosen));
+        document_.set_key(to_rgb(*chosen));
 }
 
 bool TransparencyControls::eventFilter(QObject* watched, QEvent* event)
@@ -125,9 +128,9 @@ bool TransparencyControls::eventFilter(QObject* watched, QEvent* event)
 
 void TransparencyControls::toggle_eyedropper()
 {
-    state_.is_eyedropper = !state_.is_eyedropper;
-    btn_eyedropper->setChecked(state_.is_eyedropper);
-    if (state_.is_eyedropper) {
+    is_eyedropper = !is_eyedropper;
+    btn_eyedropper->setChecked(is_eyedropper);
+    if (is_eyedropper) {
         // Over the theme's button colours, whose text colour and sunken
         // border stay; a theme applied meanwhile drops the cyan but not the border.
         themed_sheet_ = btn_eyedropper->styleSheet();
@@ -137,37 +140,22 @@ void TransparencyControls::toggle_eyedropper()
         host_.apply_theme(*btn_eyedropper);
         paint_swatch(key_colour());
     }
-    Q_EMIT pick_requested(state_.is_eyedropper);
-}
-
-void TransparencyControls::pick_colour(Rgb colour)
-{
-    if (!state_.is_eyedropper)
-        return;
-    toggle_eyedropper();
-    take_key_colour(colour);
+    Q_EMIT pick_requested(is_eyedropper);
 }
 
 void TransparencyControls::show_hovered_colour(Rgb colour)
 {
-    if (state_.is_eyedropper)
+    if (is_eyedropper)
         paint_swatch(to_colour(colour));
 }
 
-// A pick from the chooser or the eyedropper: black is a colour like any other.
-void TransparencyControls::take_key_colour(Rgb colour)
-{
-    state_.trans_color = colour;
-    state_.color_selected = true;
-    paint_swatch(key_colour());
-    set_mode(TransparencyMode::color);
-    Q_EMIT settings_changed(effective_settings());
-}
-
 // Checks the mode's button without running its action.
-void TransparencyControls::set_mode(TransparencyMode mode)
+void TransparencyControls::show_choice()
 {
-    state_.trans_mode = mode;
+    // While the eyedropper is on, the swatch shows the colour hovered.
+    if (!is_eyedropper)
+        paint_swatch(key_colour());
+    const TransparencyMode mode = document_.transparency().trans_mode;
     // The keyboard's focus, when on a mode, follows the mode checked.
     const QList<QAbstractButton*> buttons = modes_->buttons();
     const bool focus_on_a_mode
@@ -190,7 +178,7 @@ void TransparencyControls::paint_swatch(QColor colour)
 
 QColor TransparencyControls::key_colour() const
 {
-    return to_colour(state_.trans_color);
+    return to_colour(document_.transparency().trans_color);
 }
 
 } // namespace sprite

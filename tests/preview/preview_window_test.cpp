@@ -100,7 +100,7 @@ void PreviewWindowTest::title_info_line_and_first_drawing()
     QCOMPARE(host_->themes_applied, 1);
     QVERIFY2(host_->save_button_existed_at_theme, "the theme comes last");
 
-    const TransparencyState& transparency = window->transparency().state();
+    const TransparencyState transparency = window->transparency().state();
     QCOMPARE(transparency.trans_mode, TransparencyMode::none);
     QCOMPARE(transparency.trans_color, Rgb{});
     QVERIFY(!transparency.is_eyedropper && !transparency.color_selected);

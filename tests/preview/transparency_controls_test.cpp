@@ -128,7 +128,7 @@ private:
             qFatal("no widget named %s", name);
         return found;
     }
-    const TransparencyState& state() const { return window_->transparency().state(); }
+    TransparencyState state() const { return window_->transparency().state(); }
     // The strip shown once any conversion in the background has ended.
     const QImage& strip() const
     {
