@@ -46,6 +46,7 @@ void StripDocument::set_key(Rgb colour)
     transparency_.trans_color = colour;
     transparency_.color_selected = true;
     transparency_.trans_mode = TransparencyMode::color;
+    Q_EMIT keyChanged();
     Q_EMIT transparencyChanged();
     convert_again();
 }

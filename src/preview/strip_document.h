@@ -87,7 +87,10 @@ Q_SIGNALS:
     void resultChanged();
     // A conversion started (replacing any running one), or the last ended.
     void busyChanged(bool busy);
+    // The mode or the key changed; keyChanged comes first when a key was
+    // chosen (the same colour again too).
     void transparencyChanged();
+    void keyChanged();
     void timingChanged();
     void conversionFailed(const std::exception_ptr& failure);
 

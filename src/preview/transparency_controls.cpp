@@ -52,6 +52,9 @@ TransparencyControls::TransparencyControls(PreviewHost& host, StripDocument& doc
     : QObject(parent), host_(host), document_(document)
 {
     connect(&document_, &StripDocument::transparencyChanged, this, [this] { show_choice(); });
+    // Only a key chosen paints the swatch: after a theme switch it shows the
+    // window's background until then.
+    connect(&document_, &StripDocument::keyChanged, this, [this] { paint_swatch(key_colour()); });
 }
 
 TransparencyState TransparencyControls::state() const
@@ -152,9 +155,6 @@ void TransparencyControls::show_hovered_colour(Rgb colour)
 // Checks the mode's button without running its action.
 void TransparencyControls::show_choice()
 {
-    // While the eyedropper is on, the swatch shows the colour hovered.
-    if (!is_eyedropper)
-        paint_swatch(key_colour());
     const TransparencyMode mode = document_.transparency().trans_mode;
     // The keyboard's focus, when on a mode, follows the mode checked.
     const QList<QAbstractButton*> buttons = modes_->buttons();

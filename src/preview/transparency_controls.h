@@ -60,7 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Checks the document's mode and paints its key.
+    // Checks the document's mode's button without running its action.
     void show_choice();
     void paint_swatch(QColor colour);
     QColor key_colour() const;
