@@ -409,6 +409,10 @@ void PreviewWindowTest::jitter_line_and_the_frames_boxes()
     QCOMPARE(strip_at(20 + 8 + 7, 5 + 9), mark); // its bottom-right corner
     QCOMPARE(strip_at(20 + 9, 9), QColor(Qt::darkRed)); // inside stays
     auto* anim = widget<QLabel>(window, "lbl_anim");
+    // Paused on frame 0, whatever frame a slow build had reached by now.
+    if (window->player().state().is_playing)
+        window->player().toggle_play();
+    window->player().go_to_first();
     QCOMPARE(anim->pixmap().toImage().pixelColor(2, 5), mark); // frame 0's box at x1.0
     boxes_on->setChecked(false);
     QCOMPARE(strip_at(20 + 8, 9), QColor(Qt::darkRed));
