@@ -60,7 +60,31 @@ CliExit usage_error(const QString& message)
     return {QStringLiteral("sprite-strip: %1\nTry 'sprite-strip --help'.\n").arg(message), kUsageError};
 }
 
+// The help line of an output kind's option.
+QString output_help(OutputId kind)
+{
+    switch (kind) {
+    case OutputId::frame_data:
+        return QStringLiteral("Also write the frame data for game engines, NAME_strip.json.");
+    case OutputId::animated_png:
+        return QStringLiteral("Also write the animation as an animated PNG; - for NAME_anim.png beside the sheet.");
+    case OutputId::gif:
+        return QStringLiteral("Also write the animation as a GIF; - for NAME_anim.gif beside the sheet.");
+    case OutputId::strip:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+QString CliOptions::output_for(OutputId kind) const
+{
+    for (const auto& [id, path] : outputs)
+        if (id == kind)
+            return path;
+    return {};
+}
 
 CliRequest parse_cli(const QStringList& arguments, int default_jobs)
 {
@@ -73,12 +97,15 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption cols({"c", "cols"}, "Grid columns, or auto to detect them (default 4).", "N", "4");
     const QCommandLineOption frame_size(QStringLiteral("frame-size"),
         "Frame size; the rows and columns are as many as fit the sheet (not with -r or -c).", "WxH");
-    const QCommandLineOption json(
-        QStringLiteral("json"), "Also write the frame data for game engines, NAME_strip.json.");
-    const QCommandLineOption apng(QStringLiteral("apng"),
-        "Also write the animation as an animated PNG; - for NAME_anim.png beside the sheet.", "PATH");
-    const QCommandLineOption gif(
-        QStringLiteral("gif"), "Also write the animation as a GIF; - for NAME_anim.gif beside the sheet.", "PATH");
+    // One option for each output kind that has one, in the table's order.
+    std::vector<std::pair<const OutputKind*, QCommandLineOption>> output_options;
+    for (const OutputKind& kind : output_kinds())
+        if (kind.cli_option) {
+            const bool takes_path = kind.comes_with == kind.id;
+            output_options.emplace_back(&kind,
+                QCommandLineOption(QLatin1String(kind.cli_option), output_help(kind.id),
+                    takes_path ? QStringLiteral("PATH") : QString()));
+        }
     const QCommandLineOption dither(
         QStringLiteral("dither"), "Diffuse the GIF's colours (Floyd-Steinberg) when more than 255 are used.");
     const QCommandLineOption fps(
@@ -98,8 +125,10 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
-    parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output, json, apng, gif, dither, fps,
-        once, jobs, quiet, memory});
+    parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output});
+    for (const auto& [kind, option] : output_options)
+        parser.addOption(option);
+    parser.addOptions({dither, fps, once, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -157,17 +186,21 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     options.output = parser.value(output);
     if (!options.output.isEmpty() && options.sheets.size() > 1)
         return usage_error(QStringLiteral("--output takes one SHEET only"));
-    options.json = parser.isSet(json);
-    options.apng = parser.value(apng);
-    if (parser.isSet(apng) && options.apng.isEmpty())
-        return usage_error(QStringLiteral("--apng takes a PATH, or - for a name beside each sheet"));
-    if (!options.apng.isEmpty() && options.apng != QLatin1String("-") && options.sheets.size() > 1)
-        return usage_error(QStringLiteral("--apng PATH takes one SHEET only (- names one beside each)"));
-    options.gif = parser.value(gif);
-    if (parser.isSet(gif) && options.gif.isEmpty())
-        return usage_error(QStringLiteral("--gif takes a PATH, or - for a name beside each sheet"));
-    if (!options.gif.isEmpty() && options.gif != QLatin1String("-") && options.sheets.size() > 1)
-        return usage_error(QStringLiteral("--gif PATH takes one SHEET only (- names one beside each)"));
+    for (const auto& [kind, option] : output_options) {
+        if (!parser.isSet(option))
+            continue;
+        const QString name = QLatin1String(kind->cli_option);
+        if (kind->comes_with != kind->id) {
+            options.outputs.emplace_back(kind->id, QStringLiteral("-"));
+            continue;
+        }
+        const QString path = parser.value(option);
+        if (path.isEmpty())
+            return usage_error(QStringLiteral("--%1 takes a PATH, or - for a name beside each sheet").arg(name));
+        if (path != QLatin1String("-") && options.sheets.size() > 1)
+            return usage_error(QStringLiteral("--%1 PATH takes one SHEET only (- names one beside each)").arg(name));
+        options.outputs.emplace_back(kind->id, path);
+    }
     options.dither = parser.isSet(dither);
     const std::optional<int> speed = positive_int(parser.value(fps));
     if (!speed || !FrameTiming::in_range(*speed))

@@ -2,13 +2,16 @@
 
 #include "codecs/frame_timing.h"
 #include "conversion/sprite_logic.h"
+#include "export/output_kind.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace sprite {
 
@@ -20,9 +23,11 @@ struct CliOptions {
     bool cols_auto = false;
     std::optional<QSize> frame_size; // the counts from the sheet's size instead
     bool detect_only = false; // print each sheet's grid, convert nothing
-    bool json = false; // the frame data beside the strip, NAME_strip.json
-    QString apng; // the animation as APNG; "-" for NAME_anim.png beside the sheet
-    QString gif; // the animation as GIF; "-" for NAME_anim.gif beside the sheet
+    // The files asked for beside the strip, in the table's order: each kind
+    // with its PATH, "-" for its default name (always, for a switch).
+    std::vector<std::pair<OutputId, QString>> outputs;
+    // The PATH or "-" asked for `kind`; empty when it was not asked for.
+    QString output_for(OutputId kind) const;
     bool dither = false; // the GIF's colours diffused (Floyd–Steinberg) when they do not fit
     FrameTiming timing; // the animation's speed and looping, the frame data's durations
     ProcessOptions process; // transparency, trim and resize

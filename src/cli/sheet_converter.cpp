@@ -22,15 +22,9 @@ ExportPlan plan_of(const QString& sheet, const CliOptions& options)
     const QString strip
         = options.output.isEmpty() ? default_output_path(output_kind(OutputId::strip), sheet) : options.output;
     std::vector<PlannedOutput> files{{OutputId::strip, strip}};
-    if (options.json)
-        files.push_back({OutputId::frame_data, default_output_path(output_kind(OutputId::frame_data), sheet, strip)});
-    const auto animation = [&](const QString& asked, OutputId kind) {
-        if (!asked.isEmpty())
-            files.push_back(
-                {kind, asked == QLatin1String("-") ? default_output_path(output_kind(kind), sheet) : asked});
-    };
-    animation(options.apng, OutputId::animated_png);
-    animation(options.gif, OutputId::gif);
+    for (const auto& [kind, asked] : options.outputs)
+        files.push_back(
+            {kind, asked == QLatin1String("-") ? default_output_path(output_kind(kind), sheet, strip) : asked});
     return ExportPlan(sheet, std::move(files));
 }
 

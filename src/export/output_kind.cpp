@@ -48,13 +48,13 @@ QByteArray encode_gif(const ExportSource& source, const QString&, const QString&
 const std::vector<OutputKind>& output_kinds()
 {
     static const std::vector<OutputKind> kinds{
-        {OutputId::strip, "strip", "PNG strip + JSON", "png", false, "_strip.png", OutputId::strip, nullptr,
+        {OutputId::strip, "strip", "PNG strip + JSON", "png", false, "_strip.png", OutputId::strip, nullptr, nullptr,
             encode_strip},
-        {OutputId::frame_data, "frame data", nullptr, "json", false, ".json", OutputId::strip, nullptr,
+        {OutputId::frame_data, "frame data", nullptr, "json", false, ".json", OutputId::strip, "json", nullptr,
             encode_frame_data},
         {OutputId::animated_png, "animated PNG", "Animated PNG", "png", false, "_anim.png", OutputId::animated_png,
-            nullptr, encode_apng},
-        {OutputId::gif, "GIF", "GIF", "gif", true, "_anim.gif", OutputId::gif, GifEncoder::check_frame_size,
+            "apng", nullptr, encode_apng},
+        {OutputId::gif, "GIF", "GIF", "gif", true, "_anim.gif", OutputId::gif, "gif", GifEncoder::check_frame_size,
             encode_gif},
     };
     return kinds;

@@ -36,6 +36,10 @@ struct OutputKind {
     // Beside the sheet ("_anim.gif"), or for a companion beside the file it comes with (".json").
     const char* default_suffix;
     OutputId comes_with; // the file it accompanies; its own id when it stands alone
+    // The command line's option asking for it ("gif" for --gif), or null for
+    // the file every conversion writes. One that comes with another is a
+    // switch; one of its own takes a PATH, or - for the default name.
+    const char* cli_option;
     // Throws ConversionError for frames of `frame` pixels the kind cannot hold,
     // before any work; null when any size will do.
     void (*check_frame_size)(QSize frame);

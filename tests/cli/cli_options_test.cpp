@@ -60,13 +60,13 @@ TEST(ParseCli, GridFromDetectionOrFrameSize)
 TEST(ParseCli, ExportsAndTheirSpeed)
 {
     const CliOptions plain = std::get<CliOptions>(parse({"a.png"}));
-    EXPECT_FALSE(plain.json);
-    EXPECT_TRUE(plain.apng.isEmpty());
+    EXPECT_TRUE(plain.outputs.empty());
     EXPECT_EQ(plain.timing, FrameTiming(10, true));
     const CliOptions all
         = std::get<CliOptions>(parse({"--json", "--apng", "-", "--fps", "24", "--once", "a.png", "b.png"}));
-    EXPECT_TRUE(all.json);
-    EXPECT_EQ(all.apng, "-");
+    EXPECT_EQ(all.output_for(OutputId::frame_data), "-");
+    EXPECT_EQ(all.output_for(OutputId::animated_png), "-");
+    EXPECT_TRUE(all.output_for(OutputId::gif).isEmpty());
     EXPECT_EQ(all.timing, FrameTiming(24, false));
 }
 
