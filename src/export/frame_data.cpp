@@ -4,17 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sprite {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json rect(int x, int y, int w, int h)
-{
-    return Json{{"x", x}, {"y", y}, {"w", w}, {"h", h}};
-}
 
 Json size(int w, int h)
 {
@@ -49,18 +45,7 @@ FrameData FrameData::of(const StripOrigin& origin, const QString& stem, const QS
 
 std::string FrameData::json() const
 {
-    Json frames = Json::object();
     const std::string base = stem.toStdString();
-    for (int i = 0; i < count; ++i)
-        frames[base + "_" + std::to_string(i)] = Json{
-            {"frame", rect(i * frame.width(), 0, frame.width(), frame.height())},
-            {"rotated", false},
-            {"trimmed", trimmed},
-            {"spriteSourceSize",
-                rect(sprite_source.x(), sprite_source.y(), sprite_source.width(), sprite_source.height())},
-            {"sourceSize", size(source.width(), source.height())},
-            {"duration", duration_ms},
-        };
     const Json meta = {
         {"app", "sprite-strip"},
         {"version", SPRITE_TOOL_VERSION},
@@ -71,7 +56,35 @@ std::string FrameData::json() const
         {"frameTags",
             Json::array({Json{{"name", base}, {"from", 0}, {"to", std::max(0, count - 1)}, {"direction", "forward"}}})},
     };
-    return Json{{"frames", frames}, {"meta", meta}}.dump(2) + "\n";
+    // The frames are written as text, in the library's own layout: built as
+    // JSON objects they take most of the time of a strip of many frames.
+    std::string text = Json{{"frames", Json::object()}, {"meta", meta}}.dump(2) + "\n";
+    if (count < 1)
+        return text;
+    const std::string key = Json(base).dump(); // quoted, with its escapes
+    const std::string name = key.substr(0, key.size() - 1) + "_";
+    const auto number = [](int v) { return std::to_string(v); };
+    const auto rect_text = [&](int x, int y, int w, int h) {
+        return "{\n        \"x\": " + number(x) + ",\n        \"y\": " + number(y) + ",\n        \"w\": " + number(w)
+            + ",\n        \"h\": " + number(h) + "\n      }";
+    };
+    const std::string flags
+        = std::string(",\n      \"rotated\": false,\n      \"trimmed\": ") + (trimmed ? "true" : "false");
+    const std::string after_frame = flags + ",\n      \"spriteSourceSize\": "
+        + rect_text(sprite_source.x(), sprite_source.y(), sprite_source.width(), sprite_source.height())
+        + ",\n      \"sourceSize\": {\n        \"w\": " + number(source.width()) + ",\n        \"h\": "
+        + number(source.height()) + "\n      },\n      \"duration\": " + number(duration_ms) + "\n    }";
+    std::string frames = "{";
+    frames.reserve(static_cast<std::size_t>(count) * (after_frame.size() + name.size() + 120));
+    for (int i = 0; i < count; ++i) {
+        frames += i == 0 ? "\n    " : ",\n    ";
+        frames += name + number(i)
+            + "\": {\n      \"frame\": " + rect_text(i * frame.width(), 0, frame.width(), frame.height()) + after_frame;
+    }
+    frames += "\n  }";
+    const std::string empty = "\"frames\": {}";
+    text.replace(text.find(empty) + empty.size() - 2, 2, frames);
+    return text;
 }
 
 } // namespace sprite

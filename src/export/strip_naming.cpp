@@ -5,9 +5,15 @@
 namespace sprite {
 namespace {
 
+// A backslash separates folders only where the system says so; elsewhere it
+// is a character of the name.
 qsizetype name_start(const QString& path)
 {
+#ifdef Q_OS_WIN
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+#else
+    const qsizetype slash = path.lastIndexOf(u'/');
+#endif
     return slash + 1;
 }
 

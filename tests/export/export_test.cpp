@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace sprite {
 namespace {
@@ -170,6 +171,44 @@ TEST(FrameData, RectanglesTrimAndScaleForEngines)
         EXPECT_EQ(tag["name"].toString(), QStringLiteral("walk"));
         EXPECT_EQ(tag["from"].toInt(), 0);
         EXPECT_EQ(tag["to"].toInt(), 5);
+    }
+}
+
+// The text is laid out exactly as the JSON library lays out the same
+// document, whatever the name holds, and names every frame in order.
+TEST(FrameData, TextIsTheJsonLibrarysOwnLayout)
+{
+    using Json = nlohmann::ordered_json;
+    const struct {
+        const char* stem;
+        int count;
+        bool trimmed;
+    } cases[] = {{"walk", 1, false}, {"walk", 3, true}, {"a \"quoted\" \\ name\t", 2, false}, {"歩く", 12, true}};
+    for (const auto& c : cases) {
+        FrameData data;
+        data.stem = QString::fromUtf8(c.stem);
+        data.image = QStringLiteral("walk_strip.png");
+        data.frame = QSize(17, 9);
+        data.count = c.count;
+        data.trimmed = c.trimmed;
+        data.source = QSize(20, 16);
+        data.sprite_source = QRect(2, 3, 17, 9);
+        data.duration_ms = 42;
+        const std::string text = data.json();
+        const Json parsed = Json::parse(text);
+        EXPECT_EQ(parsed.dump(2) + "\n", text) << c.stem;
+        const Json& frames = parsed["frames"];
+        ASSERT_EQ(frames.size(), static_cast<size_t>(c.count)) << c.stem;
+        int i = 0;
+        for (const auto& [name, frame] : frames.items()) {
+            EXPECT_EQ(name, std::string(c.stem) + "_" + std::to_string(i)) << c.stem;
+            EXPECT_EQ(frame["frame"]["x"], 17 * i);
+            EXPECT_EQ(frame["trimmed"], c.trimmed);
+            EXPECT_EQ(frame["spriteSourceSize"]["y"], 3);
+            EXPECT_EQ(frame["duration"], 42);
+            ++i;
+        }
+        EXPECT_EQ(parsed["meta"]["frameTags"][0]["to"], c.count - 1);
     }
 }
 
