@@ -1,19 +1,19 @@
-// Any bytes as a PNG file, read by the fast decoder and by Qt's reader:
-// whatever the fast decoder takes, Qt's reader must read to the same image:
-// format, colour table, every byte of every row, colour space, resolution,
-// offset and text. Every chunk's CRC is made right first, or nearly every
-// change would only break a checksum.
+// Any bytes as a PNG file, read by our decoder and by libpng: wherever both
+// read it, the pixels are the same (as 8-bit RGBA), and wherever ours reads
+// a file, libpng reads it too. Every chunk's CRC is made right first, or
+// nearly every change would only break a checksum. Ours may refuse what
+// libpng reads with a warning (bytes after the image data, say).
 // One difference is known: a deflate stream that uses codes deflate reserves
 // (lengths 286 and 287, distances 30 and 31) and still matches its checksum
-// is read by libdeflate and refused by zlib, and so by Qt's reader.
+// is read by libdeflate and refused by zlib, and so by libpng.
 
 #include "fuzz_input.h"
 
 #include "codecs/png_decoder.h"
+#include "image/core_errors.h"
+#include "support/libpng_pixels.h"
 
 #include <QBuffer>
-#include <QColorSpace>
-#include <QImageReader>
 
 #include <zlib.h>
 
@@ -69,28 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
     // Images of up to 64 K pixels: every path, no slow runs.
-    const std::optional<QImage> ours = PngDecoder::decode(buffer, qint64{256} << 10);
-    if (!ours)
+    QImage ours;
+    try {
+        ours = PngDecoder::decode(buffer, qint64{256} << 10);
+    } catch (const ConversionError&) {
         return 0;
-    buffer.seek(0);
-    QImageReader reader(&buffer, "png");
-    const QImage qt = reader.read();
-    if (qt.isNull()) {
-        const qsizetype filtered = qsizetype{ours->height()} * (ours->width() * 4 + 1);
+    } catch (const InputError&) {
+        return 0;
+    }
+    const QImage reference = test::libpng_rgba(file);
+    if (reference.isNull()) {
+        // Room for any kind's rows, Adam7's extra filter bytes included.
+        const qsizetype filtered = 2 * qsizetype{ours.height()} * (qsizetype{ours.width()} * 8 + 1) + 64;
         FUZZ_CHECK(!zlib_takes(image_data, filtered));
         return 0;
     }
-    FUZZ_CHECK(ours->size() == qt.size());
-    FUZZ_CHECK(ours->format() == qt.format());
-    FUZZ_CHECK(ours->colorTable() == qt.colorTable());
-    FUZZ_CHECK(ours->colorSpace() == qt.colorSpace());
-    FUZZ_CHECK(ours->dotsPerMeterX() == qt.dotsPerMeterX() && ours->dotsPerMeterY() == qt.dotsPerMeterY());
-    FUZZ_CHECK(ours->offset() == qt.offset());
-    FUZZ_CHECK(ours->textKeys() == qt.textKeys());
-    for (const QString& key : qt.textKeys())
-        FUZZ_CHECK(ours->text(key) == qt.text(key));
-    const qsizetype used = (qsizetype{qt.width()} * qt.depth() + 7) / 8;
-    for (int y = 0; y < qt.height(); ++y)
-        FUZZ_CHECK(std::memcmp(ours->constScanLine(y), qt.constScanLine(y), static_cast<size_t>(used)) == 0);
+    const QImage rgba = ours.convertToFormat(QImage::Format_RGBA8888);
+    FUZZ_CHECK(rgba.size() == reference.size());
+    for (int y = 0; y < rgba.height(); ++y)
+        FUZZ_CHECK(std::memcmp(rgba.constScanLine(y), reference.constScanLine(y), size_t(rgba.width()) * 4) == 0);
+    FUZZ_CHECK(ours.depth() <= 32);
     return 0;
 }

@@ -180,6 +180,7 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::not_readable:
         case ErrorKind::not_an_image:
         case ErrorKind::damaged:
+        case ErrorKind::cut_short:
         case ErrorKind::out_of_memory:
         case ErrorKind::write_failed:
             break;
@@ -199,6 +200,7 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::is_folder:
         case ErrorKind::not_readable:
         case ErrorKind::strip_too_large:
+        case ErrorKind::cut_short:
             text = reason;
             break;
         case ErrorKind::other: // the core's description says it best

@@ -2,6 +2,7 @@
 
 #include "png_decoder.h"
 
+#include "image/core_errors.h"
 #include "image/image_allocation.h"
 #include "jobs/job_monitor.h"
 #include "png_chunk_reader.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace sprite {
@@ -40,17 +42,20 @@ QList<QRgb> colour_table(const PngParts& parts)
     return table;
 }
 
-// Qt's reader points pixels whose index has no palette entry at the first
-// entry.
-void mend_indices_past_the_table(QImage& image, int entries)
+// A palette index past the palette's entries makes the file damaged.
+void check_indices(const QImage& image, int entries)
 {
-    if (entries == 256)
+    if (entries >= 256)
         return;
     for (int y = 0; y < image.height(); ++y) {
-        uchar* line = image.scanLine(y);
+        const uchar* line = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x)
             if (line[x] >= entries)
-                line[x] = 0;
+                throw ConversionError(QStringLiteral("palette index %1 past the palette's %2 entries")
+                                          .arg(line[x])
+                                          .arg(entries)
+                                          .toStdString(),
+                    ErrorKind::damaged);
     }
 }
 
@@ -137,8 +142,11 @@ std::optional<QImage> qt_reading_of_metadata(const PngParts& parts)
     deflated.resize(static_cast<qsizetype>(deflated_size));
 
     QByteArray file = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
-    for (const auto& [type, body] : parts.before_data)
+    for (const auto& [type, body] : parts.before_data) {
         file += chunk(type, body);
+        if (type == "PLTE" && !parts.alphas.isEmpty())
+            file += chunk("tRNS", parts.alphas);
+    }
     file += chunk("IDAT", deflated);
     for (const auto& [type, body] : parts.after_data)
         file += chunk(type, body);
@@ -147,7 +155,7 @@ std::optional<QImage> qt_reading_of_metadata(const PngParts& parts)
     QBuffer buffer(&file);
     QImageReader reader(&buffer, "png");
     QImage read = reader.read();
-    if (read.format() != header.format() || read.size() != QSize(kWidth, 1))
+    if (read.format() != header.qt_format() || read.size() != QSize(kWidth, 1))
         return {};
     QByteArray ours(read.bytesPerLine(), '\0');
     convert_row(
@@ -174,60 +182,230 @@ void take_metadata(QImage& image, const QImage& from)
         image.setText(key, from.text(key));
 }
 
+[[noreturn]] void damaged(const char* reason)
+{
+    throw ConversionError(reason, ErrorKind::damaged);
+}
+
+// One pass over the image: the first pixel's place and the steps between
+// pixels. A file that is not interlaced has one pass over every pixel; Adam7
+// has seven.
+struct Pass {
+    quint32 x0, y0, dx, dy;
+    quint32 columns(quint32 width) const { return width > x0 ? (width - x0 + dx - 1) / dx : 0; }
+    quint32 rows(quint32 height) const { return height > y0 ? (height - y0 + dy - 1) / dy : 0; }
+};
+
+constexpr Pass kWhole[] = {{0, 0, 1, 1}};
+constexpr Pass kAdam7[]
+    = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+std::span<const Pass> passes_of(const PngHeader& header)
+{
+    if (header.interlaced)
+        return kAdam7;
+    return kWhole;
+}
+
+// The inflated size of the image data: every pass's rows, each with its filter byte.
+std::size_t filtered_size(const PngHeader& header)
+{
+    std::size_t bytes = 0;
+    for (const Pass& pass : passes_of(header)) {
+        const quint32 columns = pass.columns(header.width);
+        const quint32 rows = pass.rows(header.height);
+        if (columns > 0 && rows > 0)
+            bytes += (header.row_bytes(columns) + 1) * rows;
+    }
+    return bytes;
+}
+
+// Turns unfiltered rows of any kind into the image's pixels, 8 bits a
+// channel: 16-bit samples rounded as libpng scales them, fewer bits spread
+// over 0 to 255, a transparent colour made alpha 0 over the colour it has.
+class RowWriter {
+public:
+    RowWriter(const PngParts& parts, const QImage& image)
+        : header_(parts.header)
+        , format_(image.format())
+        , common_(!header_.interlaced && header_.depth == 8 && !header_.transparent_colour)
+    {
+        const auto* t = reinterpret_cast<const Byte*>(parts.transparent.constData());
+        for (qsizetype i = 0; i + 1 < parts.transparent.size(); i += 2)
+            transparent_[i / 2] = std::uint32_t{t[i]} << 8 | t[i + 1];
+    }
+
+    // Row `r` of `pass`, `columns` pixels of `raw`, into the image line `line`.
+    void write(const Byte* raw, const Pass& pass, quint32 r, quint32 columns, Byte* line) const
+    {
+        Q_UNUSED(r);
+        if (common_) {
+            convert_row(raw, line, columns, header_.colour);
+            return;
+        }
+        const int channels = header_.channels();
+        auto* pixels = reinterpret_cast<QRgb*>(line);
+        for (quint32 i = 0; i < columns; ++i) {
+            const std::size_t x = pass.x0 + std::size_t{i} * pass.dx;
+            const std::size_t k = std::size_t{i} * channels;
+            switch (header_.colour) {
+            case PngColour::palette:
+                line[x] = static_cast<Byte>(sample(raw, k));
+                break;
+            case PngColour::grey: {
+                const unsigned v = sample(raw, k);
+                if (format_ == QImage::Format_Indexed8)
+                    line[x] = static_cast<Byte>(v);
+                else if (format_ == QImage::Format_Grayscale8)
+                    line[x] = level(v);
+                else
+                    pixels[x] = qRgba(level(v), level(v), level(v), v == transparent_[0] ? 0 : 255);
+                break;
+            }
+            case PngColour::rgb: {
+                const unsigned r8 = sample(raw, k), g8 = sample(raw, k + 1), b8 = sample(raw, k + 2);
+                const bool clear = header_.transparent_colour && r8 == transparent_[0] && g8 == transparent_[1]
+                    && b8 == transparent_[2];
+                pixels[x] = qRgba(level(r8), level(g8), level(b8), clear ? 0 : 255);
+                break;
+            }
+            case PngColour::grey_alpha: {
+                const Byte g = level(sample(raw, k));
+                pixels[x] = qRgba(g, g, g, level(sample(raw, k + 1)));
+                break;
+            }
+            case PngColour::rgba:
+                pixels[x] = qRgba(level(sample(raw, k)), level(sample(raw, k + 1)), level(sample(raw, k + 2)),
+                    level(sample(raw, k + 3)));
+                break;
+            }
+        }
+    }
+
+private:
+    // The k-th sample of a row, as stored.
+    unsigned sample(const Byte* raw, std::size_t k) const
+    {
+        switch (header_.depth) {
+        case 16:
+            return unsigned{raw[2 * k]} << 8 | raw[2 * k + 1];
+        case 8:
+            return raw[k];
+        default: {
+            const std::size_t bit = k * static_cast<std::size_t>(header_.depth);
+            const int shift = 8 - header_.depth - static_cast<int>(bit % 8);
+            return (raw[bit / 8] >> shift) & ((1u << header_.depth) - 1);
+        }
+        }
+    }
+
+    // A sample as 8 bits.
+    Byte level(unsigned v) const
+    {
+        if (header_.depth == 16)
+            return static_cast<Byte>((v * 255 + 32767) / 65535);
+        if (header_.depth == 8)
+            return static_cast<Byte>(v);
+        return static_cast<Byte>(v * 255 / ((1u << header_.depth) - 1));
+    }
+
+    const PngHeader& header_;
+    const QImage::Format format_;
+    const bool common_;
+    std::uint32_t transparent_[3] = {~0u, ~0u, ~0u}; // none matches a sample until set
+};
+
 } // namespace
 
-std::optional<QImage> PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor)
+QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor, PngDecoder::Notes* notes)
 {
-    std::optional<PngParts> parts = PngChunkReader(file, monitor).read(decode_limit);
-    if (!parts)
-        return {};
-    std::optional<QImage> metadata;
-    if (parts->has_metadata && !(metadata = qt_reading_of_metadata(*parts)))
-        return {};
-    const PngHeader& header = parts->header;
-    const auto row_bytes = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.channels());
-    const std::size_t filtered_bytes = (row_bytes + 1) * header.height;
+    PngParts parts = PngChunkReader(file, monitor).read(decode_limit);
+    if (notes) {
+        notes->warnings = parts.warnings;
+        notes->animated = parts.animated;
+    }
+    // What Qt makes of the other chunks; none when Qt would also change the
+    // pixels for them (a gamma): the pixels stay the file's.
+    const std::optional<QImage> metadata = parts.has_metadata ? qt_reading_of_metadata(parts) : std::nullopt;
+    const PngHeader& header = parts.header;
     const QImage::Format format = header.format();
     const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
+    const std::size_t filtered_bytes = filtered_size(header);
 
     // The filtered rows go at the end of the image's memory, and each row
     // is turned into pixels at the front: no pixel row reaches into the
     // filtered rows not yet read, whether pixel rows are longer or shorter.
+    // Interlaced rows land all over the image: they get memory of their own.
     const qsizetype stride = header.stride();
-    const qsizetype room = std::max<qsizetype>(stride * header.height, static_cast<qsizetype>(filtered_bytes));
+    const qsizetype image_bytes = stride * header.height;
+    const qsizetype room
+        = header.interlaced ? image_bytes : std::max<qsizetype>(image_bytes, static_cast<qsizetype>(filtered_bytes));
     ImageBeingMapped sheet = allocate_image_mapped_in(size, format, room);
     if (sheet.image.isNull())
-        return {};
+        throw ConversionError("not enough memory for the image", ErrorKind::out_of_memory);
     Byte* memory = sheet.image.bits();
-    Byte* filtered = memory + room - filtered_bytes;
+    std::vector<Byte> own_room;
+    Byte* filtered = nullptr;
+    if (header.interlaced) {
+        try {
+            own_room.resize(filtered_bytes);
+        } catch (const std::bad_alloc&) {
+            throw ConversionError("not enough memory for the image data", ErrorKind::out_of_memory);
+        }
+        filtered = own_room.data();
+    } else {
+        filtered = memory + room - filtered_bytes;
+    }
 
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater)
-        return {};
+        throw ConversionError("not enough memory to inflate the image data", ErrorKind::out_of_memory);
     std::size_t used = 0;
-    const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater, parts->data.constData(),
-        static_cast<std::size_t>(parts->data.size()), filtered, filtered_bytes, &used, nullptr);
+    std::size_t made = 0;
+    const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater, parts.data.constData(),
+        static_cast<std::size_t>(parts.data.size()), filtered, filtered_bytes, &used, &made);
     libdeflate_free_decompressor(inflater);
-    if (inflated != LIBDEFLATE_SUCCESS || used != static_cast<std::size_t>(parts->data.size()))
-        return {};
-    parts->data = QByteArray(); // given back before the rows are done
+    if (inflated == LIBDEFLATE_INSUFFICIENT_SPACE)
+        damaged("the image data is longer than the image");
+    if (inflated != LIBDEFLATE_SUCCESS)
+        damaged("the image data is damaged (it does not inflate)");
+    if (made != filtered_bytes)
+        damaged("the image data is cut short");
+    if (used != static_cast<std::size_t>(parts.data.size()))
+        damaged("the image data is followed by bytes that are not part of it");
+    parts.data = QByteArray(); // given back before the rows are done
 
-    std::vector<Byte> prior(row_bytes, 0);
-    std::vector<Byte> raw(row_bytes);
-    const int bpp = header.channels();
-    for (quint32 y = 0; y < header.height; ++y) {
-        if (!unfilter_png_row(filtered + (row_bytes + 1) * y, prior.data(), raw.data(), row_bytes, bpp))
-            return {};
-        convert_row(raw.data(), memory + stride * y, header.width, header.colour);
-        std::swap(prior, raw);
-        if (monitor && y % 256 == 0)
-            monitor->checkpoint(kReadingStage, header.height + qint64{y}, 2 * qint64{header.height});
+    const RowWriter writer(parts, sheet.image);
+    std::vector<Byte> prior(header.row_bytes(header.width), 0);
+    std::vector<Byte> raw(prior.size());
+    const int step = header.filter_step();
+    qint64 rows_done = 0;
+    const qint64 rows_total = header.interlaced ? 7 * qint64{header.height} : qint64{header.height};
+    const Byte* next = filtered;
+    for (const Pass& pass : passes_of(header)) {
+        const quint32 columns = pass.columns(header.width);
+        const quint32 rows = pass.rows(header.height);
+        if (columns == 0 || rows == 0)
+            continue;
+        const std::size_t bytes = header.row_bytes(columns);
+        std::fill(prior.begin(), prior.begin() + static_cast<std::ptrdiff_t>(bytes), Byte{0});
+        for (quint32 r = 0; r < rows; ++r) {
+            if (!unfilter_png_row(next, prior.data(), raw.data(), bytes, step))
+                damaged("a row of the image data has an unknown filter");
+            next += bytes + 1;
+            writer.write(raw.data(), pass, r, columns, memory + stride * (pass.y0 + qint64{r} * pass.dy));
+            std::swap(prior, raw);
+            if (monitor && ++rows_done % 256 == 0)
+                monitor->checkpoint(kReadingStage, rows_total + rows_done, 2 * rows_total);
+        }
     }
     sheet.mapping = {};
     if (header.colour == PngColour::palette) {
-        const QList<QRgb> table = colour_table(*parts);
-        mend_indices_past_the_table(sheet.image, static_cast<int>(table.size()));
+        const QList<QRgb> table = colour_table(parts);
+        check_indices(sheet.image, static_cast<int>(table.size()));
         sheet.image.setColorTable(table);
+    } else if (format == QImage::Format_Indexed8) {
+        sheet.image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)}); // two grey levels
     }
     if (metadata)
         take_metadata(sheet.image, *metadata);

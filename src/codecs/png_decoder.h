@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QImage>
-
-#include <optional>
+#include <QStringList>
 
 class QIODevice;
 
@@ -10,24 +9,29 @@ namespace sprite {
 
 class JobMonitor;
 
-// A fast reader for the common PNGs: 8-bit, non-interlaced greyscale,
-// greyscale with alpha, RGB, RGBA and palette images (PngChunkReader). The
-// whole image data is inflated at once by libdeflate straight into the
-// image's memory, behind where the pixels go, and the rows are unfiltered in
-// place, front to back. The image is the one Qt's reader gives: format,
-// colour table, and what Qt reads from the other chunks (colour space, text,
-// resolution, offset), which Qt's reader itself takes from a one-row file
-// carrying the same chunks.
-//
-// Anything else, and any file with something amiss (a bad checksum, too
-// much or too little data, a chunk out of place), is declined: Qt's reader
-// then decodes it or says what is wrong, as it always has.
+// Our reader for every PNG the standard defines: greyscale, RGB, palette,
+// greyscale with alpha and RGBA, at every bit depth, interlaced or not, with
+// a transparent colour or palette alphas (PngChunkReader). The image data is
+// inflated at once by libdeflate, for a plain file straight into the image's
+// own memory behind where the pixels go, and the rows are unfiltered front
+// to back. Images come out 8 bits a channel (PngHeader::format); the pixels
+// are the file's, with no gamma or colour conversion, and the colour under a
+// transparent pixel is kept. What Qt's reader takes from the other chunks
+// (colour space, text, resolution, offset) is read by Qt itself from a
+// one-row file carrying the same chunks.
 class PngDecoder {
 public:
-    // `file` is read from its current position. Nothing when the file is
-    // declined. With a monitor, the read reports progress and stops when asked
-    // (JobCancelled). `decode_limit` is the most bytes the image may take.
-    static std::optional<QImage> decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor = nullptr);
+    // What the read noticed besides the image.
+    struct Notes {
+        QStringList warnings; // damaged ancillary chunks, skipped
+        bool animated = false; // an animated PNG: the image is its first frame
+    };
+
+    // `file` is read from its current position. Throws ConversionError
+    // (damaged) naming what is wrong with the file, and InputError
+    // (over_memory_limit) for an image past `decode_limit` bytes. With a
+    // monitor, the read reports progress and stops when asked (JobCancelled).
+    static QImage decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor = nullptr, Notes* notes = nullptr);
 };
 
 } // namespace sprite

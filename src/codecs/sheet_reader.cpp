@@ -1,5 +1,6 @@
 #include "sheet_reader.h"
 
+#include "cut_short_check.h"
 #include "image/core_errors.h"
 #include "image/image_allocation.h"
 #include "jobs/job_monitor.h"
@@ -150,14 +151,17 @@ private:
     JobMonitor* monitor_;
 };
 
-// The common PNGs through the fast decoder; nothing for any other file, or
-// one it declines.
-std::optional<QImage> read_common_png(const QString& path, JobMonitor* monitor)
+// Every PNG through our own decoder: its faults are named with the path.
+std::optional<QImage> read_png(const QString& path, JobMonitor* monitor)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.peek(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
         return {};
-    return PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor);
+    try {
+        return PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor);
+    } catch (const ConversionError& e) {
+        throw ConversionError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())).toStdString(), e.kind());
+    }
 }
 
 } // namespace
@@ -182,7 +186,7 @@ void set_decode_limit(qint64 bytes)
 QImage read_sheet(const QString& path, JobMonitor* monitor)
 {
     check_readable(path);
-    if (std::optional<QImage> sheet = read_common_png(path, monitor))
+    if (std::optional<QImage> sheet = read_png(path, monitor))
         return std::move(*sheet);
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);
@@ -190,9 +194,14 @@ QImage read_sheet(const QString& path, JobMonitor* monitor)
     QImageReader reader(path);
     // The format is found as for the path (its suffix, then its content);
     // then the decoder reads through the watched file.
-    if (const QByteArray format = reader.format(); monitor && !format.isEmpty() && file.open(QIODevice::ReadOnly)) {
+    const QByteArray file_format = reader.format();
+    if (QFile whole(path); whole.open(QIODevice::ReadOnly) && is_cut_short(whole, file_format))
+        throw ConversionError(
+            QStringLiteral("%1: the file is cut short: it ends before its image does").arg(path).toStdString(),
+            ErrorKind::cut_short);
+    if (monitor && !file_format.isEmpty() && file.open(QIODevice::ReadOnly)) {
         reader.setDevice(&file);
-        reader.setFormat(format);
+        reader.setFormat(file_format);
     }
     // Decoding into a buffer of ours lets a large sheet sit on huge pages,
     // mapped in by a second thread as the decoder goes; the reader replaces

@@ -18,7 +18,8 @@ enum class ErrorKind {
     is_folder, // the path names a folder
     not_readable, // the file cannot be opened for reading
     not_an_image, // no reader knows the file's format
-    damaged, // a known format, but its data is broken or cut short
+    damaged, // a known format, but its data is broken
+    cut_short, // the file ends before its image does
     strip_too_large, // the strip cannot be held as one image
     over_memory_limit, // the conversion would need more memory than it may take
     out_of_memory,

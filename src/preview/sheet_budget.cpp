@@ -32,11 +32,16 @@ void SheetBudget::hold(const void* holder, qint64 bytes, std::function<void()> l
 {
     release(holder);
     entries_.push_back({holder, bytes, std::move(let_go)});
-    while (entries_.size() > 1 && held() > limit_) {
+    while (held() > limit_) {
+        // The oldest that can let go, never the newest.
+        const auto oldest = std::find_if(
+            entries_.begin(), std::prev(entries_.end()), [](const Entry& e) { return static_cast<bool>(e.let_go); });
+        if (oldest == std::prev(entries_.end()))
+            break;
         // Out of the list first: letting go may come back here.
-        Entry oldest = std::move(entries_.front());
-        entries_.pop_front();
-        oldest.let_go();
+        Entry entry = std::move(*oldest);
+        entries_.erase(oldest);
+        entry.let_go();
     }
 }
 

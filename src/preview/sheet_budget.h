@@ -25,6 +25,8 @@ public:
     // `holder` keeps a sheet of `bytes` (replacing what it held) and has just
     // used it. Others are asked through their `let_go` to give theirs up,
     // least recently used first, until all fit; the newest always stays.
+    // Without a `let_go` the sheet is only counted (work that still holds it)
+    // until released.
     void hold(const void* holder, qint64 bytes, std::function<void()> let_go);
     // `holder` used its sheet: it goes last in line.
     void touch(const void* holder);

@@ -104,7 +104,7 @@ void StripDocument::stop()
     // returns, since only then is its memory given back.
     if (state_.origin.has_sheet()) {
         auto holder = std::make_shared<char>();
-        SheetBudget::instance().hold(holder.get(), state_.origin.sheet().sizeInBytes(), [] {});
+        SheetBudget::instance().hold(holder.get(), state_.origin.sheet().sizeInBytes(), nullptr);
         job_->on_work_ended([holder] { SheetBudget::instance().release(holder.get()); });
     }
     delete job_; // told to stop; its end is not delivered

@@ -25,6 +25,7 @@ QString input_error_text(ErrorKind kind)
     case ErrorKind::not_readable:
     case ErrorKind::not_an_image:
     case ErrorKind::damaged:
+    case ErrorKind::cut_short:
     case ErrorKind::out_of_memory:
     case ErrorKind::write_failed:
         break;

@@ -139,7 +139,7 @@ TEST_F(SpriteStrip, FailuresSayWhy)
         {{"folder.png"}, "cannot convert folder.png: this is a folder, not an image file"},
         {{"missing.png"}, "cannot convert missing.png: no such file"},
         {{"notes.png"}, "cannot convert notes.png: not an image in a format this tool reads"},
-        {{"cut.png"}, "cannot convert cut.png: the image is damaged or cut short"},
+        {{"cut.png"}, "cannot convert cut.png: the file is cut short: it ends before its image does"},
         {{"-r", "500", "art/walk.sheet.png"}, "the grid is finer than the sheet"},
     };
     for (const auto& c : cases) {

@@ -63,16 +63,6 @@ QByteArray filtered_rows(const std::vector<Bytes>& rows, int bpp, int first_filt
     return out;
 }
 
-QByteArray zlib_of(const QByteArray& raw)
-{
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray out(static_cast<qsizetype>(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-        static_cast<uLong>(raw.size()), 6);
-    out.resize(static_cast<qsizetype>(size));
-    return out;
-}
-
 QByteArray header_of(quint32 width, quint32 height, int depth, int colour, int interlace = 0)
 {
     QByteArray header(13, '\0');
@@ -141,18 +131,24 @@ PngParts common_png(int width, int height, int colour, int first_filter = 0)
 {
     PngParts parts;
     parts.header = header_of(quint32(width), quint32(height), 8, colour);
-    parts.data = zlib_of(filtered_rows(random_rows(width, height, colour, 200), channels_of(colour), first_filter));
+    parts.data
+        = test::zlib_of(filtered_rows(random_rows(width, height, colour, 200), channels_of(colour), first_filter));
     if (colour == 3)
         parts.before_data.emplace_back("PLTE", palette_of(200));
     return parts;
 }
 
+// Our decoder's image, or none where it refuses the file.
 std::optional<QImage> fast_decode(const QByteArray& file)
 {
     QByteArray copy = file;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return PngDecoder::decode(buffer, qint64{1} << 30);
+    try {
+        return PngDecoder::decode(buffer, qint64{1} << 30);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
 }
 
 QImage qt_decode(const QByteArray& file)
@@ -246,13 +242,6 @@ std::vector<Taken> taken_files()
                          p.before_data.emplace_back("tRNS", QByteArray::fromHex("00407f80ff10"));
                          return p;
                      }});
-    cases.push_back({"palette_indices_past_its_end", [] {
-                         PngParts p;
-                         p.header = header_of(16, 4, 8, 3);
-                         p.data = zlib_of(filtered_rows(random_rows(16, 4, 3, 256), 1));
-                         p.before_data.emplace_back("PLTE", palette_of(10));
-                         return p;
-                     }});
     cases.push_back({"rgb_with_a_suggested_palette", [] {
                          PngParts p = common_png(9, 4, 2);
                          p.before_data.emplace_back("PLTE", palette_of(4));
@@ -282,7 +271,7 @@ std::vector<Taken> taken_files()
     const QByteArray primaries = QByteArray::fromHex("00007a26000080840000fa00000080e8")
         + QByteArray::fromHex("000052080001155800003a9800001770");
     QByteArray icc = QByteArray("sRGB\0\0", 6);
-    icc += zlib_of(QColorSpace(QColorSpace::SRgbLinear).iccProfile());
+    icc += test::zlib_of(QColorSpace(QColorSpace::SRgbLinear).iccProfile());
     cases.push_back({"srgb", with(6, {{"sRGB", QByteArray(1, '\0')}})});
     cases.push_back({"gamma", with(2, {{"gAMA", gamma}})});
     cases.push_back({"gamma_and_primaries", with(6, {{"cHRM", primaries}, {"gAMA", gamma}})});
@@ -295,7 +284,7 @@ std::vector<Taken> taken_files()
                     QByteArray::fromHex("0000000700000003"
                                         "00")},
                 {"tEXt", QByteArray("Title\0walk", 10)}},
-            {{"zTXt", QByteArray("Comment\0\0", 9) + zlib_of("frames 1-8")},
+            {{"zTXt", QByteArray("Comment\0\0", 9) + test::zlib_of("frames 1-8")},
                 {"iTXt", QByteArray("Author\0\0\0\0\0", 11) + "\xc3\xa9"}})});
     cases.push_back({"gamma_after_the_image_data", with(0, {}, {{"gAMA", gamma}})});
     return cases;
@@ -304,15 +293,78 @@ std::vector<Taken> taken_files()
 INSTANTIATE_TEST_SUITE_P(Files, FastPngDecoding, testing::ValuesIn(taken_files()),
     [](const testing::TestParamInfo<Taken>& info) { return info.param.name + std::to_string(info.index); });
 
-class DeclinedPng : public testing::TestWithParam<Taken> { };
-
-// Files the fast path leaves to Qt, well-formed or damaged: declined, and
-// read_sheet gives what Qt's reader gives, image or error.
-TEST_P(DeclinedPng, ReadAsQtReadsThem)
+// Files once left to Qt's reader, now read by ours (their pixels are
+// checked against libpng's with every other kind in png_kinds_test).
+TEST(FastPngDecoding, ReadsWhatWasLeftToQt)
 {
-    const QByteArray file = GetParam().make().file();
-    EXPECT_FALSE(fast_decode(file).has_value());
-    expect_read_sheet_as_qt(file);
+    // `samples` bytes a row's worth: pixels of the colour type at 8 bits.
+    const auto raw = [](int samples, int height, int colour, int bpp) {
+        return test::zlib_of(filtered_rows(random_rows(samples, height, colour), bpp));
+    };
+    const auto file = [](QByteArray header, QByteArray data, std::vector<std::pair<QByteArray, QByteArray>> before) {
+        PngParts p;
+        p.header = std::move(header);
+        p.data = std::move(data);
+        p.before_data = std::move(before);
+        return p.file();
+    };
+    const std::pair<const char*, QByteArray> files[] = {
+        {"sixteen bit", file(header_of(6, 3, 16, 6), raw(12, 3, 6, 8), {})},
+        {"interlaced", file(header_of(1, 1, 8, 6, 1), test::zlib_of(QByteArray::fromHex("0001020304")), {})},
+        {"palette of four bits",
+            file(
+                header_of(4, 2, 4, 3), test::zlib_of(QByteArray::fromHex("0012340056ff")), {{"PLTE", palette_of(16)}})},
+        {"rgb with a transparent colour",
+            file(header_of(5, 5, 8, 2), raw(5, 5, 2, 3), {{"tRNS", QByteArray::fromHex("000100020003")}})},
+        {"grey with a transparent level",
+            file(header_of(5, 5, 8, 0), raw(5, 5, 0, 1), {{"tRNS", QByteArray::fromHex("0010")}})},
+        {"text without a keyword",
+            file(header_of(12, 8, 8, 6), raw(12, 8, 6, 4), {{"tEXt", QByteArray("\0words", 6)}})},
+    };
+    for (const auto& [name, bytes] : files)
+        EXPECT_TRUE(fast_decode(bytes).has_value()) << name;
+}
+
+struct Damaged {
+    const char* name;
+    std::function<PngParts()> make;
+    const char* fault; // what the refusal says
+};
+
+void PrintTo(const Damaged& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// read_sheet's refusal of `file`: the path, then the fault; empty when it reads.
+std::string refusal_of(const QByteArray& file)
+{
+    test::SheetFolder folder;
+    const QString path = folder.path("sheet.png");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return "not written";
+    out.write(file);
+    out.close();
+    try {
+        read_sheet(path);
+    } catch (const ConversionError& e) {
+        EXPECT_TRUE(e.kind() == ErrorKind::damaged || e.kind() == ErrorKind::cut_short) << e.what();
+        const std::string said = e.what();
+        EXPECT_EQ(said.rfind(path.toStdString() + ": ", 0), 0u) << said;
+        return said;
+    }
+    return {};
+}
+
+class DamagedPng : public testing::TestWithParam<Damaged> { };
+
+// A damaged file is refused, with its fault named; Qt's reader is never
+// asked to make something of it.
+TEST_P(DamagedPng, IsRefusedWithItsFault)
+{
+    const std::string said = refusal_of(GetParam().make().file());
+    EXPECT_NE(said.find(GetParam().fault), std::string::npos) << said;
 }
 
 // A common RGBA file, with one change.
@@ -323,62 +375,30 @@ PngParts rgba_with(const std::function<void(PngParts&)>& change)
     return p;
 }
 
-std::vector<Taken> declined_files()
+std::vector<Damaged> damaged_files()
 {
     const auto raw_rgba = [] { return filtered_rows(random_rows(12, 8, 6), 4); };
     return {
-        {"sixteen_bit",
-            [] {
-                PngParts p;
-                p.header = header_of(6, 3, 16, 6);
-                p.data = zlib_of(filtered_rows(random_rows(12, 3, 6), 8));
-                return p;
-            }},
-        {"interlaced",
-            [] {
-                PngParts p;
-                p.header = header_of(1, 1, 8, 6, 1);
-                p.data = zlib_of(QByteArray::fromHex("0001020304"));
-                return p;
-            }},
-        {"palette_four_bit",
-            [] {
-                PngParts p;
-                p.header = header_of(4, 2, 4, 3);
-                p.data = zlib_of(QByteArray::fromHex("0012340056ff"));
-                p.before_data.emplace_back("PLTE", palette_of(16));
-                return p;
-            }},
-        {"rgb_with_a_transparent_colour",
-            [] {
-                PngParts p = common_png(5, 5, 2);
-                p.before_data.emplace_back("tRNS", QByteArray::fromHex("000100020003"));
-                return p;
-            }},
-        {"grey_with_a_transparent_level",
-            [] {
-                PngParts p = common_png(5, 5, 0);
-                p.before_data.emplace_back("tRNS", QByteArray::fromHex("0010"));
-                return p;
-            }},
-        {"text_without_a_keyword",
-            [=] {
-                return rgba_with([](PngParts& p) { p.before_data.emplace_back("tEXt", QByteArray("\0words", 6)); });
-            }},
-        {"truncated_data", [=] { return rgba_with([](PngParts& p) { p.data.chop(p.data.size() / 2); }); }},
-        {"too_little_data", [=] { return rgba_with([&](PngParts& p) { p.data = zlib_of(raw_rgba().chopped(49)); }); }},
+        {"truncated_data", [=] { return rgba_with([](PngParts& p) { p.data.chop(p.data.size() / 2); }); },
+            "does not inflate"},
+        {"too_little_data",
+            [=] { return rgba_with([&](PngParts& p) { p.data = test::zlib_of(raw_rgba().chopped(49)); }); },
+            "image data is cut short"},
         {"too_much_data",
-            [=] { return rgba_with([&](PngParts& p) { p.data = zlib_of(raw_rgba() + QByteArray(49, '\0')); }); }},
-        {"bad_checksum_of_the_stream", [=] { return rgba_with([](PngParts& p) { p.data[p.data.size() - 1] ^= 1; }); }},
-        {"bytes_after_the_stream", [=] { return rgba_with([](PngParts& p) { p.data += "xx"; }); }},
+            [=] { return rgba_with([&](PngParts& p) { p.data = test::zlib_of(raw_rgba() + QByteArray(49, '\0')); }); },
+            "longer than the image"},
+        {"bad_checksum_of_the_stream", [=] { return rgba_with([](PngParts& p) { p.data[p.data.size() - 1] ^= 1; }); },
+            "does not inflate"},
+        {"bytes_after_the_stream", [=] { return rgba_with([](PngParts& p) { p.data += "xx"; }); }, "followed by bytes"},
         {"unknown_filter",
             [=] {
                 return rgba_with([&](PngParts& p) {
                     QByteArray raw = raw_rgba();
                     raw[0] = 5;
-                    p.data = zlib_of(raw);
+                    p.data = test::zlib_of(raw);
                 });
-            }},
+            },
+            "unknown filter"},
         {"data_split_by_another_chunk",
             [=] {
                 return rgba_with([](PngParts& p) {
@@ -387,49 +407,79 @@ std::vector<Taken> declined_files()
                     p.after_data.emplace_back("tEXt", QByteArray("Comment\0x", 9));
                     p.after_data.emplace_back("IDAT", rest);
                 });
-            }},
+            },
+            "split by another chunk"},
         {"palette_without_plte",
             [] {
                 PngParts p = common_png(4, 4, 3);
                 p.before_data.clear();
                 return p;
-            }},
+            },
+            "without its palette"},
+        {"palette_indices_past_its_end",
+            [] {
+                PngParts p;
+                p.header = header_of(16, 4, 8, 3);
+                p.data = test::zlib_of(filtered_rows(random_rows(16, 4, 3, 256), 1));
+                p.before_data.emplace_back("PLTE", palette_of(10));
+                return p;
+            },
+            "past the palette's 10 entries"},
         {"unknown_critical_chunk",
-            [=] { return rgba_with([](PngParts& p) { p.before_data.emplace_back("ABCD", "x"); }); }},
-        {"not_one_image_chunk", [=] { return rgba_with([](PngParts& p) { p.data.clear(); }); }},
+            [=] { return rgba_with([](PngParts& p) { p.before_data.emplace_back("ABCD", "x"); }); },
+            "unknown critical chunk (ABCD)"},
+        {"not_one_image_chunk", [=] { return rgba_with([](PngParts& p) { p.data.clear(); }); }, "no image data"},
+        {"sixteen_bit_palette",
+            [] {
+                PngParts p = common_png(4, 4, 3);
+                p.header = header_of(4, 4, 16, 3);
+                return p;
+            },
+            "16 bits a sample for colour type 3"},
+        {"unknown_colour_type",
+            [] {
+                PngParts p = common_png(4, 4, 6);
+                p.header = header_of(4, 4, 8, 5);
+                return p;
+            },
+            "unknown colour type 5"},
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DeclinedPng, testing::ValuesIn(declined_files()),
-    [](const testing::TestParamInfo<Taken>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, DamagedPng, testing::ValuesIn(damaged_files()),
+    [](const testing::TestParamInfo<Damaged>& info) { return std::string(info.param.name); });
 
 // Damage outside the zlib stream: a wrong chunk checksum, a file cut short,
-// a chunk longer than the file.
-TEST(DeclinedPng, DamagedChunksReadAsQtReadsThem)
+// a chunk longer than the file (nothing allocated for it).
+TEST(DamagedPng, DamagedChunksAreRefused)
 {
     const QByteArray good = common_png(12, 8, 6).file();
     QByteArray bad_crc = good;
     bad_crc[8 + 12 + 13 + 12 + 8] ^= 0x20; // inside the first IDAT's data
     const QByteArray cut_before_end = good.chopped(12);
     const QByteArray cut_inside_data = good.left(8 + 25 + 20);
-    QByteArray longer_than_the_file = good; // and nothing allocated for it
+    QByteArray longer_than_the_file = good;
     qToBigEndian<quint32>(0x7fff0000u, longer_than_the_file.data() + 8 + 25);
-    for (const QByteArray& file : {bad_crc, cut_before_end, cut_inside_data, longer_than_the_file}) {
-        EXPECT_FALSE(fast_decode(file).has_value());
-        expect_read_sheet_as_qt(file);
-    }
+    EXPECT_NE(refusal_of(bad_crc).find("IDAT chunk is damaged (its checksum is wrong)"), std::string::npos);
+    for (const QByteArray& file : {cut_before_end, cut_inside_data, longer_than_the_file})
+        EXPECT_NE(refusal_of(file).find("cut short"), std::string::npos) << refusal_of(file);
 }
 
-// A header that asks for more than the decode limit allows is left to Qt,
-// which refuses it before allocating anything.
-TEST(FastPngDecoding, DeclinesImagesPastTheLimit)
+// A header that asks for more than the decode limit allows is refused for
+// memory, before anything is allocated for it.
+TEST(FastPngDecoding, RefusesImagesPastTheLimit)
 {
     QByteArray file = common_png(100, 50, 6).file();
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(PngDecoder::decode(buffer, 100 * 50 * 4 - 1).has_value());
+    try {
+        PngDecoder::decode(buffer, 100 * 50 * 4 - 1);
+        ADD_FAILURE() << "read past the limit";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::over_memory_limit);
+    }
     buffer.seek(0);
-    EXPECT_TRUE(PngDecoder::decode(buffer, 100 * 50 * 4).has_value());
+    EXPECT_EQ(PngDecoder::decode(buffer, 100 * 50 * 4).size(), QSize(100, 50));
 }
 
 } // namespace

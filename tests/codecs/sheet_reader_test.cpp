@@ -19,15 +19,77 @@ QByteArray png_declaring(quint32 width, quint32 height)
     return test::png_file(width, height, 8, 6, QByteArray::fromHex("789c636000000001000100")); // one zero byte
 }
 
+// Past the memory limit, a refusal for memory; past PNG's own bounds, damage.
 TEST(ReadSheet, AbsurdDeclaredSizesFailCleanly)
 {
     test::SheetFolder folder;
-    for (const auto& [w, h] : {std::pair{100000u, 100000u}, std::pair{2000000000u, 1u}, std::pair{60000u, 60000u}}) {
+    const struct {
+        quint32 width, height;
+        ErrorKind kind;
+    } cases[] = {{100000u, 100000u, ErrorKind::over_memory_limit}, {2000000000u, 1u, ErrorKind::damaged},
+        {60000u, 60000u, ErrorKind::over_memory_limit}};
+    for (const auto& c : cases) {
         QFile file(folder.path("absurd.png"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(png_declaring(w, h));
+        file.write(png_declaring(c.width, c.height));
         file.close();
-        EXPECT_THROW(read_sheet(file.fileName()), ConversionError) << w << " x " << h;
+        try {
+            read_sheet(file.fileName());
+            ADD_FAILURE() << c.width << " x " << c.height << " read";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+    }
+}
+
+// Files whose data ends before their image does are refused in every
+// format, though Qt's readers would fill the rest and report success.
+TEST(ReadSheet, FilesCutShortAreRefused)
+{
+    test::SheetFolder folder;
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const char* format : {"bmp", "jpg", "png"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, format));
+        files.emplace_back(QStringLiteral("sheet.") + format, bytes);
+    }
+    // A progressive JPEG and a GIF, as Pillow writes them.
+    const QByteArrayList made = test::run_python_on({QByteArray(), QByteArray()},
+        QStringLiteral("import sys\nfrom PIL import Image\n"
+                       "im = Image.new('RGB', (64, 48))\n"
+                       "im.putdata([(x * 4, y * 5, (x * y) % 256) for y in range(48) for x in range(64)])\n"
+                       "im.save(sys.argv[1], 'JPEG', progressive=True)\n"
+                       "im.save(sys.argv[2], 'GIF')\n"
+                       "print(open(sys.argv[1], 'rb').read().hex())\n"
+                       "print(open(sys.argv[2], 'rb').read().hex())\n"));
+    ASSERT_GE(made.size(), 2) << made.join('\n').toStdString();
+    files.emplace_back(QStringLiteral("progressive.jpg"), QByteArray::fromHex(made[0]));
+    files.emplace_back(QStringLiteral("sheet.gif"), QByteArray::fromHex(made[1]));
+    for (const auto& [name, bytes] : files) {
+        const QString path = folder.path(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(read_sheet(path).size(), QSize(64, 48)) << name.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(bytes.size() * 6 / 10));
+        file.close();
+        try {
+            read_sheet(path);
+            ADD_FAILURE() << name.toStdString() << " cut to 60 % was read";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::cut_short) << name.toStdString() << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/test_images.h"
 
+#include "codecs/sheet_reader.h"
 #include "conversion/sprite_logic.h"
 #include "image/core_errors.h"
 
@@ -144,7 +145,7 @@ TEST(ProcessImage, FramesKeepTheDecodedFormatThroughTrimAndResize)
     for (const FormatCase& c : format_cases()) {
         SCOPED_TRACE(c.name);
         const QString path = folder.write(QString::fromLatin1(c.name) + ".png", c.sheet);
-        const QImage decoded = QImageReader(path).read();
+        const QImage decoded = read_sheet(path);
         ASSERT_FALSE(decoded.isNull());
 
         for (const std::optional<QSize>& target : {std::optional<QSize>(), std::optional(QSize(5, 7))}) {
@@ -209,12 +210,13 @@ TEST(ProcessImage, FramesOwnTheirPixels)
     SheetFolder folder;
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {
         const QString path = folder.write("sheet.png", filled({30, 20}, QColor(90, 90, 90), format));
+        const QImage::Format decoded = read_sheet(path).format(); // 8 bits a channel
         for (const bool trim : {false, true}) {
             const ProcessResult result = SpriteLogic::process_image(path, 2, 3, {.trim_padding = trim});
-            ASSERT_EQ(result.frames.front().format(), format);
+            ASSERT_EQ(result.frames.front().format(), decoded);
             // A frame cut out of the sheet without a copy would keep the sheet's stride.
             for (const QImage& frame : result.frames)
-                EXPECT_EQ(frame.bytesPerLine(), QImage(frame.size(), format).bytesPerLine()) << format;
+                EXPECT_EQ(frame.bytesPerLine(), QImage(frame.size(), decoded).bytesPerLine()) << format;
         }
     }
 }

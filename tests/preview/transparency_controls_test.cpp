@@ -161,6 +161,9 @@ void TransparencyControlsTest::init()
 void TransparencyControlsTest::cleanup()
 {
     owner_.reset();
+    // Conversions of closed windows end before the next test counts sheets.
+    JobThreads::wait_for_all();
+    QCoreApplication::processEvents();
 }
 
 PreviewWindow* TransparencyControlsTest::open(

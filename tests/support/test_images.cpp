@@ -63,6 +63,16 @@ QByteArray little_endian(quint32 value, int size)
 
 } // namespace
 
+QByteArray zlib_of(const QByteArray& raw)
+{
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+        static_cast<uLong>(raw.size()), 6);
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
 QByteArray png_chunk(const char* kind, const QByteArray& data)
 {
     const QByteArray body = QByteArray(kind, 4) + data;

@@ -27,6 +27,9 @@ QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_
 // An 8-bit palette image whose pixels are the given indices, row by row.
 QImage indexed(QSize size, const QList<QRgb>& table, std::initializer_list<int> indices = {});
 
+// `raw` deflated as a zlib stream.
+QByteArray zlib_of(const QByteArray& raw);
+
 // One PNG chunk: length, kind, data and CRC.
 QByteArray png_chunk(const char* kind, const QByteArray& data);
 
