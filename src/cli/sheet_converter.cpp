@@ -43,7 +43,8 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
         cut.frames = SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process, &cut.origin);
         return cut;
     }
-    QImage image = read_sheet(sheet);
+    SheetNotes notes;
+    QImage image = read_sheet(sheet, nullptr, &notes);
     int rows = options.rows;
     int cols = options.cols;
     QString remark;
@@ -75,6 +76,7 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
         cols = options.cols_auto ? grid->cols : cols;
     }
     cut.frames = SpriteLogic::prepare_frames(image, rows, cols, options.process, &cut.origin);
+    cut.origin.set_notes(std::move(notes));
     cut.remark = remark;
     return cut;
 }
@@ -126,13 +128,15 @@ QString find_output_clash(const CliOptions& options)
     return find_output_clash(plans);
 }
 
-QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads)
+QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads, QStringList* warnings)
 {
     const ExportPlan plan = plan_of(sheet, options);
     // Before any work: no output of a sheet may replace the sheet itself.
     plan.refuse_replacing_the_sheet();
     refuse_frames_too_large(sheet, options, plan);
     CutFrames cut = cut_frames(sheet, options);
+    if (warnings)
+        *warnings = cut.origin.notes().warnings;
     const int count = static_cast<int>(cut.frames.size());
     const QSize frame = cut.frames.front().size();
     // A name whose extension names no format we write gets a PNG file.

@@ -17,7 +17,9 @@ QString find_output_clash(const CliOptions& options);
 // Converts one sheet as the options say and writes its strip, encoding a PNG
 // on `encoder_threads` threads (0: every core).
 // Returns the report line; throws on failure (InputError, ConversionError).
-QString convert_sheet(const QString& sheet, const CliOptions& options, int encoder_threads = 0);
+// `warnings`, when given, receives what the read found amiss but could go on with.
+QString convert_sheet(
+    const QString& sheet, const CliOptions& options, int encoder_threads = 0, QStringList* warnings = nullptr);
 
 // The line --detect prints for one sheet: its detected grid, or that none
 // was found (`found` false). Throws when the sheet cannot be read.

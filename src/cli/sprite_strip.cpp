@@ -79,10 +79,13 @@ int main(int argc, char* argv[])
         QStringList& library_said = sprite::image_library_messages();
         library_said.clear();
         try {
-            const QString line = sprite::convert_sheet(sheet, options, encoder_threads);
+            QStringList warnings;
+            const QString line = sprite::convert_sheet(sheet, options, encoder_threads, &warnings);
             const std::lock_guard lock(output_lock);
             if (!options.quiet)
                 print(stdout, line + u'\n');
+            for (const QString& warning : warnings)
+                print(error_stream(), QStringLiteral("sprite-strip: warning: %1: %2\n").arg(sheet, warning));
             // Decoded all the same, but the reader had to make up for missing data.
             if (!library_said.isEmpty())
                 print(error_stream(),

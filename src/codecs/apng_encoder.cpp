@@ -41,7 +41,7 @@ QByteArray frame_control(std::uint32_t sequence, int width, int height, const Fr
 
 ApngEncoder::ApngEncoder(int threads) : threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())) { }
 
-QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timing) const
+QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timing, const PngChunkList& colour) const
 {
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
@@ -55,7 +55,7 @@ QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timin
     for_each_index_in_parallel(frames.size(), threads_,
         [&](size_t i) { data[i] = PngEncoder(1).image_data(StripRows(FrameList{frames[i]})); });
 
-    qsizetype expected = 8 + 25 + 20 + 12;
+    qsizetype expected = 8 + 25 + 20 + 12 + PngFileWriter::size_of(colour);
     for (const std::vector<QByteArray>& frame : data) {
         const qsizetype bytes = PngFileWriter::size_of(frame);
         expected += 26 + PngFileWriter::kChunkFrame + bytes
@@ -63,6 +63,7 @@ QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timin
     }
     PngFileWriter file(expected);
     file.put_header(size.width(), size.height());
+    file.put_chunks(colour);
     QByteArray control;
     control.append(PngFileWriter::big_endian(static_cast<std::uint32_t>(frames.size())));
     control.append(PngFileWriter::big_endian(timing.loop() ? 0 : 1)); // plays: 0 is forever

@@ -2,6 +2,7 @@
 
 #include "frame_timing.h"
 #include "image/frame_list.h"
+#include "png_file_writer.h"
 
 #include <QByteArray>
 
@@ -19,7 +20,8 @@ public:
 
     // Throws ConversionError for no frames, frames of several sizes, or when
     // memory runs out.
-    QByteArray encode(const FrameList& frames, const FrameTiming& timing) const;
+    // `colour`, the sheet's colour chunks, follows the header.
+    QByteArray encode(const FrameList& frames, const FrameTiming& timing, const PngChunkList& colour = {}) const;
 
 private:
     int threads_;

@@ -32,19 +32,19 @@ std::optional<QByteArray> writable_format(const QString& path)
     return suffix;
 }
 
-QByteArray encode_png(const StripRows& rows, const QString& path, int threads)
+QByteArray encode_png(const StripRows& rows, const QString& path, int threads, const PngChunkList& colour)
 {
     try {
-        return PngEncoder(threads).encode(rows);
+        return PngEncoder(threads).encode(rows, colour);
     } catch (const ConversionError& e) {
         fail(path, QString::fromUtf8(e.what()), e.kind());
     }
 }
 
-QByteArray encode_image(const QImage& image, const QByteArray& format, const QString& path)
+QByteArray encode_image(const QImage& image, const QByteArray& format, const QString& path, const PngChunkList& colour)
 {
     if (format == "png")
-        return encode_png(StripRows(image), path);
+        return encode_png(StripRows(image), path, 0, colour);
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, format);
@@ -53,9 +53,10 @@ QByteArray encode_image(const QImage& image, const QByteArray& format, const QSt
     return encoded.data();
 }
 
-void write_image_atomically(const QImage& image, const QString& path, const QByteArray& format)
+void write_image_atomically(
+    const QImage& image, const QString& path, const QByteArray& format, const PngChunkList& colour)
 {
-    write_file_atomically(encode_image(image, format, path), path);
+    write_file_atomically(encode_image(image, format, path, colour), path);
 }
 
 void write_file_atomically(const QByteArray& bytes, const QString& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "png_file_writer.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -15,20 +17,22 @@ class StripRows;
 // caller decides what no format means.
 std::optional<QByteArray> writable_format(const QString& path);
 
-// The PNG file of `rows` (PngEncoder with `threads`) for `path`.
-// Throws ConversionError naming the path and the reason.
-QByteArray encode_png(const StripRows& rows, const QString& path, int threads = 0);
+// The PNG file of `rows` (PngEncoder with `threads`) for `path`, carrying
+// the sheet's `colour` chunks. Throws ConversionError naming the path and the reason.
+QByteArray encode_png(const StripRows& rows, const QString& path, int threads = 0, const PngChunkList& colour = {});
 
 // The file `image` makes in `format` (one writable_format names), in memory;
-// PNG files come from our own encoder, other formats from Qt's writers.
-// Throws ConversionError naming `path` and the reason.
-QByteArray encode_image(const QImage& image, const QByteArray& format, const QString& path);
+// PNG files come from our own encoder, with the sheet's `colour` chunks,
+// other formats from Qt's writers. Throws ConversionError naming `path` and the reason.
+QByteArray encode_image(
+    const QImage& image, const QByteArray& format, const QString& path, const PngChunkList& colour = {});
 
 // Writes `image` to `path` in `format`. The file appears whole or not at all:
 // a failed write leaves whatever stood at `path` untouched, and a read-only
 // file there is refused, not replaced.
 // Throws ConversionError naming the path and the reason.
-void write_image_atomically(const QImage& image, const QString& path, const QByteArray& format);
+void write_image_atomically(
+    const QImage& image, const QString& path, const QByteArray& format, const PngChunkList& colour = {});
 
 // Puts `bytes` at `path` as write_image_atomically does.
 void write_file_atomically(const QByteArray& bytes, const QString& path);

@@ -315,6 +315,39 @@ private:
     std::uint32_t transparent_[3] = {~0u, ~0u, ~0u}; // none matches a sample until set
 };
 
+// The colour chunks a strip carries: well-formed, before the image data as
+// the standard places them. Others are named in `warnings` and left behind.
+PngChunkList colour_chunks(const PngParts& parts, QStringList& warnings)
+{
+    const auto is_colour
+        = [](const QByteArray& type) { return type == "sRGB" || type == "gAMA" || type == "cHRM" || type == "iCCP"; };
+    const auto well_formed = [](const QByteArray& type, const QByteArray& body) {
+        if (type == "sRGB")
+            return body.size() == 1 && quint8(body[0]) <= 3;
+        if (type == "gAMA")
+            return body.size() == 4 && body != QByteArray(4, '\0');
+        if (type == "cHRM")
+            return body.size() == 32;
+        // iCCP: a name of 1 to 79 bytes, its end, compression method 0, a profile.
+        const qsizetype end = body.indexOf('\0');
+        return end >= 1 && end <= 79 && body.size() > end + 2 && body[end + 1] == '\0';
+    };
+    PngChunkList kept;
+    for (const auto& [type, body] : parts.before_data)
+        if (is_colour(type)) {
+            if (well_formed(type, body))
+                kept.emplace_back(type, body);
+            else
+                warnings << QStringLiteral("the %1 chunk is malformed and was not carried into the strip")
+                                .arg(QString::fromLatin1(type));
+        }
+    for (const auto& [type, body] : parts.after_data)
+        if (is_colour(type))
+            warnings << QStringLiteral("the %1 chunk comes after the image data and was not carried into the strip")
+                            .arg(QString::fromLatin1(type));
+    return kept;
+}
+
 } // namespace
 
 QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor, PngDecoder::Notes* notes)
@@ -323,6 +356,7 @@ QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* moni
     if (notes) {
         notes->warnings = parts.warnings;
         notes->animated = parts.animated;
+        notes->colour = colour_chunks(parts, notes->warnings);
     }
     // What Qt makes of the other chunks; none when Qt would also change the
     // pixels for them (a gamma): the pixels stay the file's.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "png_file_writer.h"
+
 #include <QImage>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ public:
     struct Notes {
         QStringList warnings; // damaged ancillary chunks, skipped
         bool animated = false; // an animated PNG: the image is its first frame
+        PngChunkList colour; // the well-formed colour chunks before the image data, as stored
     };
 
     // `file` is read from its current position. Throws ConversionError

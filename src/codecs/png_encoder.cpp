@@ -60,14 +60,14 @@ void PngEncoder::check_size(qint64 width, qint64 height) const
             ErrorKind::strip_too_large);
 }
 
-QByteArray PngEncoder::encode(const StripRows& rows) const
+QByteArray PngEncoder::encode(const StripRows& rows, const PngChunkList& colour) const
 {
     const qint64 width = rows.width();
     const qint64 height = rows.height();
     check_size(width, height);
     try {
         std::vector<Band> bands = deflate_bands(rows, static_cast<int>(width), static_cast<int>(height));
-        return write_file(static_cast<int>(width), static_cast<int>(height), bands);
+        return write_file(static_cast<int>(width), static_cast<int>(height), bands, colour);
     } catch (const std::bad_alloc&) {
         out_of_memory();
     }
@@ -158,13 +158,15 @@ std::vector<QByteArray> PngEncoder::zlib_stream(std::vector<Band>& bands)
 }
 
 // The bands' zlib stream in the file's IDAT chunks.
-QByteArray PngEncoder::write_file(int width, int height, std::vector<Band>& bands)
+QByteArray PngEncoder::write_file(int width, int height, std::vector<Band>& bands, const PngChunkList& colour)
 {
     std::vector<QByteArray> stream = zlib_stream(bands);
     const qsizetype stream_size = PngFileWriter::size_of(stream);
     const qsizetype idat_count = (stream_size + PngFileWriter::kLargestIdat - 1) / PngFileWriter::kLargestIdat;
-    PngFileWriter file(8 + 25 + stream_size + (idat_count + 1) * PngFileWriter::kChunkFrame);
+    PngFileWriter file(
+        8 + 25 + PngFileWriter::size_of(colour) + stream_size + (idat_count + 1) * PngFileWriter::kChunkFrame);
     file.put_header(width, height);
+    file.put_chunks(colour);
     file.put_image_data(stream);
     file.put_end();
     return file.take();

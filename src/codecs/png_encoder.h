@@ -1,5 +1,7 @@
 #pragma once
 
+#include "png_file_writer.h"
+
 #include <QByteArray>
 
 #include <cstddef>
@@ -27,9 +29,10 @@ public:
     // band (at least one row, at most kLargestBand).
     explicit PngEncoder(int threads = 0, std::size_t band_bytes = std::size_t{4} << 20);
 
-    // The PNG file. Throws ConversionError when memory runs out, or the strip
-    // is empty or too large.
-    QByteArray encode(const StripRows& rows) const;
+    // The PNG file, with `colour` (the sheet's colour chunks) after its
+    // header. Throws ConversionError when memory runs out, or the strip is
+    // empty or too large.
+    QByteArray encode(const StripRows& rows, const PngChunkList& colour = {}) const;
 
     // The rows' image data: the pieces of one zlib stream, in order (what
     // IDAT chunks hold, or an animation frame's fdAT chunks).
@@ -43,7 +46,7 @@ private:
     };
     // Filters and deflates the rows band by band on the encoder's threads.
     std::vector<Band> deflate_bands(const StripRows& rows, int width, int height) const;
-    static QByteArray write_file(int width, int height, std::vector<Band>& bands);
+    static QByteArray write_file(int width, int height, std::vector<Band>& bands, const PngChunkList& colour);
     static std::vector<QByteArray> zlib_stream(std::vector<Band>& bands);
     void check_size(qint64 width, qint64 height) const;
 

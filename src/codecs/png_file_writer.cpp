@@ -60,6 +60,20 @@ void PngFileWriter::put_chunk(const char* type, const QByteArray& data)
     put_crc_since(file_, start);
 }
 
+void PngFileWriter::put_chunks(const PngChunkList& chunks)
+{
+    for (const auto& [type, data] : chunks)
+        put_chunk(type.constData(), data);
+}
+
+qsizetype PngFileWriter::size_of(const PngChunkList& chunks)
+{
+    qsizetype bytes = 0;
+    for (const auto& [type, data] : chunks)
+        bytes += kChunkFrame + data.size();
+    return bytes;
+}
+
 qsizetype PngFileWriter::size_of(const std::vector<QByteArray>& pieces)
 {
     qsizetype size = 0;

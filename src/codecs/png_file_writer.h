@@ -3,9 +3,13 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace sprite {
+
+// Chunks as kind and contents, in file order.
+using PngChunkList = std::vector<std::pair<QByteArray, QByteArray>>;
 
 // Lays out a PNG file in memory: the signature, then chunks, each with its
 // length and CRC. Image data goes in IDAT chunks of at most kLargestIdat bytes.
@@ -20,6 +24,9 @@ public:
     // IHDR of an 8-bit RGBA image without interlacing.
     void put_header(int width, int height);
     void put_chunk(const char* type, const QByteArray& data);
+    void put_chunks(const PngChunkList& chunks);
+    // The bytes `chunks` take in a file, frames included.
+    static qsizetype size_of(const PngChunkList& chunks);
     // The zlib stream made of `pieces`, in order, split over IDAT chunks;
     // each piece's memory is released as soon as it has been copied.
     void put_image_data(std::vector<QByteArray>& pieces);

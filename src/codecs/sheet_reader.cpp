@@ -152,13 +152,21 @@ private:
 };
 
 // Every PNG through our own decoder: its faults are named with the path.
-std::optional<QImage> read_png(const QString& path, JobMonitor* monitor)
+std::optional<QImage> read_png(const QString& path, JobMonitor* monitor, SheetNotes* notes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.peek(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
         return {};
     try {
-        return PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor);
+        PngDecoder::Notes found;
+        QImage image = PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor, &found);
+        if (notes) {
+            notes->warnings = found.warnings;
+            if (found.animated)
+                notes->warnings << QStringLiteral("an animated PNG: its default image is converted, not the animation");
+            notes->colour = std::move(found.colour);
+        }
+        return image;
     } catch (const ConversionError& e) {
         throw ConversionError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())).toStdString(), e.kind());
     }
@@ -183,10 +191,12 @@ void set_decode_limit(qint64 bytes)
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
 
-QImage read_sheet(const QString& path, JobMonitor* monitor)
+QImage read_sheet(const QString& path, JobMonitor* monitor, SheetNotes* notes)
 {
     check_readable(path);
-    if (std::optional<QImage> sheet = read_png(path, monitor))
+    if (notes)
+        *notes = {};
+    if (std::optional<QImage> sheet = read_png(path, monitor, notes))
         return std::move(*sheet);
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);

@@ -1,12 +1,23 @@
 #pragma once
 
+#include "png_file_writer.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace sprite {
 
 class JobMonitor;
+
+// What reading a sheet found besides its pixels.
+struct SheetNotes {
+    QStringList warnings; // for the user: damaged chunks skipped, an animation's first frame taken
+    // A PNG's colour chunks (sRGB, gAMA, cHRM, iCCP), well-formed, as stored:
+    // carried into the strip unchanged, the pixels never converted.
+    PngChunkList colour;
+};
 
 // Decodes the first image of the file at `path`, in the pixel format the file
 // has (palette, greyscale, 16-bit, with or without alpha). Sheets of
@@ -15,7 +26,8 @@ class JobMonitor;
 // decoder's reason.
 // With a monitor, the read reports its progress and stops when asked
 // (JobCancelled).
-QImage read_sheet(const QString& path, JobMonitor* monitor = nullptr);
+// `notes`, when given, receives what the read found besides the pixels.
+QImage read_sheet(const QString& path, JobMonitor* monitor = nullptr, SheetNotes* notes = nullptr);
 
 // The most memory one decoded sheet may take (at most 4 GiB, the default);
 // readers refuse larger images before allocating them. Set it before any

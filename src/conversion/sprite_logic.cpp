@@ -239,14 +239,14 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, const Pr
 // The budget is checked from the header first, so that nothing is decoded or
 // allocated; then on the decoded sheet, as some readers decode more than
 // their header declares (a GIF's screen around a small first image).
-QImage read_checked(
-    const QString& file_path, int rows, int cols, const ProcessOptions& options, JobMonitor* monitor = nullptr)
+QImage read_checked(const QString& file_path, int rows, int cols, const ProcessOptions& options,
+    JobMonitor* monitor = nullptr, SheetNotes* notes = nullptr)
 {
     check_parameters(rows, cols, options.resize_target);
     int bytes_per_pixel = 4;
     const QSize declared = declared_sheet_size(file_path, &bytes_per_pixel);
     check_budget(declared, bytes_per_pixel, rows, cols, options);
-    QImage sheet = read_sheet(file_path, monitor);
+    QImage sheet = read_sheet(file_path, monitor, notes);
     if (sheet.size() != declared)
         check_budget(sheet.size(), std::max(1, sheet.depth() / 8), rows, cols, options);
     return sheet;
@@ -278,9 +278,12 @@ ProcessResult SpriteLogic::process_image(
 {
     // Taken before the read: a file replaced meanwhile then counts as changed.
     const std::optional<FileStamp> stamp = FileStamp::of(file_path);
+    SheetNotes notes;
     ProcessResult result = strip_of(
-        prepare(read_checked(file_path, rows, cols, options, monitor), rows, cols, options, monitor, true), monitor);
+        prepare(read_checked(file_path, rows, cols, options, monitor, &notes), rows, cols, options, monitor, true),
+        monitor);
     result.source_stamp = stamp;
+    result.origin.set_notes(std::move(notes));
     return result;
 }
 
@@ -295,7 +298,12 @@ ProcessResult SpriteLogic::process_sheet(
 FrameList SpriteLogic::prepare_frames(
     const QString& file_path, int rows, int cols, const ProcessOptions& options, StripOrigin* origin)
 {
-    return prepare_frames(read_checked(file_path, rows, cols, options), rows, cols, options, origin);
+    SheetNotes notes;
+    FrameList frames
+        = prepare_frames(read_checked(file_path, rows, cols, options, nullptr, &notes), rows, cols, options, origin);
+    if (origin)
+        origin->set_notes(std::move(notes));
+    return frames;
 }
 
 FrameList SpriteLogic::prepare_frames(

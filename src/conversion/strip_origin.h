@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/sheet_reader.h"
 #include "transparency_settings.h"
 
 #include <QImage>
@@ -39,6 +40,10 @@ public:
     bool has_sheet() const { return !sheet_.isNull(); }
     // Lets the sheet's pixels go, keeping the geometry.
     void release_sheet() { sheet_ = QImage(); }
+    // What reading the sheet's file found besides its pixels: warnings, and
+    // the colour chunks a strip made of it carries.
+    const SheetNotes& notes() const { return notes_; }
+    void set_notes(SheetNotes notes) { notes_ = std::move(notes); }
 
 private:
     QImage sheet_;
@@ -47,6 +52,7 @@ private:
     QRect trim_box_;
     QSize frame_size_;
     int frame_count_ = 0;
+    SheetNotes notes_;
 };
 
 } // namespace sprite

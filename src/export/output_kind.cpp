@@ -22,7 +22,7 @@ QByteArray encode_strip(const ExportSource& source, const QString& path, const Q
     // A PNG strip is encoded straight from the frames, often views of the
     // decoded sheet: the strip itself is never assembled.
     if (source.strip_format == "png")
-        return encode_png(StripRows(source.frames), path, source.encoder_threads);
+        return encode_png(StripRows(source.frames), path, source.encoder_threads, source.origin.notes().colour);
     return encode_image(SpriteLogic::lay_out_strip(source.frames), source.strip_format, path);
 }
 
@@ -35,7 +35,7 @@ QByteArray encode_frame_data(const ExportSource& source, const QString& path, co
 
 QByteArray encode_apng(const ExportSource& source, const QString&, const QString&)
 {
-    return ApngEncoder(source.encoder_threads).encode(source.frames, source.timing);
+    return ApngEncoder(source.encoder_threads).encode(source.frames, source.timing, source.origin.notes().colour);
 }
 
 QByteArray encode_gif(const ExportSource& source, const QString&, const QString&)

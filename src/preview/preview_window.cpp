@@ -184,6 +184,9 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear)
             = *would_clear > 0 && share < 0.05 ? QStringLiteral("< 0.1") : QString::number(share, 'f', 1);
         text += QStringLiteral(" · %1 px would become transparent (%2 % of the strip)").arg(*would_clear).arg(percent);
     }
+    // What the read of the sheet found amiss, or that only its first frame is used.
+    for (const QString& warning : state().origin.notes().warnings)
+        text += QStringLiteral(" · ") + warning;
     lbl_info->setText(text);
 }
 

@@ -38,7 +38,7 @@ void PreviewWindow::save()
     }
     try {
         const WaitCursor busy;
-        write_image_atomically(state().current_img, path, *format);
+        write_image_atomically(state().current_img, path, *format, state().origin.notes().colour);
     } catch (const std::exception& e) {
         fail(failure_text(e));
         return;

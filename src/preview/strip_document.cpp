@@ -125,11 +125,13 @@ void StripDocument::convert_again()
         SheetBudget::instance().touch(this);
     }
     const bool from_memory = !sheet.isNull();
+    // A sheet in memory was read from its file before: what that read found stays.
+    SheetNotes notes = from_memory ? state_.origin.notes() : SheetNotes();
     job_ = new ConversionJob(
         this,
         [convert = host_.converter(), parameters = parameters_, options, sheet = std::move(sheet)](
             JobMonitor& monitor) { return convert(parameters, options, sheet, monitor); },
-        [this, from_memory, now](JobOutcome outcome) {
+        [this, from_memory, now, notes = std::move(notes)](JobOutcome outcome) {
             job_ = nullptr;
             Q_EMIT busyChanged(false);
             if (outcome.cancelled)
@@ -138,8 +140,10 @@ void StripDocument::convert_again()
                 Q_EMIT conversionFailed(outcome.failure);
                 return;
             }
-            if (from_memory)
+            if (from_memory) {
                 outcome.result->source_stamp = now;
+                outcome.result->origin.set_notes(notes);
+            }
             take_result(std::move(*outcome.result));
         });
     Q_EMIT busyChanged(true); // views follow the new job
