@@ -20,6 +20,7 @@ constexpr int kPauseMs = 200;
 // The sheet read, fitted and searched for its grid, on the job's thread.
 SheetPeek peek_at(const QString& path, JobMonitor& monitor)
 {
+    check_detection_memory(path); // before anything is decoded
     const QImage sheet = read_sheet(path, &monitor);
     SheetPeek peek;
     peek.size = sheet.size();

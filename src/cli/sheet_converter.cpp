@@ -36,13 +36,15 @@ struct CutFrames {
     QString remark;
 };
 
-CutFrames cut_frames(const QString& sheet, const CliOptions& options)
+CutFrames cut_frames(const QString& sheet, const CliOptions& options, const ExportPlan& plan)
 {
     CutFrames cut;
     if (!options.rows_auto && !options.cols_auto && !options.frame_size) {
         cut.frames = SpriteLogic::prepare_frames(sheet, options.rows, options.cols, options.process, &cut.origin);
         return cut;
     }
+    if (options.rows_auto || options.cols_auto)
+        check_detection_memory(sheet);
     SheetNotes notes;
     QImage image = read_sheet(sheet, nullptr, &notes);
     int rows = options.rows;
@@ -74,6 +76,14 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options)
             throw ConversionError("no regular grid found; give the rows and columns (-r, -c)");
         rows = options.rows_auto ? grid->rows : rows;
         cols = options.cols_auto ? grid->cols : cols;
+        // The counts known at last: the frames, the strip and the files.
+        if (rows <= image.height() && cols <= image.width()) {
+            const QSize frame
+                = options.process.resize_target.value_or(QSize(image.width() / cols, image.height() / rows));
+            SpriteLogic::check_memory(
+                SpriteLogic::planned_bytes(image.size(), std::max(1, image.depth() / 8), rows, cols, options.process)
+                + plan.working_bytes(qint64{rows} * cols, frame));
+        }
     }
     cut.frames = SpriteLogic::prepare_frames(image, rows, cols, options.process, &cut.origin);
     cut.origin.set_notes(std::move(notes));
@@ -103,10 +113,35 @@ void refuse_frames_too_large(const QString& sheet, const CliOptions& options, co
     plan.check_frame_size(frame);
 }
 
+// Refuses, before anything is decoded, a conversion whose sheet, frames,
+// strip and files would need more memory than the limit. Counts found only
+// by detection are checked as soon as they are known (check_found_grid).
+void check_memory_before_decoding(const QString& sheet, const CliOptions& options, const ExportPlan& plan)
+{
+    if (options.rows_auto || options.cols_auto)
+        return;
+    int bytes_per_pixel = 4;
+    const QSize size = declared_sheet_size(sheet, &bytes_per_pixel);
+    if (!size.isValid())
+        return;
+    int rows = options.rows;
+    int cols = options.cols;
+    if (options.frame_size) {
+        rows = size.height() / options.frame_size->height();
+        cols = size.width() / options.frame_size->width();
+    }
+    if (rows < 1 || cols < 1 || rows > size.height() || cols > size.width())
+        return; // refused for its grid in a moment
+    const QSize frame = options.process.resize_target.value_or(QSize(size.width() / cols, size.height() / rows));
+    SpriteLogic::check_memory(SpriteLogic::planned_bytes(size, bytes_per_pixel, rows, cols, options.process)
+        + plan.working_bytes(qint64{rows} * cols, frame));
+}
+
 } // namespace
 
 QString detect_line(const QString& sheet, bool* found)
 {
+    check_detection_memory(sheet);
     const QImage image = read_sheet(sheet);
     const std::optional<GridCount> grid = detect_grid(image);
     *found = grid.has_value();
@@ -134,7 +169,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     // Before any work: no output of a sheet may replace the sheet itself.
     plan.refuse_replacing_the_sheet();
     refuse_frames_too_large(sheet, options, plan);
-    CutFrames cut = cut_frames(sheet, options);
+    check_memory_before_decoding(sheet, options, plan);
+    CutFrames cut = cut_frames(sheet, options, plan);
     if (warnings)
         *warnings = cut.origin.notes().warnings;
     const int count = static_cast<int>(cut.frames.size());

@@ -2,6 +2,9 @@
 
 #include "grid_detection.h"
 
+#include "codecs/sheet_reader.h"
+#include "sprite_logic.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -424,6 +427,20 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         return grid;
     }
     return std::nullopt;
+}
+
+qint64 detection_bytes(QSize sheet)
+{
+    // A byte of mask a pixel, and at most a run every other pixel of a row.
+    return qint64{sheet.width()} * sheet.height() * 5;
+}
+
+void check_detection_memory(const QString& path)
+{
+    int bytes_per_pixel = 4;
+    const QSize size = declared_sheet_size(path, &bytes_per_pixel);
+    if (size.isValid())
+        SpriteLogic::check_memory(qint64{size.width()} * size.height() * bytes_per_pixel + detection_bytes(size));
 }
 
 } // namespace sprite

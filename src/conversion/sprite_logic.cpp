@@ -219,20 +219,7 @@ void check_budget(QSize sheet, int bytes_per_pixel, int rows, int cols, const Pr
                 .arg(count * out_w)
                 .arg(out_h)
                 .arg(PngEncoder::kLargestSide));
-    // The decoded sheet, the frames' RGBA copies for transparency, the resized
-    // frames with the resampler's intermediate pass, and the strip.
-    qint64 bytes = qint64{sheet.width()} * sheet.height() * bytes_per_pixel;
-    if (options.transparency_settings.mode != TransparencyMode::none)
-        bytes += count * fw * fh * 4;
-    if (resize_target)
-        bytes += count * out_w * out_h * 4 + out_w * fh * 4 * 2;
-    bytes += count * out_w * out_h * 4;
-    const qint64 limit = g_memory_limit.load();
-    if (bytes > limit)
-        refuse(ErrorKind::over_memory_limit,
-            QStringLiteral("the conversion would need about %1 MiB, more than the limit of %2 MiB")
-                .arg(bytes >> 20)
-                .arg(limit >> 20));
+    SpriteLogic::check_memory(SpriteLogic::planned_bytes(sheet, bytes_per_pixel, rows, cols, options));
 }
 
 // The decoded sheet at file_path, after the checks that need no decoding.
@@ -263,6 +250,36 @@ void SpriteLogic::set_memory_limit(qint64 bytes)
 qint64 SpriteLogic::memory_limit()
 {
     return g_memory_limit.load();
+}
+
+qint64 SpriteLogic::planned_bytes(QSize sheet, int bytes_per_pixel, int rows, int cols, const ProcessOptions& options)
+{
+    if (!sheet.isValid() || rows < 1 || cols < 1)
+        return 0;
+    const qint64 count = qint64{rows} * cols;
+    const qint64 fw = sheet.width() / cols;
+    const qint64 fh = sheet.height() / rows;
+    const qint64 out_w = options.resize_target ? options.resize_target->width() : fw;
+    const qint64 out_h = options.resize_target ? options.resize_target->height() : fh;
+    // The decoded sheet, the frames' RGBA copies for transparency, the resized
+    // frames with the resampler's intermediate pass, and the strip.
+    qint64 bytes = qint64{sheet.width()} * sheet.height() * bytes_per_pixel;
+    if (options.transparency_settings.mode != TransparencyMode::none)
+        bytes += count * fw * fh * 4;
+    if (options.resize_target)
+        bytes += count * out_w * out_h * 4 + out_w * fh * 4 * 2;
+    return bytes + count * out_w * out_h * 4;
+}
+
+void SpriteLogic::check_memory(qint64 bytes)
+{
+    const qint64 limit = g_memory_limit.load();
+    if (bytes > limit)
+        throw InputError(ErrorKind::over_memory_limit,
+            QStringLiteral("the conversion would need about %1 MiB, more than the limit of %2 MiB")
+                .arg((bytes + (1 << 20) - 1) >> 20)
+                .arg(limit >> 20)
+                .toStdString());
 }
 
 struct SpriteLogic::Prepared {

@@ -73,6 +73,12 @@ public:
     // decoded (InputError, over_memory_limit). 4 GiB unless set.
     static void set_memory_limit(qint64 bytes);
     static qint64 memory_limit();
+    // What a conversion of a sheet of `sheet` pixels of `bytes_per_pixel`
+    // plans to hold: the sheet, the frames' copies and the strip.
+    static qint64 planned_bytes(QSize sheet, int bytes_per_pixel, int rows, int cols, const ProcessOptions& options);
+    // Throws InputError (over_memory_limit) naming the figure when `bytes`
+    // are more than the limit.
+    static void check_memory(qint64 bytes);
 
     // Crops every frame to the union of all frames' content boxes, so the
     // animation does not jitter. Without any content the list comes back as is.

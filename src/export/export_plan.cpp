@@ -64,6 +64,14 @@ void ExportPlan::check_frame_size(QSize frame) const
             check(frame);
 }
 
+qint64 ExportPlan::working_bytes(qint64 count, QSize frame) const
+{
+    qint64 bytes = 0;
+    for (const PlannedOutput& output : outputs_)
+        bytes += output_kind(output.kind).working_bytes(count, frame);
+    return bytes;
+}
+
 std::vector<QByteArray> ExportPlan::encode(const ExportSource& source) const
 {
     std::vector<QByteArray> files;

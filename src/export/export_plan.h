@@ -30,6 +30,9 @@ public:
     void refuse_replacing_the_sheet() const;
     // Throws ConversionError when a kind cannot hold frames of `frame` pixels.
     void check_frame_size(QSize frame) const;
+    // The memory its encodings hold besides the frames and the strip, for
+    // `count` frames of `frame` pixels.
+    qint64 working_bytes(qint64 count, QSize frame) const;
     // Every file's bytes, in order.
     std::vector<QByteArray> encode(const ExportSource& source) const;
     // Writes `files` (encode's) in order, each whole or not at all. After the

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace sprite {
 namespace {
@@ -43,19 +44,51 @@ QByteArray encode_gif(const ExportSource& source, const QString&, const QString&
     return GifEncoder::encode(source.frames, source.timing, source.dither);
 }
 
+qint64 pixels_of(qint64 count, QSize frame)
+{
+    return count * frame.width() * frame.height();
+}
+
+qint64 strip_working_bytes(qint64, QSize)
+{
+    return 0; // counted as the strip itself
+}
+
+// A few hundred bytes of text a frame.
+qint64 frame_data_working_bytes(qint64 count, QSize)
+{
+    return count * 1024 + (qint64{1} << 20);
+}
+
+// Every frame deflated before the file is laid out, at worst as large as its
+// pixels; each piece is let go as the file takes it.
+qint64 apng_working_bytes(qint64 count, QSize frame)
+{
+    return 4 * pixels_of(count, frame) + (qint64{16} << 20);
+}
+
+// Every frame as palette indices at once, the file growing to about as much
+// again (twice while it is moved), each thread's frame in 32 bits, and the
+// quantizer's tables.
+qint64 gif_working_bytes(qint64 count, QSize frame)
+{
+    const qint64 one_frame = qint64{frame.width()} * frame.height();
+    return 3 * pixels_of(count, frame) + QThread::idealThreadCount() * one_frame * 4 + (qint64{32} << 20);
+}
+
 } // namespace
 
 const std::vector<OutputKind>& output_kinds()
 {
     static const std::vector<OutputKind> kinds{
         {OutputId::strip, "strip", "PNG strip + JSON", "png", false, "_strip.png", OutputId::strip, nullptr, nullptr,
-            encode_strip},
+            strip_working_bytes, encode_strip},
         {OutputId::frame_data, "frame data", nullptr, "json", false, ".json", OutputId::strip, "json", nullptr,
-            encode_frame_data},
+            frame_data_working_bytes, encode_frame_data},
         {OutputId::animated_png, "animated PNG", "Animated PNG", "png", false, "_anim.png", OutputId::animated_png,
-            "apng", nullptr, encode_apng},
+            "apng", nullptr, apng_working_bytes, encode_apng},
         {OutputId::gif, "GIF", "GIF", "gif", true, "_anim.gif", OutputId::gif, "gif", GifEncoder::check_frame_size,
-            encode_gif},
+            gif_working_bytes, encode_gif},
     };
     return kinds;
 }

@@ -43,6 +43,9 @@ struct OutputKind {
     // Throws ConversionError for frames of `frame` pixels the kind cannot hold,
     // before any work; null when any size will do.
     void (*check_frame_size)(QSize frame);
+    // The most memory its encoding holds besides the frames, for `count`
+    // frames of `frame` pixels; the strip's own is counted with the conversion.
+    qint64 (*working_bytes)(qint64 count, QSize frame);
     // The file's bytes for `path`; `strip_path` is where the strip goes.
     QByteArray (*encode)(const ExportSource& source, const QString& path, const QString& strip_path);
 };

@@ -116,6 +116,41 @@ TEST_F(SpriteStrip, NeverOverwritesItsInput)
     EXPECT_EQ(f.readAll(), before);
 }
 
+// The memory limit counts every file a run writes and the detection, and
+// refuses from the sheet's header, before anything is decoded: nothing is
+// written, and the refusal names the option and the figure, never damage.
+TEST_F(SpriteStrip, TheMemoryLimitHoldsForEveryOutputAndBeforeDecoding)
+{
+    QImage big(2048, 2048, QImage::Format_ARGB32); // 16 MiB decoded, a small file
+    big.fill(Qt::transparent);
+    big.setPixel(5, 5, qRgb(200, 10, 10));
+    ASSERT_TRUE(big.save(dir.filePath("big.png")));
+    const struct {
+        QStringList args;
+        bool refused;
+    } cases[] = {
+        {{"--memory-limit", "40", "-r", "1", "-c", "1", "big.png"}, false}, // sheet and strip: 32 MiB
+        {{"--memory-limit", "40", "-r", "1", "-c", "1", "--apng", "-", "big.png"}, true},
+        {{"--memory-limit", "40", "-r", "1", "-c", "1", "--gif", "-", "big.png"}, true},
+        {{"--memory-limit", "40", "-r", "1", "-c", "1", "--json", "big.png"}, false},
+        {{"--memory-limit", "20", "-r", "auto", "-c", "auto", "big.png"}, true},
+        {{"--memory-limit", "20", "--frame-size", "512x512", "big.png"}, true},
+        {{"--memory-limit", "20", "--detect", "big.png"}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string run_of = c.args.join(' ').toStdString();
+        QFile::remove(dir.filePath("big_strip.png"));
+        const ProcessOutput run = sprite_strip(c.args, dir.path());
+        EXPECT_EQ(run.code, c.refused ? 1 : 0) << run_of << ": " << run.err.toStdString();
+        if (!c.refused)
+            continue;
+        EXPECT_TRUE(run.err.contains(QLatin1String("(see --memory-limit)"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("would need about"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("damaged"))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("big_strip.png"))) << run_of;
+    }
+}
+
 // Each failure names the sheet and says why in plain words, and nothing the
 // image library prints itself comes through.
 TEST_F(SpriteStrip, FailuresSayWhy)
