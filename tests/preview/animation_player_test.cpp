@@ -323,7 +323,9 @@ void AnimationPlayerTest::keyboard_plays_pauses_zooms_and_saves()
     QVERIFY(!state().is_playing);
     QVERIFY(!one_tick_pending());
     const QRgb paused = shown();
-    QCOMPARE(state().idx, 0); // names the frame on screen while paused
+    // idx names the frame on screen while paused (a slow build may have
+    // played a frame or two before the key came).
+    QCOMPARE(paused, state().current_frames[size_t(state().idx)].pixel(0, 0));
     QTest::keyClick(window_, Qt::Key_Plus); // a zoom redraws that frame, not the next
     QCOMPARE(shown(), paused);
     QCOMPARE(shown_size(), QSize(30, 30));
