@@ -122,7 +122,7 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption output(
         {"o", "output"}, "Output file (one SHEET only); default: beside the sheet, named NAME_strip.png.", "PATH");
     const QCommandLineOption jobs({"j", "jobs"}, "Sheets converted at once (default: number of cores).", "N");
-    const QCommandLineOption quiet({"q", "quiet"}, "Print failures only.");
+    const QCommandLineOption quiet({"q", "quiet"}, "Print failures and warnings only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
     parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output});
