@@ -576,6 +576,7 @@ void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
     QVERIFY(!first->state().origin.has_sheet());
+    settle(); // the pick's conversion, from the sheet kept, holds it again when it ends
 
     // The first's eyedropper is on when the budget lets its sheet go: a
     // click brings it back, and the next one picks.
