@@ -30,6 +30,22 @@ std::optional<QSize> size_of(const QString& text)
     return QSize(*w, *h);
 }
 
+// "X,Y" of whole numbers of 0 or more; with `one_for_both`, "N" means N,N.
+std::optional<QPoint> pair_of(const QString& text, bool one_for_both)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+)(?:,(\\d+))?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch() || (!one_for_both && !m.hasCaptured(2)))
+        return std::nullopt;
+    bool ok_x = false;
+    bool ok_y = true;
+    const int x = m.captured(1).toInt(&ok_x);
+    const int y = m.hasCaptured(2) ? m.captured(2).toInt(&ok_y) : x;
+    if (!ok_x || !ok_y)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
 // The mode a command-line word names; the words are the modes' own names.
 std::optional<TransparencyMode> mode_of(const QString& text)
 {
@@ -111,6 +127,10 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption fps(
         QStringLiteral("fps"), "Frames per second of the animation and the frame data (1-60, default 10).", "N", "10");
     const QCommandLineOption once(QStringLiteral("once"), "The animation plays once instead of looping.");
+    const QCommandLineOption offset(
+        QStringLiteral("offset"), "Margin before the first cell, left and top, in pixels (default 0,0).", "X,Y", "0,0");
+    const QCommandLineOption spacing(QStringLiteral("spacing"),
+        "Gap between neighbouring cells, across and down, in pixels; N means N,N (default 0).", "X,Y", "0");
     const QCommandLineOption detect(
         QStringLiteral("detect"), "Print each sheet's detected grid and convert nothing (exit 1 if one has none).");
     const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
@@ -125,7 +145,7 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures and warnings only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
-    parser.addOptions({rows, cols, frame_size, detect, trim, resize, mode, key, output});
+    parser.addOptions({rows, cols, frame_size, offset, spacing, detect, trim, resize, mode, key, output});
     for (const auto& [kind, option] : output_options)
         parser.addOption(option);
     parser.addOptions({dither, fps, once, jobs, quiet, memory});
@@ -162,6 +182,14 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     options.rows = *r;
     options.cols = *c;
     options.process.trim_padding = parser.isSet(trim);
+    const std::optional<QPoint> margin = pair_of(parser.value(offset), false);
+    if (!margin)
+        return usage_error(QStringLiteral("--offset takes X,Y with whole numbers of 0 or more, e.g. 10,4"));
+    options.process.offset = *margin;
+    const std::optional<QPoint> gap = pair_of(parser.value(spacing), true);
+    if (!gap)
+        return usage_error(QStringLiteral("--spacing takes X,Y or N with whole numbers of 0 or more, e.g. 4"));
+    options.process.spacing = QSize(gap->x(), gap->y());
 
     if (parser.isSet(resize)) {
         options.process.resize_target = size_of(parser.value(resize));

@@ -5,6 +5,7 @@
 #include "codecs/image_file_writer.h"
 #include "codecs/sheet_reader.h"
 #include "conversion/grid_detection.h"
+#include "conversion/grid_layout.h"
 #include "export/export_plan.h"
 #include "export/strip_naming.h"
 #include "image/core_errors.h"
@@ -52,24 +53,30 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
     QString remark;
     if (options.frame_size) {
         const QSize frame = *options.frame_size;
-        rows = image.height() / frame.height();
-        cols = image.width() / frame.width();
+        const GridLayout grid
+            = GridLayout::fitting(image.size(), frame, options.process.offset, options.process.spacing);
+        rows = grid.rows;
+        cols = grid.cols;
         if (rows == 0 || cols == 0)
-            throw ConversionError(QStringLiteral("the frame size %1x%2 is larger than the sheet (%3x%4)")
+            throw ConversionError(QStringLiteral("the frame size %1x%2 is larger than the sheet (%3x%4)%5")
                                       .arg(frame.width())
                                       .arg(frame.height())
                                       .arg(image.width())
                                       .arg(image.height())
+                                      .arg(grid.offset.isNull() && grid.spacing.isNull()
+                                              ? QString()
+                                              : QStringLiteral(" after its offset and spacing"))
                                       .toStdString());
+        // The frames' own area: each frame exactly the size given.
+        const QRect used(QPoint(0, 0), grid.cell_rect(rows * cols - 1, frame).bottomRight());
         QStringList dropped;
-        if (const int right = image.width() - cols * frame.width())
+        if (const int right = image.width() - used.width())
             dropped << QStringLiteral("%1 px dropped at the right").arg(right);
-        if (const int bottom = image.height() - rows * frame.height())
+        if (const int bottom = image.height() - used.height())
             dropped << QStringLiteral("%1 px at the bottom").arg(bottom);
         if (!dropped.isEmpty())
             remark = QStringLiteral(" (%1)").arg(dropped.join(QStringLiteral(", ")));
-        // Cut from the frames' own area, so each is exactly the size given.
-        image = view_of(image, QRect(0, 0, cols * frame.width(), rows * frame.height()));
+        image = view_of(image, used);
     } else {
         const std::optional<GridCount> grid = detect_grid(image);
         if (!grid)
@@ -127,8 +134,10 @@ void check_memory_before_decoding(const QString& sheet, const CliOptions& option
     int rows = options.rows;
     int cols = options.cols;
     if (options.frame_size) {
-        rows = size.height() / options.frame_size->height();
-        cols = size.width() / options.frame_size->width();
+        const GridLayout grid
+            = GridLayout::fitting(size, *options.frame_size, options.process.offset, options.process.spacing);
+        rows = grid.rows;
+        cols = grid.cols;
     }
     if (rows < 1 || cols < 1 || rows > size.height() || cols > size.width())
         return; // refused for its grid in a moment
@@ -212,6 +221,7 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
             text = QString::fromStdString(input->detail()) + QStringLiteral(" (see --memory-limit)");
             break;
         case ErrorKind::strip_too_large:
+        case ErrorKind::no_whole_cell:
             text = QString::fromStdString(input->detail());
             break;
         case ErrorKind::other: // the core's own words
@@ -247,6 +257,7 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
         case ErrorKind::grid_not_positive:
         case ErrorKind::resize_not_positive:
         case ErrorKind::grid_finer_than_sheet:
+        case ErrorKind::no_whole_cell:
         case ErrorKind::no_frames:
         case ErrorKind::over_memory_limit:
         case ErrorKind::out_of_memory:

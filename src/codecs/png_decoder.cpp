@@ -7,6 +7,7 @@
 #include "jobs/job_monitor.h"
 #include "png_chunk_reader.h"
 #include "png_row_unfilter.h"
+#include "png_row_writer.h"
 #include "reading_stage.h"
 
 #include <QBuffer>
@@ -56,43 +57,6 @@ void check_indices(const QImage& image, int entries)
                                           .arg(entries)
                                           .toStdString(),
                     ErrorKind::damaged);
-    }
-}
-
-// A raw row in the image's pixel format. Indices are size_t and the row and
-// line are told apart, or the compiler would not turn the loops into vector
-// code.
-void convert_row(const Byte* __restrict raw, Byte* __restrict line, std::size_t width, PngColour colour)
-{
-    // ARGB32 and RGB32 lie in memory as B, G, R, A on little-endian machines
-    // and A, R, G, B on others: one 32-bit word per pixel either way.
-    auto* pixels = reinterpret_cast<QRgb*>(line);
-    switch (colour) {
-    case PngColour::rgba:
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        // R, G, B, A read as one word is A B G R: swapping R and B makes it
-        // A R G B.
-        for (std::size_t x = 0; x < width; ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, raw + 4 * x, 4);
-            pixels[x] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
-        }
-#else
-        for (std::size_t x = 0; x < width; ++x)
-            pixels[x] = qRgba(raw[4 * x], raw[4 * x + 1], raw[4 * x + 2], raw[4 * x + 3]);
-#endif
-        break;
-    case PngColour::rgb:
-        for (std::size_t x = 0; x < width; ++x)
-            pixels[x] = qRgb(raw[3 * x], raw[3 * x + 1], raw[3 * x + 2]);
-        break;
-    case PngColour::grey_alpha:
-        for (std::size_t x = 0; x < width; ++x)
-            pixels[x] = qRgba(raw[2 * x], raw[2 * x], raw[2 * x], raw[2 * x + 1]);
-        break;
-    case PngColour::grey:
-    case PngColour::palette:
-        std::memcpy(line, raw, width);
     }
 }
 
@@ -158,7 +122,7 @@ std::optional<QImage> qt_reading_of_metadata(const PngParts& parts)
     if (read.format() != header.qt_format() || read.size() != QSize(kWidth, 1))
         return {};
     QByteArray ours(read.bytesPerLine(), '\0');
-    convert_row(
+    PngRowWriter::convert_common_row(
         reinterpret_cast<const Byte*>(raw.constData()), reinterpret_cast<Byte*>(ours.data()), kWidth, header.colour);
     const qsizetype used = kWidth * read.depth() / 8;
     if (std::memcmp(ours.constData(), read.constScanLine(0), static_cast<std::size_t>(used)) != 0)
@@ -186,134 +150,6 @@ void take_metadata(QImage& image, const QImage& from)
 {
     throw ConversionError(reason, ErrorKind::damaged);
 }
-
-// One pass over the image: the first pixel's place and the steps between
-// pixels. A file that is not interlaced has one pass over every pixel; Adam7
-// has seven.
-struct Pass {
-    quint32 x0, y0, dx, dy;
-    quint32 columns(quint32 width) const { return width > x0 ? (width - x0 + dx - 1) / dx : 0; }
-    quint32 rows(quint32 height) const { return height > y0 ? (height - y0 + dy - 1) / dy : 0; }
-};
-
-constexpr Pass kWhole[] = {{0, 0, 1, 1}};
-constexpr Pass kAdam7[]
-    = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-
-std::span<const Pass> passes_of(const PngHeader& header)
-{
-    if (header.interlaced)
-        return kAdam7;
-    return kWhole;
-}
-
-// The inflated size of the image data: every pass's rows, each with its filter byte.
-std::size_t filtered_size(const PngHeader& header)
-{
-    std::size_t bytes = 0;
-    for (const Pass& pass : passes_of(header)) {
-        const quint32 columns = pass.columns(header.width);
-        const quint32 rows = pass.rows(header.height);
-        if (columns > 0 && rows > 0)
-            bytes += (header.row_bytes(columns) + 1) * rows;
-    }
-    return bytes;
-}
-
-// Turns unfiltered rows of any kind into the image's pixels, 8 bits a
-// channel: 16-bit samples rounded as libpng scales them, fewer bits spread
-// over 0 to 255, a transparent colour made alpha 0 over the colour it has.
-class RowWriter {
-public:
-    RowWriter(const PngParts& parts, const QImage& image)
-        : header_(parts.header)
-        , format_(image.format())
-        , common_(!header_.interlaced && header_.depth == 8 && !header_.transparent_colour)
-    {
-        const auto* t = reinterpret_cast<const Byte*>(parts.transparent.constData());
-        for (qsizetype i = 0; i + 1 < parts.transparent.size(); i += 2)
-            transparent_[i / 2] = std::uint32_t{t[i]} << 8 | t[i + 1];
-    }
-
-    // Row `r` of `pass`, `columns` pixels of `raw`, into the image line `line`.
-    void write(const Byte* raw, const Pass& pass, quint32 r, quint32 columns, Byte* line) const
-    {
-        Q_UNUSED(r);
-        if (common_) {
-            convert_row(raw, line, columns, header_.colour);
-            return;
-        }
-        const int channels = header_.channels();
-        auto* pixels = reinterpret_cast<QRgb*>(line);
-        for (quint32 i = 0; i < columns; ++i) {
-            const std::size_t x = pass.x0 + std::size_t{i} * pass.dx;
-            const std::size_t k = std::size_t{i} * channels;
-            switch (header_.colour) {
-            case PngColour::palette:
-                line[x] = static_cast<Byte>(sample(raw, k));
-                break;
-            case PngColour::grey: {
-                const unsigned v = sample(raw, k);
-                if (format_ == QImage::Format_Indexed8)
-                    line[x] = static_cast<Byte>(v);
-                else if (format_ == QImage::Format_Grayscale8)
-                    line[x] = level(v);
-                else
-                    pixels[x] = qRgba(level(v), level(v), level(v), v == transparent_[0] ? 0 : 255);
-                break;
-            }
-            case PngColour::rgb: {
-                const unsigned r8 = sample(raw, k), g8 = sample(raw, k + 1), b8 = sample(raw, k + 2);
-                const bool clear = header_.transparent_colour && r8 == transparent_[0] && g8 == transparent_[1]
-                    && b8 == transparent_[2];
-                pixels[x] = qRgba(level(r8), level(g8), level(b8), clear ? 0 : 255);
-                break;
-            }
-            case PngColour::grey_alpha: {
-                const Byte g = level(sample(raw, k));
-                pixels[x] = qRgba(g, g, g, level(sample(raw, k + 1)));
-                break;
-            }
-            case PngColour::rgba:
-                pixels[x] = qRgba(level(sample(raw, k)), level(sample(raw, k + 1)), level(sample(raw, k + 2)),
-                    level(sample(raw, k + 3)));
-                break;
-            }
-        }
-    }
-
-private:
-    // The k-th sample of a row, as stored.
-    unsigned sample(const Byte* raw, std::size_t k) const
-    {
-        switch (header_.depth) {
-        case 16:
-            return unsigned{raw[2 * k]} << 8 | raw[2 * k + 1];
-        case 8:
-            return raw[k];
-        default: {
-            const std::size_t bit = k * static_cast<std::size_t>(header_.depth);
-            const int shift = 8 - header_.depth - static_cast<int>(bit % 8);
-            return (raw[bit / 8] >> shift) & ((1u << header_.depth) - 1);
-        }
-        }
-    }
-
-    // A sample as 8 bits.
-    Byte level(unsigned v) const
-    {
-        if (header_.depth == 16)
-            return static_cast<Byte>((v * 255 + 32767) / 65535);
-        if (header_.depth == 8)
-            return static_cast<Byte>(v);
-        return static_cast<Byte>(v * 255 / ((1u << header_.depth) - 1));
-    }
-
-    const PngHeader& header_;
-    const QImage::Format format_;
-    const bool common_;
-    std::uint32_t transparent_[3] = {~0u, ~0u, ~0u}; // none matches a sample until set
-};
 
 // The colour chunks a strip carries: well-formed, before the image data as
 // the standard places them. Others are named in `warnings` and left behind.
@@ -364,7 +200,7 @@ QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* moni
     const PngHeader& header = parts.header;
     const QImage::Format format = header.format();
     const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
-    const std::size_t filtered_bytes = filtered_size(header);
+    const std::size_t filtered_bytes = png_filtered_size(header);
 
     // The filtered rows go at the end of the image's memory, and each row
     // is turned into pixels at the front: no pixel row reaches into the
@@ -409,14 +245,14 @@ QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* moni
         damaged("the image data is followed by bytes that are not part of it");
     parts.data = QByteArray(); // given back before the rows are done
 
-    const RowWriter writer(parts, sheet.image);
+    const PngRowWriter writer(parts, sheet.image.format());
     std::vector<Byte> prior(header.row_bytes(header.width), 0);
     std::vector<Byte> raw(prior.size());
     const int step = header.filter_step();
     qint64 rows_done = 0;
     const qint64 rows_total = header.interlaced ? 7 * qint64{header.height} : qint64{header.height};
     const Byte* next = filtered;
-    for (const Pass& pass : passes_of(header)) {
+    for (const PngPass& pass : png_passes(header)) {
         const quint32 columns = pass.columns(header.width);
         const quint32 rows = pass.rows(header.height);
         if (columns == 0 || rows == 0)
@@ -427,7 +263,7 @@ QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* moni
             if (!unfilter_png_row(next, prior.data(), raw.data(), bytes, step))
                 damaged("a row of the image data has an unknown filter");
             next += bytes + 1;
-            writer.write(raw.data(), pass, r, columns, memory + stride * (pass.y0 + qint64{r} * pass.dy));
+            writer.write(raw.data(), pass, columns, memory + stride * (pass.y0 + qint64{r} * pass.dy));
             std::swap(prior, raw);
             if (monitor && ++rows_done % 256 == 0)
                 monitor->checkpoint(kReadingStage, rows_total + rows_done, 2 * rows_total);

@@ -6,6 +6,7 @@
 #include "codecs/sheet_reader.h"
 #include "content_box.h"
 #include "conversion_stage.h"
+#include "grid_layout.h"
 #include "image/core_errors.h"
 #include "image/image_allocation.h"
 #include "image/image_view.h"
@@ -21,22 +22,35 @@
 namespace sprite {
 namespace {
 
-FrameList cut_frames(const QImage& sheet, int rows, int cols, JobMonitor* monitor)
+FrameList cut_frames(const QImage& sheet, const GridLayout& grid, JobMonitor* monitor)
 {
-    const int fw = sheet.width() / cols;
-    const int fh = sheet.height() / rows;
-    if (fw == 0 || fh == 0)
-        throw InputError(ErrorKind::grid_finer_than_sheet);
+    const QSize cell = grid.cell(sheet.size());
+    if (cell.isEmpty()) {
+        if (grid.offset.isNull() && grid.spacing.isNull())
+            throw InputError(ErrorKind::grid_finer_than_sheet);
+        throw InputError(ErrorKind::no_whole_cell,
+            QStringLiteral(
+                "the offset %1,%2 and spacing %3,%4 leave no whole cell of a %5 x %6 grid on the %7x%8 sheet")
+                .arg(grid.offset.x())
+                .arg(grid.offset.y())
+                .arg(grid.spacing.width())
+                .arg(grid.spacing.height())
+                .arg(grid.rows)
+                .arg(grid.cols)
+                .arg(sheet.width())
+                .arg(sheet.height())
+                .toStdString());
+    }
+    const int count = grid.rows * grid.cols;
     FrameList frames;
-    frames.reserve(static_cast<size_t>(rows) * cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            checkpoint(monitor, conversion_stage::cutting, qint64{r} * cols + c, qint64{rows} * cols);
-            QImage frame = view_of(sheet, QRect(c * fw, r * fh, fw, fh));
-            if (frame.isNull())
-                throw ConversionError("not enough memory to cut the frames", ErrorKind::out_of_memory);
-            frames.push_back(std::move(frame));
-        }
+    frames.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        checkpoint(monitor, conversion_stage::cutting, i, count);
+        QImage frame = view_of(sheet, grid.cell_rect(i, cell));
+        if (frame.isNull())
+            throw ConversionError("not enough memory to cut the frames", ErrorKind::out_of_memory);
+        frames.push_back(std::move(frame));
+    }
     return frames;
 }
 
@@ -365,7 +379,8 @@ SpriteLogic::Prepared SpriteLogic::prepare(
     const QImage& sheet, int rows, int cols, const ProcessOptions& options, JobMonitor* monitor, bool strip_follows)
 {
     check_parameters(rows, cols, options.resize_target);
-    FrameList frames = cut_frames(sheet, rows, cols, monitor);
+    const GridLayout grid{rows, cols, options.offset, options.spacing};
+    FrameList frames = cut_frames(sheet, grid, monitor);
     if (frames.empty())
         throw InputError(ErrorKind::no_frames);
     const QSize cell = frames.front().size();
@@ -390,7 +405,7 @@ SpriteLogic::Prepared SpriteLogic::prepare(
             frames[i] = resampler.resize(frames[i]);
         }
     }
-    StripOrigin origin(sheet, rows, cols, cell, box, frames.front().size());
+    StripOrigin origin(sheet, rows, cols, cell, box, frames.front().size(), options.offset, options.spacing);
     return {std::move(frames), std::move(origin), key_in_strip};
 }
 

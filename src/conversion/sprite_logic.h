@@ -21,6 +21,10 @@ struct ProcessOptions {
     TransparencySettings transparency_settings;
     bool trim_padding = false;
     std::optional<QSize> resize_target; // each side at least 1; the aspect ratio is not kept
+    // Where the grid's cells lie (GridLayout): a margin before the first
+    // cell and a gap between cells; none by default.
+    QPoint offset;
+    QSize spacing{0, 0};
 };
 
 struct ProcessResult {

@@ -12,9 +12,12 @@ int nearest(int at, int source, int target)
 
 } // namespace
 
-StripOrigin::StripOrigin(QImage sheet, int rows, int cols, QSize cell, QRect trim_box, QSize frame_size)
+StripOrigin::StripOrigin(
+    QImage sheet, int rows, int cols, QSize cell, QRect trim_box, QSize frame_size, QPoint offset, QSize spacing)
     : sheet_(std::move(sheet))
     , cols_(cols)
+    , offset_(offset)
+    , spacing_(spacing)
     , cell_(cell)
     , trim_box_(trim_box)
     , frame_size_(frame_size)
@@ -31,8 +34,8 @@ std::optional<QPoint> StripOrigin::sheet_pixel(QPoint strip_pixel) const
         return std::nullopt;
     const int x = nearest(strip_pixel.x() % frame_size_.width(), trim_box_.width(), frame_size_.width());
     const int y = nearest(strip_pixel.y(), trim_box_.height(), frame_size_.height());
-    const QPoint at(
-        (frame % cols_) * cell_.width() + trim_box_.x() + x, (frame / cols_) * cell_.height() + trim_box_.y() + y);
+    const QPoint at(offset_.x() + (frame % cols_) * (cell_.width() + spacing_.width()) + trim_box_.x() + x,
+        offset_.y() + (frame / cols_) * (cell_.height() + spacing_.height()) + trim_box_.y() + y);
     // A sheet read again may have changed its size since the geometry was taken.
     if (!sheet_.rect().contains(at))
         return std::nullopt;

@@ -19,10 +19,11 @@ namespace sprite {
 class StripOrigin {
 public:
     StripOrigin() = default;
-    // The sheet was cut into rows x cols cells of `cell`; `trim_box` lies
-    // within a cell (the whole cell without trim); `frame_size` is the
-    // frames' size in the strip.
-    StripOrigin(QImage sheet, int rows, int cols, QSize cell, QRect trim_box, QSize frame_size);
+    // The sheet was cut into rows x cols cells of `cell`, the first at
+    // `offset`, `spacing` between them; `trim_box` lies within a cell (the
+    // whole cell without trim); `frame_size` is the frames' size in the strip.
+    StripOrigin(QImage sheet, int rows, int cols, QSize cell, QRect trim_box, QSize frame_size, QPoint offset = {},
+        QSize spacing = {0, 0});
 
     // The sheet pixel behind `strip_pixel`: the nearest source pixel through
     // the resize, offset by the trim box and the frame's cell. None outside
@@ -48,6 +49,8 @@ public:
 private:
     QImage sheet_;
     int cols_ = 1;
+    QPoint offset_;
+    QSize spacing_{0, 0};
     QSize cell_;
     QRect trim_box_;
     QSize frame_size_;

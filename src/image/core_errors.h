@@ -13,6 +13,7 @@ enum class ErrorKind {
     grid_not_positive, // rows or columns below 1
     resize_not_positive, // a resize side below 1
     grid_finer_than_sheet, // more rows or columns than the sheet has pixels
+    no_whole_cell, // the offset and spacing leave no whole cell
     no_frames, // cutting gave no frame
     not_found, // no file at the path
     is_folder, // the path names a folder

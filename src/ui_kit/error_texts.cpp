@@ -20,6 +20,7 @@ QString input_error_text(ErrorKind kind)
     case ErrorKind::over_memory_limit:
         return QStringLiteral("画像または結果が大きすぎて変換できません（メモリの上限を超えます）。");
     case ErrorKind::other:
+    case ErrorKind::no_whole_cell:
     case ErrorKind::not_found:
     case ErrorKind::is_folder:
     case ErrorKind::not_readable:

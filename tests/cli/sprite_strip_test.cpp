@@ -151,6 +151,45 @@ TEST_F(SpriteStrip, TheMemoryLimitHoldsForEveryOutputAndBeforeDecoding)
     }
 }
 
+// An offset and spacing place the cells, with counts or a frame size; bad
+// values are usage errors, and a layout with no whole cell is refused.
+TEST_F(SpriteStrip, OffsetAndSpacingPlaceTheCells)
+{
+    // Cells of 6 x 5 after a margin of 3, 2, with gaps of 2 across and 1 down.
+    QImage sheet(3 + 4 * 6 + 3 * 2 + 1, 2 + 2 * 5 + 1, QImage::Format_ARGB32);
+    sheet.fill(qRgb(255, 0, 255)); // margins and gutters
+    for (int i = 0; i < 8; ++i) {
+        const QRect cell(3 + (i % 4) * 8, 2 + (i / 4) * 6, 6, 5);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                sheet.setPixel(x, y, qRgb(i * 30, x - cell.left(), y - cell.top()));
+    }
+    ASSERT_TRUE(sheet.save(dir.filePath("gutters.png")));
+    for (const QStringList& grid : {QStringList{"-r", "2", "-c", "4"}, QStringList{"--frame-size", "6x5"}}) {
+        const ProcessOutput run
+            = sprite_strip(grid + QStringList{"--offset", "3,2", "--spacing", "2,1", "gutters.png"}, dir.path());
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const QImage strip(dir.filePath("gutters_strip.png"));
+        ASSERT_EQ(strip.size(), QSize(8 * 6, 5)) << grid.join(' ').toStdString();
+        for (int i = 0; i < 8; ++i)
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 6; ++x)
+                    ASSERT_EQ(strip.pixel(i * 6 + x, y), qRgb(i * 30, x, y)) << "frame " << i;
+    }
+    for (const char* bad : {"-1,2", "a,b", "3", "3,-2"}) {
+        const ProcessOutput run = sprite_strip({"--offset", bad, "gutters.png"}, dir.path());
+        EXPECT_EQ(run.code, 2) << bad;
+        EXPECT_TRUE(run.err.contains("--offset")) << run.err.toStdString();
+    }
+    for (const char* bad : {"-1", "x", "2,", "1,2,3"}) {
+        const ProcessOutput run = sprite_strip({"--spacing", bad, "gutters.png"}, dir.path());
+        EXPECT_EQ(run.code, 2) << bad;
+    }
+    const ProcessOutput none = sprite_strip({"-r", "1", "-c", "4", "--offset", "40,0", "gutters.png"}, dir.path());
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.err.contains("leave no whole cell")) << none.err.toStdString();
+}
+
 // Each failure names the sheet and says why in plain words, and nothing the
 // image library prints itself comes through.
 TEST_F(SpriteStrip, FailuresSayWhy)
