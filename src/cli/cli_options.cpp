@@ -131,6 +131,10 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         QStringLiteral("offset"), "Margin before the first cell, left and top, in pixels (default 0,0).", "X,Y", "0,0");
     const QCommandLineOption spacing(QStringLiteral("spacing"),
         "Gap between neighbouring cells, across and down, in pixels; N means N,N (default 0).", "X,Y", "0");
+    const QCommandLineOption tags(
+        QStringLiteral("tags"), "rows: the frame data gets a frame tag for each row of the sheet too.", "rows");
+    const QCommandLineOption split(QStringLiteral("split"),
+        "rows: one strip for each row of the sheet, NAME_row1_strip.png ..., with its own files.", "rows");
     const QCommandLineOption detect(
         QStringLiteral("detect"), "Print each sheet's detected grid and convert nothing (exit 1 if one has none).");
     const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
@@ -148,7 +152,7 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     parser.addOptions({rows, cols, frame_size, offset, spacing, detect, trim, resize, mode, key, output});
     for (const auto& [kind, option] : output_options)
         parser.addOption(option);
-    parser.addOptions({dither, fps, once, jobs, quiet, memory});
+    parser.addOptions({tags, split, dither, fps, once, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -230,6 +234,17 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         options.outputs.emplace_back(kind->id, path);
     }
     options.dither = parser.isSet(dither);
+    // The one way of grouping frames there is today; the word leaves room for others.
+    const auto rows_only = [&](const QCommandLineOption& option, bool& set) {
+        if (!parser.isSet(option))
+            return true;
+        set = parser.value(option) == QLatin1String("rows");
+        return set;
+    };
+    if (!rows_only(tags, options.row_tags))
+        return usage_error(QStringLiteral("--tags takes rows"));
+    if (!rows_only(split, options.split_rows))
+        return usage_error(QStringLiteral("--split takes rows"));
     const std::optional<int> speed = positive_int(parser.value(fps));
     if (!speed || !FrameTiming::in_range(*speed))
         return usage_error(QStringLiteral("--fps takes a whole number from %1 to %2")

@@ -29,6 +29,8 @@ struct CliOptions {
     // The PATH or "-" asked for `kind`; empty when it was not asked for.
     QString output_for(OutputId kind) const;
     bool dither = false; // the GIF's colours diffused (Floyd–Steinberg) when they do not fit
+    bool row_tags = false; // "--tags rows": a frame tag a row of the sheet in the frame data
+    bool split_rows = false; // "--split rows": a strip a row, NAME_row1_strip.png, …
     FrameTiming timing; // the animation's speed and looping, the frame data's durations
     ProcessOptions process; // transparency, trim and resize
     QString output; // empty: beside each sheet

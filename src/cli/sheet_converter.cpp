@@ -18,15 +18,41 @@ namespace sprite {
 namespace {
 
 // Every file a sheet's conversion writes: the strip, then what the options add.
-ExportPlan plan_of(const QString& sheet, const CliOptions& options)
+// `path` with "_rowN" before its extension: a row's own file.
+QString of_row(const QString& path, int row)
 {
-    const QString strip
-        = options.output.isEmpty() ? default_output_path(output_kind(OutputId::strip), sheet) : options.output;
+    if (row == 0)
+        return path;
+    const QString suffix = QFileInfo(path).suffix();
+    return with_suffix(path, QStringLiteral("_row%1").arg(row) + (suffix.isEmpty() ? QString() : u'.' + suffix));
+}
+
+// Every file a sheet's conversion writes: the strip, then what the options
+// add. With `row` (from 1), those of that row's strip alone.
+ExportPlan plan_of(const QString& sheet, const CliOptions& options, int row = 0)
+{
+    const QString named = of_row(sheet, row); // what default names follow
+    const QString strip = options.output.isEmpty() ? default_output_path(output_kind(OutputId::strip), named)
+                                                   : of_row(options.output, row);
     std::vector<PlannedOutput> files{{OutputId::strip, strip}};
     for (const auto& [kind, asked] : options.outputs)
-        files.push_back(
-            {kind, asked == QLatin1String("-") ? default_output_path(output_kind(kind), sheet, strip) : asked});
+        files.push_back({kind,
+            asked == QLatin1String("-") ? default_output_path(output_kind(kind), named, strip) : of_row(asked, row)});
     return ExportPlan(sheet, std::move(files));
+}
+
+// The plans of a sheet: one, or one a row with --split rows (as many rows as
+// -r gives; detected counts are known only once the sheet is read).
+std::vector<ExportPlan> plans_of(const QString& sheet, const CliOptions& options, int rows)
+{
+    std::vector<ExportPlan> plans;
+    if (!options.split_rows) {
+        plans.push_back(plan_of(sheet, options));
+        return plans;
+    }
+    for (int row = 1; row <= rows; ++row)
+        plans.push_back(plan_of(sheet, options, row));
+    return plans;
 }
 
 // The frames the options ask for, and what the line says of the grid: the
@@ -167,8 +193,10 @@ QString detect_line(const QString& sheet, bool* found)
 QString find_output_clash(const CliOptions& options)
 {
     std::vector<ExportPlan> plans;
+    const int rows = options.rows_auto || options.frame_size ? 1 : options.rows;
     for (const QString& sheet : options.sheets)
-        plans.push_back(plan_of(sheet, options));
+        for (ExportPlan& plan : plans_of(sheet, options, rows))
+            plans.push_back(std::move(plan));
     return find_output_clash(plans);
 }
 
@@ -185,16 +213,42 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     const int count = static_cast<int>(cut.frames.size());
     const QSize frame = cut.frames.front().size();
     // A name whose extension names no format we write gets a PNG file.
-    const ExportSource source{.frames = cut.frames,
-        .origin = cut.origin,
-        .sheet = sheet,
-        .timing = options.timing,
-        .strip_format = writable_format(plan.strip_path()).value_or("png"),
-        .dither = options.dither,
-        .encoder_threads = encoder_threads};
-    const std::vector<QByteArray> files = plan.encode(source);
-    cut.frames.clear(); // the sheet's memory goes before the files are written
-    const QString written = plan.write(files);
+    const auto source_of
+        = [&](const FrameList& frames, const StripOrigin& origin, const QString& named, const ExportPlan& of) {
+              return ExportSource{.frames = frames,
+                  .origin = origin,
+                  .sheet = named,
+                  .timing = options.timing,
+                  .strip_format = writable_format(of.strip_path()).value_or("png"),
+                  .dither = options.dither,
+                  .encoder_threads = encoder_threads,
+                  .row_tags = options.row_tags && !options.split_rows}; // a row's own strip is one row
+          };
+    QString written;
+    if (!options.split_rows) {
+        const std::vector<QByteArray> files = plan.encode(source_of(cut.frames, cut.origin, sheet, plan));
+        cut.frames.clear(); // the sheet's memory goes before the files are written
+        written = plan.write(files);
+    } else {
+        // A strip a row, each with its own files; the trim box is the whole
+        // sheet's, so the rows stay aligned with each other.
+        const int cols = cut.origin.columns();
+        const std::vector<ExportPlan> rows = plans_of(sheet, options, (count + cols - 1) / cols);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            rows[r].refuse_replacing_the_sheet();
+            const auto first = cut.frames.begin() + static_cast<std::ptrdiff_t>(r) * cols;
+            const FrameList row_frames(first, first + std::min<std::ptrdiff_t>(cols, cut.frames.end() - first));
+            const QString row_written = rows[r].write(rows[r].encode(source_of(
+                row_frames, cut.origin.row(static_cast<int>(r)), of_row(sheet, static_cast<int>(r) + 1), rows[r])));
+            written += (written.isEmpty() ? QString() : QStringLiteral(", ")) + row_written;
+        }
+    }
+    if (options.split_rows) {
+        const int cols = cut.origin.columns();
+        return QStringLiteral("%1: %2 frames, %3 strips of %4x%5 px -> %6%7")
+            .arg(sheet, QString::number(count), QString::number((count + cols - 1) / cols),
+                QString::number(qint64{frame.width()} * cols), QString::number(frame.height()), written, cut.remark);
+    }
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5%6")
         .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
             QString::number(frame.height()), written, cut.remark);

@@ -1,5 +1,7 @@
 #include "strip_origin.h"
 
+#include <algorithm>
+
 namespace sprite {
 namespace {
 
@@ -40,6 +42,14 @@ std::optional<QPoint> StripOrigin::sheet_pixel(QPoint strip_pixel) const
     if (!sheet_.rect().contains(at))
         return std::nullopt;
     return at;
+}
+
+StripOrigin StripOrigin::row(int row) const
+{
+    StripOrigin one = *this;
+    one.frame_count_ = std::min(cols_, std::max(0, frame_count_ - row * cols_));
+    one.offset_.ry() += row * (cell_.height() + spacing_.height());
+    return one;
 }
 
 std::optional<Rgb> StripOrigin::sheet_colour(QPoint strip_pixel) const

@@ -38,6 +38,10 @@ public:
     QRect trim_box() const { return trim_box_; }
     QSize frame_size() const { return frame_size_; }
     int frame_count() const { return frame_count_; }
+    // The grid's columns: a row of the sheet is that many frames of the strip.
+    int columns() const { return cols_; }
+    // The origin of row `row`'s frames alone, laid out as a strip of their own.
+    StripOrigin row(int row) const;
     bool has_sheet() const { return !sheet_.isNull(); }
     // Lets the sheet's pixels go, keeping the geometry.
     void release_sheet() { sheet_ = QImage(); }

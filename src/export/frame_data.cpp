@@ -17,9 +17,23 @@ Json size(int w, int h)
     return Json{{"w", w}, {"h", h}};
 }
 
+// The tag spanning all frames, then one a row of `row_length` frames.
+Json frame_tags(const std::string& base, int count, int row_length)
+{
+    const auto tag = [](const std::string& name, int from, int to) {
+        return Json{{"name", name}, {"from", from}, {"to", to}, {"direction", "forward"}};
+    };
+    Json tags = Json::array({tag(base, 0, std::max(0, count - 1))});
+    if (row_length > 0)
+        for (int from = 0, row = 1; from < count; from += row_length, ++row)
+            tags.push_back(tag(base + "_row" + std::to_string(row), from, std::min(count, from + row_length) - 1));
+    return tags;
+}
+
 } // namespace
 
-FrameData FrameData::of(const StripOrigin& origin, const QString& stem, const QString& image, const FrameTiming& timing)
+FrameData FrameData::of(
+    const StripOrigin& origin, const QString& stem, const QString& image, const FrameTiming& timing, bool row_tags)
 {
     FrameData data;
     data.stem = stem;
@@ -27,6 +41,7 @@ FrameData FrameData::of(const StripOrigin& origin, const QString& stem, const QS
     data.frame = origin.frame_size();
     data.count = origin.frame_count();
     data.duration_ms = timing.duration_ms();
+    data.row_length = row_tags ? origin.columns() : 0;
     const QRect box = origin.trim_box();
     data.trimmed = origin.trimmed();
     if (!data.trimmed || box.isEmpty()) {
@@ -53,8 +68,7 @@ std::string FrameData::json() const
         {"format", "RGBA8888"},
         {"size", size(frame.width() * count, frame.height())},
         {"scale", "1"},
-        {"frameTags",
-            Json::array({Json{{"name", base}, {"from", 0}, {"to", std::max(0, count - 1)}, {"direction", "forward"}}})},
+        {"frameTags", frame_tags(base, count, row_length)},
     };
     // The frames are written as text, in the library's own layout: built as
     // JSON objects they take most of the time of a strip of many frames.

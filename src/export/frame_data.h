@@ -27,10 +27,14 @@ struct FrameData {
     QSize source;
     QRect sprite_source;
     int duration_ms = 100;
+    // Frames a row of the sheet holds, for a frame tag a row (STEM_row1, …)
+    // besides the one spanning all frames; 0 for none.
+    int row_length = 0;
 
     // `origin` describes the frames; `timing` sets each frame's duration.
-    static FrameData of(
-        const StripOrigin& origin, const QString& stem, const QString& image, const FrameTiming& timing);
+    // With `row_tags`, every row of the sheet gets a frame tag of its own.
+    static FrameData of(const StripOrigin& origin, const QString& stem, const QString& image, const FrameTiming& timing,
+        bool row_tags = false);
 
     // The JSON text, indented by two spaces, ending with a line break.
     std::string json() const;

@@ -31,7 +31,7 @@ QByteArray encode_frame_data(const ExportSource& source, const QString& path, co
 {
     const QString image = QFileInfo(path).absoluteDir().relativeFilePath(QFileInfo(strip_path).absoluteFilePath());
     return QByteArray::fromStdString(
-        FrameData::of(source.origin, file_stem(source.sheet), image, source.timing).json());
+        FrameData::of(source.origin, file_stem(source.sheet), image, source.timing, source.row_tags).json());
 }
 
 QByteArray encode_apng(const ExportSource& source, const QString&, const QString&)

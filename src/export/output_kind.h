@@ -24,6 +24,7 @@ struct ExportSource {
     QByteArray strip_format = "png"; // the strip's image format
     bool dither = false; // the GIF's colours diffused when they do not fit
     int encoder_threads = 0; // 0: every core
+    bool row_tags = false; // the frame data tags each row of the sheet too
 };
 
 // One kind of output file, declared once for the command line and Save as….

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -188,6 +189,59 @@ TEST_F(SpriteStrip, OffsetAndSpacingPlaceTheCells)
     const ProcessOutput none = sprite_strip({"-r", "1", "-c", "4", "--offset", "40,0", "gutters.png"}, dir.path());
     EXPECT_EQ(none.code, 1);
     EXPECT_TRUE(none.err.contains("leave no whole cell")) << none.err.toStdString();
+}
+
+// A four-direction character sheet: one tag a row in the frame data, or one
+// aligned strip a row, each with its own files.
+TEST_F(SpriteStrip, RowsBecomeAnimations)
+{
+    // 4 rows x 3 columns of 16 x 16; each row's figure sits elsewhere in its cells.
+    QImage sheet(48, 64, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int y = 2 + r; y < 10 + r; ++y)
+                for (int x = 3 + r; x < 7 + r; ++x)
+                    sheet.setPixel(c * 16 + x, r * 16 + y, qRgb(60 * r, 80 * c, 200));
+    ASSERT_TRUE(sheet.save(dir.filePath("hero.png")));
+    const auto json_of = [&](const char* name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+
+    const ProcessOutput tagged
+        = sprite_strip({"-r", "4", "-c", "3", "--json", "--tags", "rows", "hero.png"}, dir.path());
+    ASSERT_EQ(tagged.code, 0) << tagged.err.toStdString();
+    const QJsonArray tags = json_of("hero_strip.json")["meta"].toObject()["frameTags"].toArray();
+    ASSERT_EQ(tags.size(), 5);
+    EXPECT_EQ(tags[0].toObject()["name"].toString(), "hero");
+    for (int r = 1; r <= 4; ++r) {
+        const QJsonObject tag = tags[r].toObject();
+        EXPECT_EQ(tag["name"].toString(), QStringLiteral("hero_row%1").arg(r));
+        EXPECT_EQ(tag["from"].toInt(), (r - 1) * 3);
+        EXPECT_EQ(tag["to"].toInt(), r * 3 - 1);
+    }
+
+    const ProcessOutput split = sprite_strip(
+        {"-r", "4", "-c", "3", "-t", "--split", "rows", "--json", "--apng", "-", "hero.png"}, dir.path());
+    ASSERT_EQ(split.code, 0) << split.err.toStdString();
+    EXPECT_TRUE(split.out.contains("12 frames, 4 strips of 21x11 px")) << split.out.toStdString();
+    // The trim box is the whole sheet's (x 3 to 9, y 2 to 12 of a cell): every row's strip is as large.
+    for (int r = 1; r <= 4; ++r) {
+        const QString stem = QStringLiteral("hero_row%1").arg(r);
+        const QImage strip(dir.filePath(stem + "_strip.png"));
+        ASSERT_EQ(strip.size(), QSize(3 * 7, 11)) << r;
+        // The row's figure, where it sits in the shared box.
+        EXPECT_EQ(strip.pixel(r - 1, r - 1), qRgb(60 * (r - 1), 0, 200)) << r;
+        EXPECT_TRUE(QFile::exists(dir.filePath(stem + "_anim.png"))) << r;
+        const QJsonObject data = json_of(qPrintable(stem + "_strip.json"));
+        EXPECT_EQ(data["meta"].toObject()["image"].toString(), stem + "_strip.png");
+        EXPECT_TRUE(data["frames"].toObject().contains(stem + "_2")) << r;
+    }
+    for (const char* bad : {"--tags", "--split"}) {
+        const ProcessOutput run = sprite_strip({bad, "columns", "hero.png"}, dir.path());
+        EXPECT_EQ(run.code, 2) << bad;
+    }
 }
 
 // Each failure names the sheet and says why in plain words, and nothing the
