@@ -86,6 +86,12 @@ std::optional<ConversionParameters> ConversionRequest::read_parameters()
         const int cols = entry_integer(inputs_.cols_var);
         if (rows <= 0 || cols <= 0)
             throw InputError(ErrorKind::grid_not_positive);
+        const int offset_x = entry_integer(inputs_.offset_x);
+        const int offset_y = entry_integer(inputs_.offset_y);
+        const int spacing_x = entry_integer(inputs_.spacing_x);
+        const int spacing_y = entry_integer(inputs_.spacing_y);
+        if (offset_x < 0 || offset_y < 0 || spacing_x < 0 || spacing_y < 0)
+            throw InputError(ErrorKind::other, "the offset and the spacing are 0 or more");
         std::optional<QSize> resize_target;
         if (inputs_.enable_resize) {
             const int w = entry_integer(inputs_.resize_w);
@@ -94,7 +100,8 @@ std::optional<ConversionParameters> ConversionRequest::read_parameters()
                 throw InputError(ErrorKind::resize_not_positive);
             resize_target = QSize(w, h);
         }
-        parameters = ConversionParameters{path, rows, cols, resize_target};
+        parameters = ConversionParameters{
+            path, rows, cols, resize_target, QPoint(offset_x, offset_y), QSize(spacing_x, spacing_y)};
     });
     return parameters;
 }

@@ -32,6 +32,11 @@ struct MainInputs {
     QString resize_w; // read only with enable_resize
     QString resize_h;
     bool trim_padding = false;
+    // Where the cells lie: whole numbers of 0 or more.
+    QString offset_x = QStringLiteral("0");
+    QString offset_y = QStringLiteral("0");
+    QString spacing_x = QStringLiteral("0");
+    QString spacing_y = QStringLiteral("0");
 };
 
 using OpenPreview = std::function<void(ConvertedSheet sheet)>;

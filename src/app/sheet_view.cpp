@@ -4,11 +4,13 @@
 
 #include "codecs/sheet_reader.h"
 #include "conversion/conversion_stage.h"
+#include "conversion/grid_layout.h"
 #include "conversion_request.h"
 #include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
@@ -98,6 +100,21 @@ void SheetView::set_grid(const QString& rows, const QString& cols)
     update();
 }
 
+void SheetView::set_layout(
+    const QString& offset_x, const QString& offset_y, const QString& spacing_x, const QString& spacing_y)
+{
+    const std::optional<int> values[]
+        = {ConversionRequest::read_integer(offset_x), ConversionRequest::read_integer(offset_y),
+            ConversionRequest::read_integer(spacing_x), ConversionRequest::read_integer(spacing_y)};
+    layout_readable_ = std::all_of(std::begin(values), std::end(values), [](const auto& v) { return v && *v >= 0; });
+    if (layout_readable_) {
+        offset_ = QPoint(*values[0], *values[1]);
+        spacing_ = QSize(*values[2], *values[3]);
+    }
+    update_caption();
+    update();
+}
+
 void SheetView::detect()
 {
     if (reading()) {
@@ -117,6 +134,8 @@ std::optional<GridCount> SheetView::usable_grid() const
     const std::optional<int> cols = ConversionRequest::read_integer(cols_text_);
     if (!rows || !cols || *rows < 1 || *cols < 1 || *rows > peek_->size.height() || *cols > peek_->size.width())
         return std::nullopt;
+    if (!layout_readable_ || GridLayout{*rows, *cols, offset_, spacing_}.cell(peek_->size).isEmpty())
+        return std::nullopt;
     return GridCount{*rows, *cols};
 }
 
@@ -131,13 +150,23 @@ void SheetView::update_caption()
         text = QStringLiteral("reading…");
     } else if (const std::optional<GridCount> grid = usable_grid()) {
         const QSize sheet = peek_->size;
-        const int fw = sheet.width() / grid->cols;
-        const int fh = sheet.height() / grid->rows;
-        text = QStringLiteral("%1 frames of %2 × %3 px").arg(grid->rows * grid->cols).arg(fw).arg(fh);
+        const GridLayout layout{grid->rows, grid->cols, offset_, spacing_};
+        const QSize cell = layout.cell(sheet);
+        text = QStringLiteral("%1 frames of %2 × %3 px")
+                   .arg(grid->rows * grid->cols)
+                   .arg(cell.width())
+                   .arg(cell.height());
+        if (!offset_.isNull())
+            text += QStringLiteral(" · offset %1, %2").arg(offset_.x()).arg(offset_.y());
+        if (!spacing_.isNull())
+            text += spacing_.width() == spacing_.height()
+                ? QStringLiteral(" · spacing %1").arg(spacing_.width())
+                : QStringLiteral(" · spacing %1, %2").arg(spacing_.width()).arg(spacing_.height());
+        const QRect last = layout.cell_rect(grid->rows * grid->cols - 1, cell);
         QStringList dropped;
-        if (const int right = sheet.width() - fw * grid->cols)
+        if (const int right = sheet.width() - 1 - last.right())
             dropped << QStringLiteral("%1 px dropped at the right").arg(right);
-        if (const int bottom = sheet.height() - fh * grid->rows)
+        if (const int bottom = sheet.height() - 1 - last.bottom())
             dropped << QStringLiteral("%1 px dropped at the bottom").arg(bottom);
         if (!dropped.isEmpty())
             text += QStringLiteral(" · ") + dropped.join(QStringLiteral(", "));
@@ -147,7 +176,9 @@ void SheetView::update_caption()
             const std::optional<int> n = ConversionRequest::read_integer(t);
             return n && *n >= 1 && *n <= most;
         };
-        text = !reads(rows_text_, peek_->size.height()) ? QStringLiteral("rows?") : QStringLiteral("columns?");
+        text = !reads(rows_text_, peek_->size.height()) ? QStringLiteral("rows?")
+            : !reads(cols_text_, peek_->size.width())   ? QStringLiteral("columns?")
+                                                        : QStringLiteral("offset or spacing?");
     }
     if (none_found_ && peek_)
         text += QStringLiteral(" · no regular grid found");
@@ -182,6 +213,10 @@ void SheetView::paintEvent(QPaintEvent*)
         return;
     const QSize sheet = peek_->size;
     const double scale = area.width() / sheet.width();
+    if (!offset_.isNull() || !spacing_.isNull()) {
+        paint_layout(painter, area, *grid, scale);
+        return;
+    }
     const double fw = sheet.width() / grid->cols * scale;
     const double fh = sheet.height() / grid->rows * scale;
     const QRectF cut(area.topLeft(), QSizeF(fw * grid->cols, fh * grid->rows));
@@ -210,6 +245,44 @@ void SheetView::paintEvent(QPaintEvent*)
         return;
     for (int i = 0; i < grid->rows * grid->cols; ++i) {
         const QPointF corner(cut.left() + (i % grid->cols) * fw + 1, cut.top() + (i / grid->cols) * fh + 1);
+        const QRectF label(corner, QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
+        painter.fillRect(label, palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(label, Qt::AlignCenter, QString::number(i + 1));
+    }
+}
+
+// Cells apart from each other: everything outside them shaded (the offset,
+// the gutters and the rest), each cell outlined and numbered where it has room.
+void SheetView::paint_layout(QPainter& painter, const QRectF& area, GridCount grid, double scale) const
+{
+    const GridLayout layout{grid.rows, grid.cols, offset_, spacing_};
+    const QSize cell = layout.cell(peek_->size);
+    const auto shown = [&](const QRect& r) {
+        return QRectF(area.left() + r.x() * scale, area.top() + r.y() * scale, r.width() * scale, r.height() * scale);
+    };
+    const int count = grid.rows * grid.cols;
+    QPainterPath outside;
+    outside.addRect(area);
+    QPainterPath cells;
+    for (int i = 0; i < count; ++i)
+        cells.addRect(shown(layout.cell_rect(i, cell)));
+    QColor shade = palette().color(QPalette::WindowText);
+    shade.setAlpha(110);
+    painter.fillPath(outside.subtracted(cells), shade);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    for (int i = 0; i < count; ++i)
+        painter.drawRect(shown(layout.cell_rect(i, cell)).toAlignedRect().adjusted(0, 0, -1, -1));
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    const QSize widest(metrics.horizontalAdvance(QString::number(count)) + 4, metrics.height());
+    if (cell.width() * scale < widest.width() + 2 || cell.height() * scale < widest.height() + 2)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const QPointF corner = shown(layout.cell_rect(i, cell)).topLeft() + QPointF(1, 1);
         const QRectF label(corner, QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
         painter.fillRect(label, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));

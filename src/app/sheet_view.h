@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace sprite {
 
 class MonitoredJob;
@@ -42,6 +44,10 @@ public:
     void show_sheet(const QString& path);
     // The counts as the entries read now.
     void set_grid(const QString& rows, const QString& cols);
+    // Where the cells lie, as the entries read: offset and spacing, each a
+    // whole number of 0 or more.
+    void set_layout(
+        const QString& offset_x, const QString& offset_y, const QString& spacing_x, const QString& spacing_y);
     // The grid detection found, once the sheet is read; asking before then
     // answers when the read ends (grid_detected).
     void detect();
@@ -63,6 +69,7 @@ protected:
 private:
     void start_read();
     void update_caption();
+    void paint_layout(QPainter& painter, const QRectF& area, GridCount grid, double scale) const;
     // The counts to draw: none when the entries or the sheet do not allow a cut.
     std::optional<GridCount> usable_grid() const;
 
@@ -75,6 +82,9 @@ private:
     bool none_found_ = false;
     QString rows_text_;
     QString cols_text_;
+    QPoint offset_;
+    QSize spacing_{0, 0};
+    bool layout_readable_ = true;
     QString caption_;
 };
 

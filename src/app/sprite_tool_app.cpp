@@ -42,19 +42,6 @@ QString main_button_text()
     return literal_ampersands(QStringLiteral("プレビュー & 保存 (Preview & Save)"));
 }
 
-// A number entry six characters wide, text centred, `inner` pixels above and below the text.
-QLineEdit* number_entry(const QString& text, const char* name, int inner)
-{
-    auto* entry = new QLineEdit(text);
-    entry->setObjectName(QLatin1String(name));
-    entry->setFont(FONT_MAIN());
-    entry->setAlignment(Qt::AlignCenter);
-    entry->setTextMargins(0, inner, 0, inner);
-    entry->setFixedWidth(chars_wide(entry->font(), 6) + 12);
-    entry->setAcceptDrops(false); // drops belong to the whole window
-    return entry;
-}
-
 } // namespace
 
 SpriteToolApp::SpriteToolApp(RootWindow* root_window, Dialogs& dialogs, bool dnd_available)
@@ -147,7 +134,9 @@ void SpriteToolApp::create_widgets()
 
     // 2. Grid.
     QGroupBox* setting_frame = group(QStringLiteral("2. 分割設定"), "setting_frame");
-    auto* setting = box_layout<QHBoxLayout>(setting_frame, 15);
+    auto* setting_rows = box_layout<QVBoxLayout>(setting_frame, 15);
+    auto* setting = box_layout<QHBoxLayout>(nullptr, 0);
+    setting_rows->addLayout(setting);
     pack(setting, text_label(QStringLiteral("行数 (Rows):"), FONT_MAIN()));
     entry_rows_ = number_entry(QStringLiteral("4"), "entry_rows", 2);
     pack(setting, entry_rows_, 10, 10);
@@ -158,6 +147,11 @@ void SpriteToolApp::create_widgets()
     QObject::connect(btn_detect, &QPushButton::clicked, root, [this] { sheet_view_->detect(); });
     pack(setting, btn_detect, 20, 0);
     setting->addStretch();
+    // Where the cells lie, in a row of its own below the grid's.
+    auto* layout_row = box_layout<QHBoxLayout>(nullptr, 0);
+    layout_entries_.create_widgets(*layout_row);
+    setting_rows->addSpacing(8);
+    setting_rows->addLayout(layout_row);
     pack(main, setting_frame, 10, 10);
 
     // 3. Processing options.
@@ -204,10 +198,15 @@ void SpriteToolApp::create_widgets()
     QObject::connect(sheet_view_, &SheetView::caption_changed, lbl_sheet_caption_, &QLabel::setText);
     QObject::connect(entry_path_, &QLineEdit::textChanged, sheet_view_,
         [this](const QString& text) { sheet_view_->show_sheet(usable_path(text)); });
+    const auto show_grid = [this] {
+        sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text());
+        sheet_view_->set_layout(layout_entries_.offset_x(), layout_entries_.offset_y(), layout_entries_.spacing_x(),
+            layout_entries_.spacing_y());
+    };
     for (QLineEdit* entry : {entry_rows_.data(), entry_cols_.data()})
-        QObject::connect(entry, &QLineEdit::textChanged, sheet_view_,
-            [this] { sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text()); });
-    sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text());
+        QObject::connect(entry, &QLineEdit::textChanged, sheet_view_, show_grid);
+    layout_entries_.on_change(sheet_view_, show_grid);
+    show_grid();
     // Only the press fills the entries.
     QObject::connect(sheet_view_, &SheetView::grid_detected, root, [this](std::optional<GridCount> grid) {
         if (!grid)
@@ -268,6 +267,10 @@ void SpriteToolApp::show_preview()
         .resize_w = entry_w_->text(),
         .resize_h = entry_h_->text(),
         .trim_padding = trim_padding(),
+        .offset_x = layout_entries_.offset_x(),
+        .offset_y = layout_entries_.offset_y(),
+        .spacing_x = layout_entries_.spacing_x(),
+        .spacing_y = layout_entries_.spacing_y(),
     };
     auto request = std::make_shared<ConversionRequest>(
         std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout_entries.h"
+
 #include "preview/preview_host.h"
 #include "window_settings.h"
 
@@ -87,6 +89,7 @@ private:
     QPointer<QLineEdit> entry_path_;
     QPointer<QLineEdit> entry_rows_;
     QPointer<QLineEdit> entry_cols_;
+    LayoutEntries layout_entries_;
     QPointer<QCheckBox> chk_trim_;
     QPointer<QCheckBox> chk_resize_;
     QPointer<QLineEdit> entry_w_;

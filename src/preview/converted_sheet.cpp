@@ -7,9 +7,12 @@ namespace sprite {
 ProcessResult convert_sheet(
     const ConversionParameters& parameters, const ProcessOptions& options, const QImage& sheet, JobMonitor& monitor)
 {
+    ProcessOptions placed = options;
+    placed.offset = parameters.offset;
+    placed.spacing = parameters.spacing;
     if (!sheet.isNull())
-        return SpriteLogic::process_sheet(sheet, parameters.rows, parameters.cols, options, &monitor);
-    return SpriteLogic::process_image(parameters.original_path, parameters.rows, parameters.cols, options, &monitor);
+        return SpriteLogic::process_sheet(sheet, parameters.rows, parameters.cols, placed, &monitor);
+    return SpriteLogic::process_image(parameters.original_path, parameters.rows, parameters.cols, placed, &monitor);
 }
 
 } // namespace sprite

@@ -20,6 +20,9 @@ struct ConversionParameters {
     int rows = 1;
     int cols = 1;
     std::optional<QSize> resize_target;
+    // Where the cells lie (GridLayout): a margin before the first, a gap between.
+    QPoint offset;
+    QSize spacing{0, 0};
 };
 
 // Runs one conversion of `parameters` with `options`: from `sheet` when it

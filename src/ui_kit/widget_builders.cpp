@@ -1,5 +1,7 @@
 #include "widget_builders.h"
 
+#include <QLineEdit>
+
 #include "app_fonts.h"
 
 #include <QApplication>
@@ -107,6 +109,18 @@ void pack_row(QVBoxLayout* layout, QWidget* widget, QMargins padding, Qt::Alignm
 QString literal_ampersands(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
+}
+
+QLineEdit* number_entry(const QString& text, const char* name, int inner)
+{
+    auto* entry = new QLineEdit(text);
+    entry->setObjectName(QLatin1String(name));
+    entry->setFont(FONT_MAIN());
+    entry->setAlignment(Qt::AlignCenter);
+    entry->setTextMargins(0, inner, 0, inner);
+    entry->setFixedWidth(chars_wide(entry->font(), 6) + 12);
+    entry->setAcceptDrops(false); // drops belong to the whole window
+    return entry;
 }
 
 } // namespace sprite

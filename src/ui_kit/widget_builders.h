@@ -10,6 +10,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+class QLineEdit;
+
 namespace sprite {
 
 // The small builders every window lays itself out with, so that paddings,
@@ -60,5 +62,8 @@ void pack_row(QVBoxLayout* layout, QWidget* widget, QMargins padding, Qt::Alignm
 
 // Qt reads "&" in button and group titles as a shortcut marker.
 QString literal_ampersands(QString text);
+
+// A number entry six characters wide, text centred, `inner` pixels above and below the text.
+QLineEdit* number_entry(const QString& text, const char* name, int inner);
 
 } // namespace sprite

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void init();
     void failures_and_successes_data();
     void failures_and_successes();
+    void offset_and_spacing_reach_the_conversion();
     void empty_path_is_the_only_complaint();
     void failure_while_opening_the_preview_is_a_system_error();
     void read_integer_data();
@@ -88,6 +89,37 @@ void ConversionRequestTest::run(const QString& path, const QString& rows, const 
         opened_.push_back(
             {sheet.result.count, sheet.result.strip_img.size(), p.original_path, p.rows, p.cols, p.resize_target});
     }).run();
+}
+
+// The entries' offset and spacing place the cells; a negative one is an input error.
+void ConversionRequestTest::offset_and_spacing_reach_the_conversion()
+{
+    QImage sheet(2 + 10 + 3 + 10, 11, QImage::Format_ARGB32);
+    sheet.fill(Qt::red);
+    const QString path = dir_.filePath("gutters.png");
+    QVERIFY(sheet.save(path));
+    MainInputs inputs{path, "1", "2", false, "32", "32", false};
+    inputs.offset_x = "2";
+    inputs.offset_y = "1";
+    inputs.spacing_x = "3";
+    std::optional<ConversionParameters> seen;
+    ConversionRequest(inputs, dialogs_, nullptr, [&](const ConvertedSheet& converted) {
+        seen = converted.parameters;
+        QCOMPARE(converted.result.strip_img.size(), QSize(20, 10));
+    }).run();
+    QVERIFY(seen.has_value());
+    QCOMPARE(seen->offset, QPoint(2, 1));
+    QCOMPARE(seen->spacing, QSize(3, 0));
+    QVERIFY(dialogs_.boxes.empty());
+
+    inputs.spacing_y = "-1";
+    seen.reset();
+    ConversionRequest(inputs, dialogs_, nullptr, [&](const ConvertedSheet& converted) {
+        seen = converted.parameters;
+    }).run();
+    QVERIFY(!seen);
+    QCOMPARE(dialogs_.boxes.size(), size_t(1));
+    QCOMPARE(dialogs_.boxes.front().title, QStringLiteral("入力エラー"));
 }
 
 QString ConversionRequestTest::log_text() const

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void unreadable_files_are_said_in_the_caption();
     void a_newer_path_replaces_an_older_read();
     void detect_answers_from_the_sheet();
+    void an_offset_and_spacing_place_the_cells();
 
 private:
     QString write(const char* name, const QImage& image) const;
@@ -101,6 +102,35 @@ void SheetViewTest::shows_the_cut_in_each_theme()
     const QColor plain = at(dropped);
     QVERIFY(shaded != plain);
     QCOMPARE(shaded.lightness() < plain.lightness(), theme == "light");
+}
+
+// The cells drawn where they lie, the margin and gutters shaded, the caption
+// saying both; a layout that leaves no cell, or is not a number, says so.
+void SheetViewTest::an_offset_and_spacing_place_the_cells()
+{
+    // 4 x 1 cells of 60 x 200 after a margin of 20, 10, with gaps of 10.
+    QImage sheet(20 + 4 * 60 + 3 * 10, 210, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    read(write("gutters.png", sheet));
+    view_->set_grid("1", "4");
+    view_->set_layout("20", "10", "10", "0");
+    QCOMPARE(view_->caption(), QStringLiteral("4 frames of 60 × 200 px · offset 20, 10 · spacing 10, 0"));
+    view_->set_layout("20", "10", "10", "10");
+    QCOMPARE(view_->caption(), QStringLiteral("4 frames of 60 × 200 px · offset 20, 10 · spacing 10"));
+    const QRectF area = view_->sheet_area();
+    const double scale = area.width() / sheet.width();
+    const auto x_of = [&](double sheet_x) { return int(std::lround(area.left() + sheet_x * scale)); };
+    const QColor margin = at(x_of(10));
+    const QColor gutter = at(x_of(20 + 60 + 5));
+    const QColor inside = at(x_of(20 + 30));
+    QVERIFY(margin != inside); // shaded
+    QCOMPARE(gutter, margin);
+    view_->set_layout("300", "0", "0", "0");
+    QCOMPARE(view_->caption(), QStringLiteral("offset or spacing?"));
+    view_->set_layout("x", "0", "0", "0");
+    QCOMPARE(view_->caption(), QStringLiteral("offset or spacing?"));
+    view_->set_layout("0", "0", "0", "0");
+    QCOMPARE(view_->caption(), QStringLiteral("4 frames of 72 × 210 px · 2 px dropped at the right"));
 }
 
 void SheetViewTest::unusable_counts_hide_the_lines_and_say_why()

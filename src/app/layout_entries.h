@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLineEdit;
+class QObject;
+
+namespace sprite {
+
+// The main window's row of where the cells lie, below the grid row: the
+// offset (left, top) and the spacing (across, down), each 0 by default.
+class LayoutEntries {
+public:
+    // Fills `row` with the labels and the four entries.
+    void create_widgets(QHBoxLayout& row);
+    // `changed` runs whenever one of the entries changes.
+    void on_change(QObject* context, const std::function<void()>& changed) const;
+
+    QString offset_x() const;
+    QString offset_y() const;
+    QString spacing_x() const;
+    QString spacing_y() const;
+
+private:
+    QPointer<QLineEdit> entry_offset_x_;
+    QPointer<QLineEdit> entry_offset_y_;
+    QPointer<QLineEdit> entry_spacing_x_;
+    QPointer<QLineEdit> entry_spacing_y_;
+};
+
+} // namespace sprite
