@@ -385,6 +385,22 @@ bool slices_split(const std::vector<int>& content, int count, int breadth)
     return with_content > 0 && split * 2 >= with_content;
 }
 
+// Whether lines from `from` on hold content: more than a few stray pixels
+// (JPEG noise) in a line `breadth` long.
+bool content_beyond(const std::vector<int>& content, int from, int breadth)
+{
+    const int noise = breadth / 50;
+    return std::any_of(content.begin() + std::min<std::ptrdiff_t>(from, std::ssize(content)), content.end(),
+        [noise](int n) { return n > noise; });
+}
+
+// A cell side of a few pixels on a sheet many times larger: no frame.
+bool too_small_to_be_frames(int side, int sheet_side)
+{
+    constexpr int kSmallestFrame = 8;
+    return side < kSmallestFrame && sheet_side >= 4 * kSmallestFrame;
+}
+
 } // namespace
 
 std::optional<GridCount> detect_grid(const QImage& sheet)
@@ -419,6 +435,14 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         for (size_t y = 0; y < map.rows.size(); ++y)
             for (const Run& run : map.rows[y])
                 in_row[y] += run.end - run.start;
+        // A grid that drops part of a figure at the right or bottom is wrong,
+        // and cells of a few pixels are no frames unless the sheet is that small.
+        const int fw = map.width / grid.cols;
+        const int fh = map.height / grid.rows;
+        if (content_beyond(map.in_column, grid.cols * fw, map.height)
+            || content_beyond(in_row, grid.rows * fh, map.width) || too_small_to_be_frames(fw, map.width)
+            || too_small_to_be_frames(fh, map.height))
+            continue;
         in_row.resize(static_cast<size_t>(grid.rows) * (map.height / grid.rows));
         std::vector<int> in_column = map.in_column;
         in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));

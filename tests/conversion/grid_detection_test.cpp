@@ -105,3 +105,64 @@ TEST(DetectGrid, AnswersAlikeForEveryPixelFormat)
 
 } // namespace
 } // namespace sprite
+
+namespace sprite::grid_rest {
+namespace {
+
+void expect_no_dropped_content(const QImage& sheet);
+
+// Figures that reach their cells' right and bottom edges, on sheets whose
+// size a finer grid does not divide: whatever detection answers, it never
+// drops part of a figure at the right or bottom, and never cuts specks.
+TEST(DetectGrid, NeverDropsPartOfAFigureNorCutsSpecks)
+{
+    const struct {
+        QSize cell;
+        int cols, rows;
+    } sheets[] = {{{46, 30}, 4, 1}, {{32, 32}, 5, 2}, {{23, 41}, 3, 3}, {{50, 21}, 6, 1}};
+    for (const auto& s : sheets) {
+        QImage sheet(s.cell.width() * s.cols, s.cell.height() * s.rows, QImage::Format_ARGB32);
+        sheet.fill(Qt::transparent);
+        QPainter painter(&sheet);
+        for (int r = 0; r < s.rows; ++r)
+            for (int c = 0; c < s.cols; ++c) {
+                const QRect cell(c * s.cell.width(), r * s.cell.height(), s.cell.width(), s.cell.height());
+                // A body, and feet and a hand at the cell's bottom and right edges.
+                painter.fillRect(
+                    cell.adjusted(cell.width() / 4, cell.height() / 5, -cell.width() / 3, -4), Qt::darkGreen);
+                painter.fillRect(QRect(cell.left() + cell.width() / 3, cell.bottom() - 3, 6, 4), Qt::darkGreen);
+                painter.fillRect(QRect(cell.right() - 2, cell.top() + cell.height() / 2, 3, 3), Qt::darkGreen);
+            }
+        painter.end();
+        expect_no_dropped_content(sheet);
+    }
+    // Three figures at a period of 32 and a fourth cut off by the sheet's
+    // edge: a grid of 3 columns of 33 would drop the fourth's last column.
+    QImage cut_off(100, 20, QImage::Format_ARGB32);
+    cut_off.fill(Qt::transparent);
+    QPainter painter(&cut_off);
+    for (const int x : {5, 37, 69, 90})
+        painter.fillRect(QRect(x, 3, 10, 14), Qt::darkGreen);
+    painter.end();
+    expect_no_dropped_content(cut_off);
+}
+
+void expect_no_dropped_content(const QImage& sheet)
+{
+    {
+        const std::optional<GridCount> grid = detect_grid(sheet);
+        if (!grid)
+            return; // none is an honest answer
+        const int fw = sheet.width() / grid->cols;
+        const int fh = sheet.height() / grid->rows;
+        EXPECT_GE(std::min(fw, fh), 8) << sheet.width() << "x" << sheet.height();
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if (x >= grid->cols * fw || y >= grid->rows * fh)
+                    ASSERT_EQ(qAlpha(sheet.pixel(x, y)), 0)
+                        << "grid " << grid->rows << "x" << grid->cols << " drops content at " << x << "," << y;
+    }
+}
+
+} // namespace
+} // namespace sprite::grid_rest
