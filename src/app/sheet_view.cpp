@@ -206,7 +206,8 @@ void SheetView::paintEvent(QPaintEvent*)
         return;
     const QRect pixels = area.toAlignedRect();
     painter.drawImage(pixels.topLeft(), create_checkerboard(pixels.width(), pixels.height()));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Shrunk, smoothly; enlarged, pixel for pixel, so pixel art stays crisp.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, area.width() < peek_->fitted.width());
     painter.drawImage(area, peek_->fitted);
     const std::optional<GridCount> grid = usable_grid();
     if (!grid)

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void a_newer_path_replaces_an_older_read();
     void detect_answers_from_the_sheet();
     void an_offset_and_spacing_place_the_cells();
+    void enlarged_pixel_art_stays_crisp();
 
 private:
     QString write(const char* name, const QImage& image) const;
@@ -131,6 +132,25 @@ void SheetViewTest::an_offset_and_spacing_place_the_cells()
     QCOMPARE(view_->caption(), QStringLiteral("offset or spacing?"));
     view_->set_layout("0", "0", "0", "0");
     QCOMPARE(view_->caption(), QStringLiteral("4 frames of 72 × 210 px · 2 px dropped at the right"));
+}
+
+// A small sheet is enlarged pixel for pixel: no blend between two pixels.
+void SheetViewTest::enlarged_pixel_art_stays_crisp()
+{
+    QImage sheet(8, 6, QImage::Format_ARGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            sheet.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    read(write("tiny.png", sheet));
+    view_->set_grid("x", "x"); // no lines over the pixels
+    const QImage shown = view_->grab().toImage();
+    const QRect area = view_->sheet_area().toAlignedRect();
+    for (int y = area.top() + 1; y < area.bottom(); y += 3)
+        for (int x = area.left() + 1; x < area.right(); x += 3) {
+            const QColor c = shown.pixelColor(x, y);
+            QVERIFY2((c == QColor(255, 0, 0) || c == QColor(0, 0, 255)),
+                qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+        }
 }
 
 void SheetViewTest::unusable_counts_hide_the_lines_and_say_why()
