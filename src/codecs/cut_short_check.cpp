@@ -2,18 +2,12 @@
 
 #include "cut_short_check.h"
 
+#include "byte_order.h"
+
 #include <cstdlib>
 
 namespace sprite {
 namespace {
-
-quint32 little_endian(const QByteArray& bytes, qsizetype at, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | quint8(bytes[at + i]);
-    return value;
-}
 
 bool bmp_cut_short(QIODevice& file)
 {

@@ -1,5 +1,6 @@
 #include "sheet_reader.h"
 
+#include "byte_order.h"
 #include "cut_short_check.h"
 #include "image/core_errors.h"
 #include "image/image_allocation.h"
@@ -24,14 +25,6 @@ namespace {
 // decode more than their header declares (a GIF's whole screen around a small
 // first image), and only Qt's own limit stops them before they allocate.
 std::atomic<int> g_decode_limit_megabytes{4096};
-
-quint32 little_endian(const QByteArray& bytes, qsizetype at, int size)
-{
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | quint8(bytes[at + i]);
-    return value;
-}
 
 // Whether the file stores a greyscale image below 8 bits per sample, or in a
 // BMP colour table that is exactly the grey ramp (two entries: black, white).
