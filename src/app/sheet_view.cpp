@@ -6,6 +6,7 @@
 #include "conversion/conversion_stage.h"
 #include "conversion/grid_layout.h"
 #include "conversion_request.h"
+#include "image/core_errors.h"
 #include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
@@ -37,6 +38,17 @@ SheetPeek peek_at(const QString& path, JobMonitor& monitor)
     return peek;
 }
 
+bool is_over_memory_limit(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const InputError& e) {
+        return e.kind() == ErrorKind::over_memory_limit;
+    } catch (...) { }
+    return false;
+}
+
 } // namespace
 
 SheetView::SheetView(QWidget* parent) : QWidget(parent)
@@ -63,6 +75,7 @@ void SheetView::show_sheet(const QString& path)
     delete job_; // a read for an older path stops, unheard
     peek_.reset();
     unreadable_ = false;
+    too_large_ = false;
     none_found_ = false;
     detect_asked_ = false; // a press answers for the sheet it was made on
     if (path.isEmpty())
@@ -80,6 +93,7 @@ void SheetView::start_read()
         [this](Outcome<SheetPeek> outcome) {
             job_ = nullptr;
             unreadable_ = !outcome.result && !outcome.cancelled;
+            too_large_ = unreadable_ && is_over_memory_limit(outcome.failure);
             peek_ = std::move(outcome.result);
             if (detect_asked_) {
                 detect_asked_ = false;
@@ -144,6 +158,8 @@ void SheetView::update_caption()
     QString text;
     if (path_.isEmpty()) {
         text.clear();
+    } else if (too_large_) {
+        text = QStringLiteral("too large to show within the memory limit");
     } else if (unreadable_) {
         text = QStringLiteral("cannot read this file");
     } else if (!peek_) {

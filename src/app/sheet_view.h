@@ -78,6 +78,7 @@ private:
     QPointer<MonitoredJob> job_;
     std::optional<SheetPeek> peek_;
     bool unreadable_ = false;
+    bool too_large_ = false; // refused for the memory limit, from its header
     bool detect_asked_ = false;
     bool none_found_ = false;
     QString rows_text_;

@@ -2,6 +2,7 @@
 
 #include "app/sheet_view.h"
 #include "app/theme.h"
+#include "conversion/sprite_logic.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -184,6 +185,12 @@ void SheetViewTest::unreadable_files_are_said_in_the_caption()
         QCOMPARE(view_->caption(), QStringLiteral("cannot read this file"));
         QVERIFY(!view_->sheet());
     }
+    // A sheet past the memory limit is refused from its header, and said so.
+    const QString big = write("big.png", QImage(600, 400, QImage::Format_ARGB32));
+    SpriteLogic::set_memory_limit(1 << 20);
+    read(big);
+    SpriteLogic::set_memory_limit(qint64{4} << 30);
+    QCOMPARE(view_->caption(), QStringLiteral("too large to show within the memory limit"));
     read(QString());
     QCOMPARE(view_->caption(), QString());
 }
