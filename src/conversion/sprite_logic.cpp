@@ -60,6 +60,12 @@ int luma(QRgb p)
     return (19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16;
 }
 
+// The pixel's alpha times `level` / 255, rounded to the nearest (halves down).
+QRgb scaled_alpha(QRgb p, int level)
+{
+    return QRgb((qAlpha(p) * level + 127) / 255);
+}
+
 // 8-bit RGBA copies of the frames with `op` applied to every pixel, in one
 // pass, in one block of memory.
 template <typename PixelOp> FrameList map_pixels(const FrameList& frames, PixelOp op, JobMonitor* monitor)
@@ -185,10 +191,13 @@ template <typename Use> auto with_transparency_op(const TransparencySettings& se
         break;
     case TransparencyMode::color:
         return use([key_rgb](QRgb p) { return (p & RGB_MASK) == key_rgb ? qRgba(255, 255, 255, 0) : p; });
+    // The alpha a pixel has is scaled by its luma (or 255 - luma), rounded:
+    // an opaque pixel's alpha becomes the luma itself, and a pixel that is
+    // transparent already stays so, whatever colour it hides.
     case TransparencyMode::darkness:
-        return use([](QRgb p) { return (p & RGB_MASK) | QRgb(luma(p)) << 24; });
+        return use([](QRgb p) { return (p & RGB_MASK) | scaled_alpha(p, luma(p)) << 24; });
     case TransparencyMode::brightness:
-        return use([](QRgb p) { return (p & RGB_MASK) | QRgb(255 - luma(p)) << 24; });
+        return use([](QRgb p) { return (p & RGB_MASK) | scaled_alpha(p, 255 - luma(p)) << 24; });
     }
     return use([](QRgb p) { return p; });
 }

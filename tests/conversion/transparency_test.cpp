@@ -45,14 +45,18 @@ TEST(ApplyTransparency, WorkedValues)
         {kDarkness, Rgb{}, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 255)},
         {kDarkness, Rgb{}, qRgba(128, 128, 128, 255), qRgba(128, 128, 128, 128)},
         {kDarkness, Rgb{}, qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 76)},
-        {kDarkness, Rgb{}, qRgba(255, 255, 255, 0), qRgba(255, 255, 255, 255)},
+        // Alpha that a pixel has is scaled: a transparent pixel stays so,
+        // whatever colour it hides, and half-transparent red keeps half of 76.
+        {kDarkness, Rgb{}, qRgba(255, 255, 255, 0), qRgba(255, 255, 255, 0)},
+        {kDarkness, Rgb{}, qRgba(255, 0, 0, 128), qRgba(255, 0, 0, 38)},
         // Rounded to the nearest, as the reference library's greyscale.
         {kDarkness, Rgb{}, qRgba(0, 0, 255, 255), qRgba(0, 0, 255, 29)},
         {kDarkness, Rgb{}, qRgba(0, 255, 0, 255), qRgba(0, 255, 0, 150)},
         // Brightness: alpha becomes 255 - luma.
         {kBrightness, Rgb{}, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 0)},
         {kBrightness, Rgb{}, qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 255)},
-        {kBrightness, Rgb{}, qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255)},
+        {kBrightness, Rgb{}, qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0)},
+        {kBrightness, Rgb{}, qRgba(255, 0, 0, 128), qRgba(255, 0, 0, 90)},
         {kBrightness, Rgb{}, qRgba(255, 0, 0, 255), qRgba(255, 0, 0, 179)},
     };
     for (const PixelCase& c : cases) {
