@@ -170,6 +170,10 @@ QWidget* AnimationPlayer::create_display()
 void AnimationPlayer::set_frames(FrameList frames)
 {
     state_.current_frames = std::move(frames);
+    // A paused or stopped animation shows the same frame of the new ones at
+    // once: the one judged is never a stale result. Playing, the next tick draws.
+    if (!state_.is_playing && shown_ >= 0 && shown_ < frame_count())
+        update_display(shown_);
 }
 
 bool AnimationPlayer::loops() const

@@ -94,8 +94,8 @@ public:
     void on_show_boxes(std::function<void(bool)> toggled) { show_boxes_changed_ = std::move(toggled); }
     bool showing_boxes() const;
 
-    // New frames from a conversion: the next draw uses them; nothing is
-    // redrawn now.
+    // New frames from a conversion: playing, the next tick draws them; paused
+    // or stopped, the frame on screen is redrawn from them at once.
     void set_frames(FrameList frames);
 
     const PlayerState& state() const { return state_; }

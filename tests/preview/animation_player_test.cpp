@@ -42,7 +42,7 @@ private Q_SLOTS:
     void zoom_steps_and_limits();
     void zoom_sizes_data();
     void zoom_sizes();
-    void new_frames_are_drawn_at_the_next_draw();
+    void new_frames_show_at_once_when_stopped();
     void destroyed_with_a_tick_pending();
     void keyboard_plays_pauses_zooms_and_saves();
     void zoom_renders_only_what_the_room_shows();
@@ -287,7 +287,7 @@ void AnimationPlayerTest::zoom_sizes()
     QCOMPARE(shown_size(), shown);
 }
 
-void AnimationPlayerTest::new_frames_are_drawn_at_the_next_draw()
+void AnimationPlayerTest::new_frames_show_at_once_when_stopped()
 {
     loop()->setChecked(false);
     for (int i = 0; i < 3; ++i)
@@ -295,7 +295,9 @@ void AnimationPlayerTest::new_frames_are_drawn_at_the_next_draw()
     QImage clear(30, 10, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
     player().set_frames(FrameList(state().current_frames.size(), clear));
-    QCOMPARE(shown(), QColor(Qt::yellow).rgb()); // no redraw of its own
+    // Stopped, the frame on screen is drawn again from the new frames at once.
+    QVERIFY(shown() != QColor(Qt::yellow).rgb());
+    QCOMPARE(shown_size(), QSize(30, 10));
     player().change_zoom(0);
     QCOMPARE(shown_size(), QSize(30, 10));
     // Transparent frames show the checkerboard.
