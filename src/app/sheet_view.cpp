@@ -253,20 +253,8 @@ void SheetView::paintEvent(QPaintEvent*)
         painter.drawLine(static_cast<int>(cut.left()), y, static_cast<int>(cut.right()) - 1, y);
     }
     // Numbers in reading order, where a cell has room for one.
-    QFont small = font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
-    painter.setFont(small);
-    const QFontMetrics metrics(small);
-    const QSize widest(metrics.horizontalAdvance(QString::number(grid->rows * grid->cols)) + 4, metrics.height());
-    if (fw < widest.width() + 2 || fh < widest.height() + 2)
-        return;
-    for (int i = 0; i < grid->rows * grid->cols; ++i) {
-        const QPointF corner(cut.left() + (i % grid->cols) * fw + 1, cut.top() + (i / grid->cols) * fh + 1);
-        const QRectF label(corner, QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
-        painter.fillRect(label, palette().color(QPalette::Highlight));
-        painter.setPen(palette().color(QPalette::HighlightedText));
-        painter.drawText(label, Qt::AlignCenter, QString::number(i + 1));
-    }
+    paint_numbers(painter, grid->rows * grid->cols, QSizeF(fw, fh),
+        [&](int i) { return QPointF(cut.left() + (i % grid->cols) * fw, cut.top() + (i / grid->cols) * fh); });
 }
 
 // Cells apart from each other: everything outside them shaded (the offset,
@@ -291,16 +279,24 @@ void SheetView::paint_layout(QPainter& painter, const QRectF& area, GridCount gr
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
     for (int i = 0; i < count; ++i)
         painter.drawRect(shown(layout.cell_rect(i, cell)).toAlignedRect().adjusted(0, 0, -1, -1));
+    paint_numbers(
+        painter, count, QSizeF(cell) * scale, [&](int i) { return shown(layout.cell_rect(i, cell)).topLeft(); });
+}
+
+// Each cell's number in its top left corner, when the cells shown are large enough for it.
+void SheetView::paint_numbers(
+    QPainter& painter, int count, QSizeF cell, const std::function<QPointF(int)>& corner_of) const
+{
     QFont small = font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
     painter.setFont(small);
     const QFontMetrics metrics(small);
     const QSize widest(metrics.horizontalAdvance(QString::number(count)) + 4, metrics.height());
-    if (cell.width() * scale < widest.width() + 2 || cell.height() * scale < widest.height() + 2)
+    if (cell.width() < widest.width() + 2 || cell.height() < widest.height() + 2)
         return;
     for (int i = 0; i < count; ++i) {
-        const QPointF corner = shown(layout.cell_rect(i, cell)).topLeft() + QPointF(1, 1);
-        const QRectF label(corner, QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
+        const QRectF label(corner_of(i) + QPointF(1, 1),
+            QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
         painter.fillRect(label, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
         painter.drawText(label, Qt::AlignCenter, QString::number(i + 1));

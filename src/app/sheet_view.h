@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -70,6 +71,7 @@ private:
     void start_read();
     void update_caption();
     void paint_layout(QPainter& painter, const QRectF& area, GridCount grid, double scale) const;
+    void paint_numbers(QPainter& painter, int count, QSizeF cell, const std::function<QPointF(int)>& corner_of) const;
     // The counts to draw: none when the entries or the sheet do not allow a cut.
     std::optional<GridCount> usable_grid() const;
 
