@@ -1,4 +1,5 @@
 #include "app/compact_json_writer.h"
+#include "gui_test_registry.h"
 
 #include <QTest>
 
@@ -46,5 +47,5 @@ void CompactJsonWriterTest::writes_the_settings_form()
 
 } // namespace sprite
 
-QTEST_GUILESS_MAIN(sprite::CompactJsonWriterTest)
+SPRITE_GUI_TEST_GUILESS(compact_json_writer_test, sprite::CompactJsonWriterTest);
 #include "compact_json_writer_test.moc"

@@ -1,3 +1,4 @@
+#include "gui_test_registry.h"
 #include "platform/fake_dialogs.h"
 
 #include "app/conversion_request.h"
@@ -338,5 +339,5 @@ void ConversionRequestTest::pasted_paths()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::ConversionRequestTest)
+SPRITE_GUI_TEST(conversion_request_test, sprite::ConversionRequestTest);
 #include "conversion_request_test.moc"

@@ -1,3 +1,4 @@
+#include "gui_test_registry.h"
 #include "support/grid_sheets.h"
 
 #include "app/sheet_view.h"
@@ -236,5 +237,5 @@ void SheetViewTest::detect_answers_from_the_sheet()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::SheetViewTest)
+SPRITE_GUI_TEST(sheet_view_test, sprite::SheetViewTest);
 #include "sheet_view_test.moc"

@@ -1,3 +1,4 @@
+#include "gui_test_registry.h"
 #include "platform/fake_dialogs.h"
 #include "preview/slow_converter.h"
 #include "support/grid_sheets.h"
@@ -739,5 +740,5 @@ void SpriteToolAppTest::save_records_the_preview_before_asking()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::SpriteToolAppTest)
+SPRITE_GUI_TEST(sprite_tool_app_test, sprite::SpriteToolAppTest);
 #include "sprite_tool_app_test.moc"

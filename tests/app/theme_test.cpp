@@ -1,3 +1,4 @@
+#include "gui_test_registry.h"
 #include "platform/fake_dialogs.h"
 #include "temporary_working_directory.h"
 
@@ -461,5 +462,5 @@ void ThemeTest::dialogs_open_in_the_theme()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::ThemeTest)
+SPRITE_GUI_TEST(theme_test, sprite::ThemeTest);
 #include "theme_test.moc"

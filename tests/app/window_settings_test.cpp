@@ -1,4 +1,5 @@
 #include "app/window_settings.h"
+#include "gui_test_registry.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -172,5 +173,5 @@ void WindowSettingsTest::nesting_too_deep_is_damage()
 
 } // namespace sprite
 
-QTEST_GUILESS_MAIN(sprite::WindowSettingsTest)
+SPRITE_GUI_TEST_GUILESS(window_settings_test, sprite::WindowSettingsTest);
 #include "window_settings_test.moc"

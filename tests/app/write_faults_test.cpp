@@ -1,4 +1,5 @@
 #include "app/window_settings.h"
+#include "gui_test_registry.h"
 #include "preview/fake_preview_host.h"
 #include "preview/preview_window.h"
 #include "test_programs.h"
@@ -190,5 +191,5 @@ std::optional<QString> WriteFaultsTest::write_with(const QString& writer, const 
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::WriteFaultsTest)
+SPRITE_GUI_TEST(write_faults_test, sprite::WriteFaultsTest);
 #include "write_faults_test.moc"

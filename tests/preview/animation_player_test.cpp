@@ -1,4 +1,5 @@
 #include "fake_preview_host.h"
+#include "gui_test_registry.h"
 
 #include "preview/animation_player.h"
 #include "preview/checkerboard.h"
@@ -518,5 +519,5 @@ void AnimationPlayerTest::eyedropper_picks_from_the_frame_shown()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::AnimationPlayerTest)
+SPRITE_GUI_TEST(animation_player_test, sprite::AnimationPlayerTest);
 #include "animation_player_test.moc"

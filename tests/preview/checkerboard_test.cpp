@@ -1,3 +1,4 @@
+#include "gui_test_registry.h"
 #include "preview/checkerboard.h"
 
 #include <QTest>
@@ -167,5 +168,5 @@ void CheckerboardTest::a_region_renders_the_same_pixels()
 
 } // namespace sprite
 
-QTEST_GUILESS_MAIN(sprite::CheckerboardTest)
+SPRITE_GUI_TEST_GUILESS(checkerboard_test, sprite::CheckerboardTest);
 #include "checkerboard_test.moc"

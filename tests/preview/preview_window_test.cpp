@@ -1,4 +1,5 @@
 #include "fake_preview_host.h"
+#include "gui_test_registry.h"
 
 #include "platform/error_log.h"
 #include "preview/animation_player.h"
@@ -556,5 +557,5 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::PreviewWindowTest)
+SPRITE_GUI_TEST(preview_window_test, sprite::PreviewWindowTest);
 #include "preview_window_test.moc"

@@ -1,4 +1,5 @@
 #include "fake_preview_host.h"
+#include "gui_test_registry.h"
 #include "slow_converter.h"
 
 #include "preview/strip_document.h"
@@ -133,5 +134,5 @@ void StripDocumentTest::timing_is_the_documents()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::StripDocumentTest)
+SPRITE_GUI_TEST(strip_document_test, sprite::StripDocumentTest);
 #include "strip_document_test.moc"

@@ -1,4 +1,5 @@
 #include "fake_preview_host.h"
+#include "gui_test_registry.h"
 #include "slow_converter.h"
 #include "test_programs.h"
 
@@ -638,5 +639,5 @@ void TransparencyControlsTest::closing_the_window_mid_conversion_is_safe()
 
 } // namespace sprite
 
-QTEST_MAIN(sprite::TransparencyControlsTest)
+SPRITE_GUI_TEST(transparency_controls_test, sprite::TransparencyControlsTest);
 #include "transparency_controls_test.moc"
