@@ -1,15 +1,20 @@
 #include "about_window.h"
 
+#include "about_links.h"
+
 #include "platform/dialogs.h"
 #include "program_info.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 
 #include <functional>
 
@@ -37,7 +42,22 @@ private:
 
 // Neutral values of our own: the maker named here is no real company or person.
 const QString AboutWindow::kCredit = QStringLiteral("Made by the Sprite Strip Tool team");
-const QString AboutWindow::kAddress = QStringLiteral("https://example.org/sprite-strip");
+
+QUrl AboutWindow::address(const QString& configured, const QString& program_folder)
+{
+    if (!configured.isEmpty())
+        return QUrl(configured);
+    const QString guide = QStringLiteral("user-guide.md");
+    const QString installed = QDir(program_folder).filePath(QStringLiteral(SPRITE_DOCS_FROM_PROGRAM "/") + guide);
+    if (QFileInfo::exists(installed))
+        return QUrl::fromLocalFile(QDir::cleanPath(installed));
+    return QUrl::fromLocalFile(QStringLiteral(SPRITE_SOURCE_DOCS "/") + guide);
+}
+
+QUrl AboutWindow::address()
+{
+    return address(QStringLiteral(SPRITE_PROJECT_URL), QCoreApplication::applicationDirPath());
+}
 
 AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::Window)
 {
@@ -52,11 +72,16 @@ AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::
     pack(rows, text_label(kCredit, FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
 
     // A browser that cannot be started is ignored: the window stays as it is.
-    auto* link = new LinkLabel(kAddress, [&dialogs] { dialogs.open_url(QUrl(kAddress)); });
+    const QUrl target = address();
+    const QString text = target.toDisplayString(QUrl::PreferLocalFile);
+    auto* link = new LinkLabel(text, [&dialogs, target] { dialogs.open_url(target); });
     link->setObjectName(QStringLiteral("lbl_link"));
     QFont link_font = FONT_SMALL();
     link_font.setUnderline(true);
     link->setFont(link_font);
+    // A guide's path can be wider than the window: its middle gives way.
+    link->setText(QFontMetrics(link_font).elidedText(text, Qt::ElideMiddle, width() - 20));
+    link->setToolTip(text);
     link->setCursor(Qt::PointingHandCursor);
     link->setProperty("is_link", true);
     pack(rows, link, 10, 10, 0, Qt::AlignHCenter);

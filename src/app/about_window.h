@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
 namespace sprite {
@@ -14,7 +15,13 @@ class AboutWindow : public QWidget {
 
 public:
     static const QString kCredit;
-    static const QString kAddress;
+
+    // The link: the project's address set when the program was configured,
+    // else the user guide installed beside the program (`program_folder`),
+    // else the one in the sources the program was built from.
+    static QUrl address(const QString& configured, const QString& program_folder);
+    // The link of this build and this program.
+    static QUrl address();
 
     // `dialogs` opens the link; it must outlive the window.
     AboutWindow(QWidget* owner, Dialogs& dialogs);

@@ -6,6 +6,7 @@
 #include "ui_kit/widget_builders.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace sprite {

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
@@ -230,9 +231,15 @@ void SpriteToolApp::toggle_resize()
 
 void SpriteToolApp::select_file()
 {
-    const QString chosen = dialogs_.open_image_file(root);
-    if (!chosen.isEmpty())
-        entry_path_->setText(chosen);
+    // The folder of the sheet already named, else where the last one was found.
+    const QFileInfo named(entry_path_->text().trimmed());
+    const QString folder
+        = !named.filePath().isEmpty() && named.absoluteDir().exists() ? named.absolutePath() : browse_folder_;
+    const QString chosen = dialogs_.open_image_file(root, folder);
+    if (chosen.isEmpty())
+        return;
+    entry_path_->setText(chosen);
+    browse_folder_ = QFileInfo(chosen).absolutePath();
 }
 
 void SpriteToolApp::drop_file(const QString& data)

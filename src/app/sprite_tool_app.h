@@ -69,6 +69,8 @@ public:
     void apply_theme(QWidget& window) override;
     bool trim_padding() override;
     const SheetConverter& converter() override;
+    QString save_as_folder() override { return save_as_folder_; }
+    void remember_save_as_folder(const QString& folder) override { save_as_folder_ = folder; }
 
     RootWindow* root;
     const QString config_file = QStringLiteral("app_settings.json");
@@ -102,6 +104,9 @@ private:
     QPointer<ConversionJob> job_;
     QElapsedTimer job_started_;
     SheetConverter converter_ = convert_sheet;
+    // Where Browse and Save as… last found or wrote a file, for the next time.
+    QString browse_folder_;
+    QString save_as_folder_;
 };
 
 } // namespace sprite

@@ -3,6 +3,7 @@
 #include "cli_options.h"
 #include "jobs/sheet_pool.h"
 #include "library_noise_filter.h"
+#include "ordered_output.h"
 #include "sheet_converter.h"
 
 #include "conversion/sprite_logic.h"
@@ -14,21 +15,11 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
-#include <mutex>
-
-namespace {
-
-void print(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
     using sprite::error_stream;
+    using sprite::print;
     const sprite::LibraryNoiseFilter quiet_libraries;
     sprite::capture_image_library_messages();
     QCoreApplication app(argc, argv);
@@ -44,7 +35,7 @@ int main(int argc, char* argv[])
     sprite::SpriteLogic::set_memory_limit(options.memory_limit_mib << 20);
     if (options.detect_only) {
         std::atomic<bool> any_missing{false};
-        std::mutex output_lock;
+        sprite::OrderedOutput output(options.sheets.size());
         const sprite::SheetPool pool(options.sheets.size(), options.jobs, QThread::idealThreadCount());
         pool.run([&](qsizetype i, int) {
             const QString& sheet = options.sheets[i];
@@ -52,14 +43,13 @@ int main(int argc, char* argv[])
                 bool found = false;
                 const QString line = sprite::detect_line(sheet, &found);
                 any_missing = any_missing || !found;
-                const std::lock_guard lock(output_lock);
-                print(stdout, line + u'\n');
+                output.finish(i, {{stdout, line + u'\n'}});
             } catch (const std::exception& e) {
                 any_missing = true;
-                const std::lock_guard lock(output_lock);
-                print(error_stream(),
-                    QStringLiteral("sprite-strip: cannot read %1: %2\n")
-                        .arg(sheet, sprite::describe_failure(e, sheet)));
+                output.finish(i,
+                    {{error_stream(),
+                        QStringLiteral("sprite-strip: cannot read %1: %2\n")
+                            .arg(sheet, sprite::describe_failure(e, sheet))}});
             }
         });
         return any_missing ? 1 : 0;
@@ -72,32 +62,33 @@ int main(int argc, char* argv[])
 
     // One sheet's failure never stops the others.
     std::atomic<bool> any_failed{false};
-    std::mutex output_lock;
+    // The lines come in the order the sheets were given, however the work finishes.
+    sprite::OrderedOutput output(options.sheets.size());
     const sprite::SheetPool pool(options.sheets.size(), options.jobs, QThread::idealThreadCount());
     pool.run([&](qsizetype i, int encoder_threads) {
         const QString& sheet = options.sheets[i];
         QStringList& library_said = sprite::image_library_messages();
         library_said.clear();
+        std::vector<sprite::OrderedOutput::Line> said;
         try {
             QStringList warnings;
             const QString line = sprite::convert_sheet(sheet, options, encoder_threads, &warnings);
-            const std::lock_guard lock(output_lock);
             if (!options.quiet)
-                print(stdout, line + u'\n');
+                said.push_back({stdout, line + u'\n'});
             for (const QString& warning : warnings)
-                print(error_stream(), QStringLiteral("sprite-strip: warning: %1: %2\n").arg(sheet, warning));
+                said.push_back({error_stream(), QStringLiteral("sprite-strip: warning: %1: %2\n").arg(sheet, warning)});
             // Decoded all the same, but the reader had to make up for missing data.
             if (!library_said.isEmpty())
-                print(error_stream(),
+                said.push_back({error_stream(),
                     QStringLiteral("sprite-strip: warning: %1: the image data is incomplete or damaged [%2]\n")
-                        .arg(sheet, library_said.join(QStringLiteral("; "))));
+                        .arg(sheet, library_said.join(QStringLiteral("; ")))});
         } catch (const std::exception& e) {
             any_failed = true;
-            const std::lock_guard lock(output_lock);
-            print(error_stream(),
+            said.push_back({error_stream(),
                 QStringLiteral("sprite-strip: cannot convert %1: %2\n")
-                    .arg(sheet, sprite::describe_failure(e, sheet, library_said)));
+                    .arg(sheet, sprite::describe_failure(e, sheet, library_said))});
         }
+        output.finish(i, std::move(said));
     });
     return any_failed ? 1 : 0;
 }

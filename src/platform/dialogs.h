@@ -7,11 +7,25 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QUrl;
 class QWidget;
 
 namespace sprite {
+
+// One kind of file a save dialog offers: its filter row, such as "Animated
+// PNG (*.png)", and the name suggested while it is the kind chosen.
+struct SaveChoice {
+    QString filter;
+    QString file_name;
+};
+
+// The name a save dialog shows when the kind chosen moves from `from` to
+// `to`, the name shown being `shown`: a suggested name, or none, becomes the
+// new kind's suggestion; a name of the user's own keeps its stem and takes
+// the new kind's extension.
+QString name_for_choice(const QString& shown, const std::vector<SaveChoice>& choices, size_t from, size_t to);
 
 // The modal dialogs and desktop services the application asks for, behind
 // one seam so that tests can answer them.
@@ -19,9 +33,10 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // The open-file dialog with the "Images" filter first, then "All Files".
-    // Empty when cancelled.
-    virtual QString open_image_file(QWidget* parent) = 0;
+    // The open-file dialog with the "Images" filter (every format the sheet
+    // reader takes) first, then "All Files", opened in `folder` (empty: the
+    // dialog's own default). Empty when cancelled.
+    virtual QString open_image_file(QWidget* parent, const QString& folder) = 0;
 
     // The save-file dialog. `folder` empty leaves the dialog's own default;
     // `default_suffix` (without a dot) is added to a name typed without one;
@@ -30,11 +45,11 @@ public:
         const QString& default_suffix, const QString& name_filter)
         = 0;
 
-    // The save-file dialog offering several kinds of file (`filters`, rows
-    // such as "Animated PNG (*.png)"): the path and the kind chosen (its
-    // index); nothing when cancelled.
+    // The save-file dialog offering several kinds of file, the first chosen,
+    // the name following the kind (name_for_choice): the path and the kind
+    // chosen (its index); nothing when cancelled.
     virtual std::optional<std::pair<QString, int>> save_file_as(
-        QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters)
+        QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices)
         = 0;
     // The colour chooser, opened on `initial`; nothing when cancelled.
     virtual std::optional<QColor> choose_color(QWidget* parent, QColor initial) = 0;

@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <memory>
 
 namespace sprite {
 
@@ -25,7 +29,51 @@ QFileDialog::Options file_dialog_options()
     return native_dialogs_required() ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
+// "*.png *.jpg …": the Images filter's patterns, the common formats first,
+// then every other one the reader takes.
+QString readable_patterns()
+{
+    QStringList formats{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+        QStringLiteral("gif"), QStringLiteral("webp")};
+    QStringList others;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        if (const QString name = QString::fromLatin1(format).toLower();
+            !formats.contains(name) && !others.contains(name))
+            others << name;
+    others.sort();
+    formats << others;
+    QStringList patterns;
+    for (const QString& format : formats)
+        patterns << QStringLiteral("*.") + format;
+    return patterns.join(u' ');
+}
+
+// The extension a filter row names ("png" of "Animated PNG (*.png)"), or empty.
+QString filter_extension(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 } // namespace
+
+QString name_for_choice(const QString& shown, const std::vector<SaveChoice>& choices, size_t from, size_t to)
+{
+    if (to >= choices.size())
+        return shown;
+    const bool suggested = shown.isEmpty()
+        || std::any_of(choices.begin(), choices.end(), [&](const SaveChoice& c) { return c.file_name == shown; });
+    if (suggested)
+        return choices[to].file_name;
+    const QString old_extension = from < choices.size() ? filter_extension(choices[from].filter) : QString();
+    const QString new_extension = filter_extension(choices[to].filter);
+    const QFileInfo name(shown);
+    if (new_extension.isEmpty() || old_extension.isEmpty()
+        || name.suffix().compare(old_extension, Qt::CaseInsensitive) != 0)
+        return shown;
+    return shown.left(shown.size() - old_extension.size()) + new_extension;
+}
 
 int QtDialogs::run(QDialog& dialog) const
 {
@@ -34,13 +82,15 @@ int QtDialogs::run(QDialog& dialog) const
     return dialog.exec();
 }
 
-QString QtDialogs::open_image_file(QWidget* parent)
+QString QtDialogs::open_image_file(QWidget* parent, const QString& folder)
 {
     QFileDialog dialog(parent);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     dialog.setOptions(file_dialog_options());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp);;All Files (*)"));
+    dialog.setNameFilter(QStringLiteral("Images (%1);;All Files (*)").arg(readable_patterns()));
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -50,19 +100,22 @@ QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QStri
     const QString& default_suffix, const QString& name_filter)
 {
     const std::optional<std::pair<QString, int>> chosen
-        = save_dialog(parent, folder, file_name, default_suffix, QStringList{name_filter});
+        = save_dialog(parent, folder, default_suffix, {{name_filter, file_name}});
     return chosen ? chosen->first : QString();
 }
 
 std::optional<std::pair<QString, int>> QtDialogs::save_file_as(
-    QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters)
+    QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices)
 {
-    return save_dialog(parent, folder, file_name, QStringLiteral("png"), filters);
+    return save_dialog(parent, folder, QStringLiteral("png"), choices);
 }
 
-std::optional<std::pair<QString, int>> QtDialogs::save_dialog(QWidget* parent, const QString& folder,
-    const QString& file_name, const QString& default_suffix, const QStringList& filters) const
+std::optional<std::pair<QString, int>> QtDialogs::save_dialog(
+    QWidget* parent, const QString& folder, const QString& default_suffix, const std::vector<SaveChoice>& choices) const
 {
+    QStringList filters;
+    for (const SaveChoice& choice : choices)
+        filters << choice.filter;
     // The static helper has no default suffix, so the dialog is set up by hand.
     QFileDialog dialog(parent);
     dialog.setOptions(file_dialog_options());
@@ -72,13 +125,23 @@ std::optional<std::pair<QString, int>> QtDialogs::save_dialog(QWidget* parent, c
         dialog.setDirectory(folder);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(default_suffix);
-    // A name typed without an extension takes the one of the kind chosen.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, default_suffix](const QString& filter) {
-        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-        const QRegularExpressionMatch m = pattern.match(filter);
-        dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : default_suffix);
-    });
-    dialog.selectFile(file_name);
+    // A name typed without an extension takes the one of the kind chosen,
+    // and the name shown follows the kind.
+    auto chosen = std::make_shared<size_t>(0);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, default_suffix, filters, choices, chosen](const QString& filter) {
+            const QString extension = filter_extension(filter);
+            dialog.setDefaultSuffix(extension.isEmpty() ? default_suffix : extension);
+            const auto to = static_cast<size_t>(std::max<qsizetype>(0, filters.indexOf(filter)));
+            const QStringList shown = dialog.selectedFiles();
+            // Nothing typed shows as the folder itself.
+            const QFileInfo typed(shown.isEmpty() ? QString() : shown.constFirst());
+            const QString name = typed.filePath().isEmpty() || typed.isDir() ? QString() : typed.fileName();
+            dialog.selectFile(name_for_choice(name, choices, *chosen, to));
+            *chosen = to;
+        });
+    if (!choices.empty())
+        dialog.selectFile(choices.front().file_name);
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return std::pair(

@@ -12,11 +12,11 @@ namespace sprite {
 class QtDialogs : public Dialogs {
 public:
     void set_styler(std::function<void(QWidget&)> styler) override { styler_ = std::move(styler); }
-    QString open_image_file(QWidget* parent) override;
+    QString open_image_file(QWidget* parent, const QString& folder) override;
     QString save_file(QWidget* parent, const QString& folder, const QString& file_name, const QString& default_suffix,
         const QString& name_filter) override;
     std::optional<std::pair<QString, int>> save_file_as(
-        QWidget* parent, const QString& folder, const QString& file_name, const QStringList& filters) override;
+        QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices) override;
     std::optional<QColor> choose_color(QWidget* parent, QColor initial) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
@@ -27,8 +27,8 @@ public:
 private:
     // Runs `dialog` modally, dressed first; the dialog's result.
     int run(QDialog& dialog) const;
-    std::optional<std::pair<QString, int>> save_dialog(QWidget* parent, const QString& folder, const QString& file_name,
-        const QString& default_suffix, const QStringList& filters) const;
+    std::optional<std::pair<QString, int>> save_dialog(QWidget* parent, const QString& folder,
+        const QString& default_suffix, const std::vector<SaveChoice>& choices) const;
 
     std::function<void(QWidget&)> styler_;
 };

@@ -43,9 +43,13 @@ KeyCoverage KeyCoverage::of(const StripOrigin& origin, QSize strip, JobMonitor* 
             const std::optional<QPoint> at = origin.sheet_pixel(QPoint(x, y));
             if (!at)
                 continue;
-            const QRgb p = reinterpret_cast<const QRgb*>(rgba.constScanLine(at->y()))[at->x()] & RGB_MASK;
-            ++coverage.counts_[p];
+            const QRgb pixel = reinterpret_cast<const QRgb*>(rgba.constScanLine(at->y()))[at->x()];
             ++coverage.pixels_;
+            // A pixel that is transparent already would not change.
+            if (qAlpha(pixel) == 0)
+                continue;
+            const QRgb p = pixel & RGB_MASK;
+            ++coverage.counts_[p];
             const int l = luma(p);
             coverage.black_ += l == 0;
             coverage.white_ += l == 255;

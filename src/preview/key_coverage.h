@@ -16,7 +16,8 @@ QRgb key_stripe_over(QRgb pixel, int x, int y);
 
 // What a transparency choice would remove from a strip, answered at once
 // while the pointer moves: the strip's pixels counted by the colour of the
-// sheet pixel behind each (what the key is compared with), counted once per
+// sheet pixel behind each (what the key is compared with), those already
+// transparent left out since no choice changes them, counted once per
 // conversion in the background.
 class KeyCoverage {
 public:
@@ -24,7 +25,7 @@ public:
     static KeyCoverage of(const StripOrigin& origin, QSize strip, JobMonitor* monitor = nullptr);
 
     qint64 pixels() const { return pixels_; }
-    // Strip pixels the colour key `key` makes transparent.
+    // Strip pixels the colour key `key` makes transparent that are not already.
     qint64 keyed_by(Rgb key) const;
     // Strip pixels Darkness (luma 0) and Brightness (luma 255) make wholly transparent.
     qint64 cleared_by_darkness() const { return black_; }

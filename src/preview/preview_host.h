@@ -24,6 +24,11 @@ public:
     // The recording half of a preview window's close action.
     virtual void record_preview_geometry(QWidget& window) = 0;
 
+    // The folder Save as… last wrote to, shared by every preview; empty
+    // before the first.
+    virtual QString save_as_folder() = 0;
+    virtual void remember_save_as_folder(const QString& folder) = 0;
+
     // Colours `window` and everything in it in the current theme.
     virtual void apply_theme(QWidget& window) = 0;
 

@@ -4,6 +4,7 @@
 
 #include "animation_display.h"
 #include "animation_player.h"
+#include "fading_notice.h"
 #include "job_progress_bar.h"
 #include "jobs/background_job.h"
 #include "platform/dialogs.h"
@@ -154,6 +155,9 @@ void PreviewWindow::create_widgets()
     progress_ = new JobProgressBar;
     progress_->setFont(FONT_SMALL());
     progress_->float_over_bottom_of(*anim_room);
+    // Save as…'s news floats over the top of it, for the same reason.
+    notice_ = new FadingNotice(*anim_room);
+    notice_->setFont(FONT_SMALL());
     pack_row(rows, btn_save, {20, 10, 20, 10});
 
     // The keyboard's way to the player and to Save.
@@ -182,7 +186,9 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear)
         // A few pixels are not none.
         const QString percent
             = *would_clear > 0 && share < 0.05 ? QStringLiteral("< 0.1") : QString::number(share, 'f', 1);
-        text += QStringLiteral(" · %1 px would become transparent (%2 % of the strip)").arg(*would_clear).arg(percent);
+        text += *would_clear == 0
+            ? QStringLiteral(" · nothing would change")
+            : QStringLiteral(" · %1 px would become transparent (%2 % of the strip)").arg(*would_clear).arg(percent);
     }
     // What the read of the sheet found amiss, or that only its first frame is used.
     for (const QString& warning : state().origin.notes().warnings)

@@ -19,6 +19,8 @@ class QPushButton;
 namespace sprite {
 
 class AnimationPlayer;
+class ExportPlan;
+class FadingNotice;
 class JobProgressBar;
 class MonitoredJob;
 class TransparencyControls;
@@ -81,6 +83,8 @@ private:
     void measure_boxes();
     void update_strip_marks();
     void report_save_failure(const QString& path, const QString& reason);
+    // "Saved walk_anim.png, 1.2 MB": what a Save as… wrote, file by file.
+    static QString saved_notice(const ExportPlan& plan);
     // The info line, with what a transparency choice would remove when given.
     void show_info(std::optional<qint64> would_clear = std::nullopt);
     // The hovered key colour's tint on both displays and its count; none clears them.
@@ -94,6 +98,7 @@ private:
     StripDisplay* lbl_img = nullptr;
     QPushButton* btn_save = nullptr;
     JobProgressBar* progress_ = nullptr;
+    FadingNotice* notice_ = nullptr;
     QLabel* lbl_jitter = nullptr;
     QPointer<MonitoredJob> measure_job_;
     std::optional<FrameBoxes> boxes_;

@@ -6,13 +6,16 @@
 #include "codecs/image_file_writer.h"
 #include "export/export_plan.h"
 #include "export/strip_naming.h"
+#include "fading_notice.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
 #include "platform/wait_cursor.h"
 #include "preview_host.h"
+#include "strip_document.h"
 #include "ui_kit/error_texts.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 
 namespace sprite {
@@ -59,15 +62,17 @@ void PreviewWindow::save_as()
         return; // as Save: not while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters().original_path;
+    // Each kind with the name it suggests, beside the sheet.
     std::vector<const OutputKind*> kinds;
-    QStringList filters;
+    std::vector<SaveChoice> choices;
     for (const OutputKind& kind : output_kinds())
         if (kind.save_as_label) {
             kinds.push_back(&kind);
-            filters << save_as_filter(kind);
+            choices.push_back({save_as_filter(kind), QFileInfo(default_output_path(kind, source)).fileName()});
         }
+    const QString last_folder = host_.save_as_folder();
     const std::optional<std::pair<QString, int>> chosen
-        = dialogs.save_file_as(this, source_folder(source), default_strip_name(source), filters);
+        = dialogs.save_file_as(this, last_folder.isEmpty() ? source_folder(source) : last_folder, choices);
     if (!chosen || chosen->second < 0 || static_cast<size_t>(chosen->second) >= kinds.size())
         return;
     const QString& path = chosen->first;
@@ -100,7 +105,21 @@ void PreviewWindow::save_as()
         plan.write(plan.encode(export_source));
     } catch (const std::exception& e) {
         report_save_failure(path, failure_text(e));
+        return;
     }
+    host_.remember_save_as_folder(QFileInfo(path).absolutePath());
+    notice_->show_notice(saved_notice(plan));
+}
+
+QString PreviewWindow::saved_notice(const ExportPlan& plan)
+{
+    QStringList files;
+    for (const PlannedOutput& output : plan.outputs()) {
+        const QFileInfo file(output.path);
+        files << QStringLiteral("%1, %2").arg(
+            file.fileName(), QLocale::c().formattedDataSize(file.size(), 1, QLocale::DataSizeSIFormat));
+    }
+    return QStringLiteral("Saved ") + files.join(QStringLiteral(" and "));
 }
 
 void PreviewWindow::report_save_failure(const QString& path, const QString& reason)

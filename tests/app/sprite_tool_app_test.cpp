@@ -277,6 +277,11 @@ void SpriteToolAppTest::select_file_keeps_the_path_when_cancelled()
     widget<QPushButton>("btn_browse")->click();
     QCOMPARE(dialogs_.open_calls, 2);
     QCOMPARE(widget<QLineEdit>("entry_path")->text(), QStringLiteral("/art/walk.png"));
+    // It opens in the folder of the sheet named, else where the last one was found.
+    QTemporaryDir elsewhere;
+    widget<QLineEdit>("entry_path")->setText(elsewhere.filePath(QStringLiteral("run.png")));
+    widget<QPushButton>("btn_browse")->click();
+    QCOMPARE(dialogs_.open_folders, QStringList({QString(), "/art", elsewhere.path()}));
 }
 
 void SpriteToolAppTest::drop_text_rule_data()

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 #include <memory>
@@ -131,6 +134,7 @@ private Q_SLOTS:
     void preview_window_draws_the_palette();
     void swatch_and_eyedropper_follow_the_theme();
     void about_window_follows_the_theme();
+    void about_link_is_ours();
     void dialogs_open_in_the_theme();
 
 private:
@@ -378,6 +382,25 @@ void ThemeTest::swatch_and_eyedropper_follow_the_theme()
     QCOMPARE(centre(swatch), QColor(200, 10, 20)); // switched off: the key colour again
 }
 
+// The link is the project's address when one was configured, else the user
+// guide: the installed one beside the program, else the sources' own.
+void ThemeTest::about_link_is_ours()
+{
+    QCOMPARE(AboutWindow::address(QStringLiteral("https://sprites.test/tool"), QStringLiteral("/usr/bin")),
+        QUrl(QStringLiteral("https://sprites.test/tool")));
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    const QUrl from_sources = AboutWindow::address(QString(), prefix.filePath(QStringLiteral("bin")));
+    QVERIFY(from_sources.isLocalFile());
+    QVERIFY2(QFileInfo::exists(from_sources.toLocalFile()), qPrintable(from_sources.toString()));
+    const QString installed = prefix.filePath(QStringLiteral("share/doc/sprite-strip-tool/user-guide.md"));
+    QVERIFY(QDir().mkpath(QFileInfo(installed).absolutePath()));
+    QFile guide(installed);
+    QVERIFY(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    QCOMPARE(AboutWindow::address(QString(), prefix.filePath(QStringLiteral("bin"))), QUrl::fromLocalFile(installed));
+}
+
 void ThemeTest::about_window_follows_the_theme()
 {
     build(false);
@@ -392,7 +415,8 @@ void ThemeTest::about_window_follows_the_theme()
     QVERIFY(!about->isModal());
     auto* link = widget<QLabel>(about, "lbl_link");
     QVERIFY(link->property("is_link").toBool());
-    QCOMPARE(link->text(), AboutWindow::kAddress);
+    QCOMPARE(link->toolTip(), AboutWindow::address().toDisplayString(QUrl::PreferLocalFile));
+    QVERIFY(link->sizeHint().width() <= about->width());
     // The build's version and the main window's own title, not copies of them.
     QStringList texts;
     for (const QLabel* label : about->findChildren<QLabel*>())
@@ -409,7 +433,7 @@ void ThemeTest::about_window_follows_the_theme()
 
     // The link opens in the browser; a browser that fails changes nothing.
     QTest::mouseClick(link, Qt::LeftButton);
-    QCOMPARE(dialogs_.opened_urls, QStringList{AboutWindow::kAddress});
+    QCOMPARE(dialogs_.opened_urls, QStringList{AboutWindow::address().toString()});
     QVERIFY(about->isVisible());
     QPointer<AboutWindow> closing = about;
     widget<QPushButton>(about, "btn_close")->click();

@@ -302,6 +302,48 @@ TEST_F(SpriteStrip, ParallelFailuresEachGetTheirLine)
 #endif
 }
 
+// With several sheets at once, each sheet's lines come in the order the
+// sheets were given, a slow first sheet's first, and --detect's alike.
+TEST_F(SpriteStrip, LinesComeInTheOrderOfTheSheets)
+{
+    QImage slow(2048, 2048, QImage::Format_ARGB32);
+    for (int y = 0; y < slow.height(); ++y)
+        for (int x = 0; x < slow.width(); ++x)
+            slow.setPixel(x, y, qRgba(x * 7 ^ y * 13, x * y, (x + y) * 3, 255));
+    ASSERT_TRUE(slow.save(dir.filePath("art/big.png")));
+    QStringList args{"-j", "3", "-r", "2", "-c", "2", "art/big.png"};
+    QStringList expected{"art/big.png:"};
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("art/small%1.png").arg(i);
+        ASSERT_TRUE(sheet({16, 16}).save(dir.filePath(name)));
+        args << name;
+        expected << name + u':';
+    }
+    // A sheet that fails says so in its turn too.
+    args.insert(8, QStringLiteral("art/none.png"));
+    expected.insert(2, QStringLiteral("sprite-strip: cannot convert art/none.png:"));
+    for (const bool detect : {false, true}) {
+        QStringList run_args = args;
+        if (detect)
+            run_args.prepend(QStringLiteral("--detect"));
+        const ProcessOutput run = sprite_strip(run_args, dir.path());
+        EXPECT_EQ(run.code, 1) << run.err.toStdString();
+        QStringList lines = (run.out + run.err).split(u'\n', Qt::SkipEmptyParts);
+        // stdout and stderr arrive apart: the order is checked within each.
+        QStringList out_order = run.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(out_order.size(), expected.size() - 1) << run.out.toStdString();
+        for (qsizetype i = 0, o = 0; i < expected.size(); ++i) {
+            if (expected[i].startsWith(QLatin1String("sprite-strip:")))
+                continue;
+            EXPECT_TRUE(out_order[o].startsWith(expected[i]))
+                << out_order[o].toStdString() << " in place of " << expected[i].toStdString()
+                << (detect ? " (detect)" : "");
+            ++o;
+        }
+        EXPECT_EQ(lines.size(), expected.size()) << (run.out + run.err).toStdString();
+    }
+}
+
 // Outputs that would collide are refused before anything is converted.
 TEST_F(SpriteStrip, CollidingOutputsAreRefusedUpFront)
 {

@@ -1,6 +1,6 @@
 # Installs the build into a scratch DESTDIR and checks the tree: both
 # programs, the desktop entry (valid, when desktop-file-validate is there),
-# the icons and the manual page.
+# the icons, the manual page and the guides.
 set(root "${SCRATCH}/root")
 file(REMOVE_RECURSE "${SCRATCH}")
 set(ENV{DESTDIR} "${root}")
@@ -14,7 +14,9 @@ set(expected
   usr/bin/sprite-strip
   usr/share/applications/sprite-strip-gui.desktop
   usr/share/icons/hicolor/scalable/apps/sprite-strip-gui.svg
-  usr/share/man/man1/sprite-strip.1)
+  usr/share/man/man1/sprite-strip.1
+  usr/share/doc/sprite-strip-tool/user-guide.md
+  usr/share/doc/sprite-strip-tool/command-line.md)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/sprite-strip-gui.png)
 endforeach()

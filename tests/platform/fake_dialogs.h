@@ -43,15 +43,17 @@ public:
     std::vector<Box> boxes;
     QString log_path;
     struct SaveAsRequest {
-        QString file_name;
-        QStringList filters;
+        QString folder;
+        std::vector<SaveChoice> choices;
     };
+    QStringList open_folders; // where each open-file dialog opened
     std::vector<SaveAsRequest> save_as_requests;
     std::vector<std::pair<QString, int>> save_as_answers; // path and the kind chosen, one per dialog
 
-    QString open_image_file(QWidget*) override
+    QString open_image_file(QWidget*, const QString& folder) override
     {
         ++open_calls;
+        open_folders << folder;
         return open_answers.isEmpty() ? QString() : open_answers.takeFirst();
     }
     QString save_file(QWidget*, const QString& folder, const QString& file_name, const QString& default_suffix,
@@ -61,9 +63,9 @@ public:
         return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
     }
     std::optional<std::pair<QString, int>> save_file_as(
-        QWidget*, const QString&, const QString& file_name, const QStringList& filters) override
+        QWidget*, const QString& folder, const std::vector<SaveChoice>& choices) override
     {
-        save_as_requests.push_back({file_name, filters});
+        save_as_requests.push_back({folder, choices});
         if (save_as_answers.empty())
             return std::nullopt;
         const std::pair<QString, int> answer = save_as_answers.front();

@@ -42,6 +42,9 @@ public:
         return trim;
     }
     const SheetConverter& converter() override { return convert; }
+    QString last_save_as_folder;
+    QString save_as_folder() override { return last_save_as_folder; }
+    void remember_save_as_folder(const QString& folder) override { last_save_as_folder = folder; }
     void apply_theme(QWidget& window) override
     {
         ++themes_applied;

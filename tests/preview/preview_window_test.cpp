@@ -3,6 +3,7 @@
 
 #include "platform/error_log.h"
 #include "preview/animation_player.h"
+#include "preview/fading_notice.h"
 #include "preview/key_coverage.h"
 #include "preview/preview_window.h"
 #include "preview/strip_display.h"
@@ -11,11 +12,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -468,6 +471,27 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(darkness, &leave);
     QCOMPARE(info->text(), QStringLiteral("Strip Result: 40x10 px"));
+
+    // Pixels transparent already are none that a choice would clear: a key
+    // picked on them changes nothing, and says so.
+    ConvertedSheet clear = test::sheet_of({Qt::black, QColor(0, 0, 0, 0), QColor(255, 255, 255, 0)}, QSize(10, 10));
+    const KeyCoverage clear_coverage = KeyCoverage::of(clear.result.origin, clear.result.strip_img.size());
+    QCOMPARE(clear_coverage.pixels(), 300);
+    QCOMPARE(clear_coverage.keyed_by(Rgb{0, 0, 0}), 100);
+    QCOMPARE(clear_coverage.cleared_by_darkness(), 100);
+    QCOMPARE(clear_coverage.cleared_by_brightness(), 0);
+    delete window;
+    window = open(std::move(clear));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    info = widget<QLabel>(window, "lbl_info");
+    display = widget<StripDisplay>(window, "lbl_img");
+    QTRY_VERIFY(!widget<QLabel>(window, "lbl_jitter")->text().isEmpty());
+    window->transparency().toggle_eyedropper();
+    QTest::mouseMove(display, QPoint(2 + 25, 2 + 5));
+    QCOMPARE(info->text(), QStringLiteral("Strip Result: 30x10 px · nothing would change"));
+    QTest::mouseMove(display, QPoint(2 + 5, 2 + 5));
+    QCOMPARE(
+        info->text(), QStringLiteral("Strip Result: 30x10 px · 100 px would become transparent (33.3 % of the strip)"));
 }
 
 // Save as… writes the strip with its frame data, or the animation, from the
@@ -481,9 +505,25 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
 
     dialogs.save_as_answers = {{dir_.filePath("out.png"), 0}};
     widget<QPushButton>(window, "btn_save_as")->click();
-    QCOMPARE(dialogs.save_as_requests.back().filters,
-        QStringList({"PNG strip + JSON (*.png)", "Animated PNG (*.png)", "GIF (*.gif)"}));
-    QCOMPARE(dialogs.save_as_requests.back().file_name, QStringLiteral("walk_strip.png"));
+    // Each kind suggests its own name, so that none is a click away from
+    // replacing the strip; the first time, beside the sheet.
+    const std::vector<std::pair<QString, QString>> offered{{"PNG strip + JSON (*.png)", "walk_strip.png"},
+        {"Animated PNG (*.png)", "walk_anim.png"}, {"GIF (*.gif)", "walk_anim.gif"}};
+    QCOMPARE(dialogs.save_as_requests.back().choices.size(), offered.size());
+    for (size_t i = 0; i < offered.size(); ++i) {
+        QCOMPARE(dialogs.save_as_requests.back().choices[i].filter, offered[i].first);
+        QCOMPARE(dialogs.save_as_requests.back().choices[i].file_name, offered[i].second);
+    }
+    QCOMPARE(dialogs.save_as_requests.back().folder, QStringLiteral("/art"));
+    // What was written, said in a line that fades.
+    auto* notice = widget<QLabel>(window, "lbl_notice");
+    QVERIFY(notice->isVisible());
+    const auto size_of = [&](const char* name) {
+        return QLocale::c().formattedDataSize(QFileInfo(dir_.filePath(name)).size(), 1, QLocale::DataSizeSIFormat);
+    };
+    QCOMPARE(notice->text(),
+        QStringLiteral("Saved out.png, %1 and out.json, %2").arg(size_of("out.png"), size_of("out.json")));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), FadingNotice::kShownMs + FadingNotice::kFadeMs + 2000);
     QCOMPARE(QImage(dir_.filePath("out.png")).convertToFormat(QImage::Format_ARGB32), window->state().current_img);
     QFile data_file(dir_.filePath("out.json"));
     QVERIFY(data_file.open(QIODevice::ReadOnly));
@@ -506,6 +546,7 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     };
     dialogs.save_as_answers = {{dir_.filePath("loop.png"), 1}};
     window->save_as();
+    QCOMPARE(dialogs.save_as_requests.back().folder, dir_.path()); // where the last one went
     QCOMPARE(plays_of(dir_.filePath("loop.png")), std::pair(3, 0));
     window->findChild<QCheckBox*>(QStringLiteral("chk_loop"))->setChecked(false);
     dialogs.save_as_answers = {{dir_.filePath("once.png"), 1}};
