@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build pkg-config lld ccache
+  cmake g++ ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev libdeflate-dev libgif-dev
   fonts-noto-cjk fonts-noto-color-emoji desktop-file-utils

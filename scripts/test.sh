@@ -8,10 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh clang libclang-rt-14-dev libc++-dev libc++abi-dev
 jobs=$(nproc)
-# The compile cache (ccache) serves any clone: paths are taken relative to
-# it, and files compiled with a precompiled header are cached too.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 bash scripts/build.sh
 ctest --preset release --parallel "$jobs"
 cmake --preset dev >/dev/null

@@ -10,6 +10,7 @@
 #include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,6 +58,7 @@ SheetView::SheetView(QWidget* parent) : QWidget(parent)
     // The theme colours it through its palette: background, lines and marks.
     setProperty("is_canvas", true);
     setMinimumHeight(0); // the main window shrinks as it did before the view
+    setMouseTracking(true);
     pause_.setSingleShot(true);
     pause_.setInterval(kPauseMs);
     connect(&pause_, &QTimer::timeout, this, [this] { start_read(); });
@@ -283,7 +285,9 @@ void SheetView::paint_layout(QPainter& painter, const QRectF& area, GridCount gr
         painter, count, QSizeF(cell) * scale, [&](int i) { return shown(layout.cell_rect(i, cell)).topLeft(); });
 }
 
-// Each cell's number in its top left corner, when the cells shown are large enough for it.
+// Each cell's number in its top left corner, where the cell shown is roomy
+// enough that the number leaves the sprite in view; otherwise only on the
+// cell under the pointer.
 void SheetView::paint_numbers(
     QPainter& painter, int count, QSizeF cell, const std::function<QPointF(int)>& corner_of) const
 {
@@ -292,15 +296,30 @@ void SheetView::paint_numbers(
     painter.setFont(small);
     const QFontMetrics metrics(small);
     const QSize widest(metrics.horizontalAdvance(QString::number(count)) + 4, metrics.height());
-    if (cell.width() < widest.width() + 2 || cell.height() < widest.height() + 2)
-        return;
+    const bool roomy = cell.width() >= 3 * widest.width() && cell.height() >= 3 * widest.height();
     for (int i = 0; i < count; ++i) {
+        if (!roomy && !(pointer_ && QRectF(corner_of(i), cell).contains(*pointer_)))
+            continue;
         const QRectF label(corner_of(i) + QPointF(1, 1),
             QSizeF(metrics.horizontalAdvance(QString::number(i + 1)) + 4, widest.height()));
         painter.fillRect(label, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
         painter.drawText(label, Qt::AlignCenter, QString::number(i + 1));
     }
+}
+
+void SheetView::mouseMoveEvent(QMouseEvent* event)
+{
+    pointer_ = event->position();
+    update();
+    QWidget::mouseMoveEvent(event);
+}
+
+void SheetView::leaveEvent(QEvent* event)
+{
+    pointer_.reset();
+    update();
+    QWidget::leaveEvent(event);
 }
 
 } // namespace sprite

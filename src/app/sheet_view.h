@@ -66,6 +66,10 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Where a cell is too small to carry its number over the sprite, the
+    // number shows on the cell under the pointer.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void start_read();
@@ -89,6 +93,7 @@ private:
     QSize spacing_{0, 0};
     bool layout_readable_ = true;
     QString caption_;
+    std::optional<QPointF> pointer_;
 };
 
 } // namespace sprite

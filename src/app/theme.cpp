@@ -62,8 +62,9 @@ QColor boundary_line(QColor back, QColor text)
 
 // Fusion shades the inside of a group's frame, which would set the group's
 // contents off from the window; it outlines check box and radio indicators
-// in a shade of the background, which vanishes on a dark one; and its focus
-// frame is faint. This style draws those three from the theme's colours.
+// in a shade of the background, which vanishes on a dark one; its entries'
+// edges are as faint; and its focus frame is faint. This style draws those
+// from the theme's colours.
 // It wraps a Fusion of its own, whatever the application's style.
 class ThemeStyle : public QProxyStyle {
 public:
@@ -92,6 +93,15 @@ public:
             outline(painter, option->rect.adjusted(0, 0, -1, -1),
                 boundary_line(option->palette.color(QPalette::Window), option->palette.color(QPalette::WindowText)),
                 element == PE_IndicatorRadioButton);
+            return;
+        case PE_FrameLineEdit:
+            // The entry's edge in the boundary colour, 3 : 1 against the
+            // window; in the text colour while it has the focus, as buttons.
+            outline(painter, option->rect.adjusted(0, 0, -1, -1),
+                option->state & State_HasFocus ? option->palette.color(QPalette::WindowText)
+                                               : boundary_line(option->palette.color(QPalette::Window),
+                                                   option->palette.color(QPalette::WindowText)),
+                false);
             return;
         case PE_FrameFocusRect:
             outline(painter, option->rect.adjusted(0, 0, -1, -1), option->palette.color(QPalette::WindowText), false);
@@ -150,15 +160,15 @@ QString css(const char* form, std::initializer_list<QColor> colours)
 // in the text colour.
 void paint_button(QPushButton& button, QColor face, QColor text, QColor ring, QColor edge)
 {
-    // A flat button's one-pixel edge is its boundary: visible 3 : 1 against
-    // the window whatever its face.
-    const QString relief = button.isFlat() ? QStringLiteral("1px solid %1").arg(edge.name())
-                                           : QStringLiteral("2px outset %1").arg(face.name());
-    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %4; "
-                                        "padding: 3px 8px; }"
+    // The edge is the boundary colour, visible 3 : 1 against the window
+    // whatever the face: one pixel round a flat button; a raised one's
+    // thicker at the bottom and right, a sunken one's at the top and left.
+    const QString raised = button.isFlat() ? QStringLiteral("1px") : QStringLiteral("1px 2px 2px 1px");
+    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border-style: solid; "
+                                        "border-color: %4; border-width: %5; padding: 3px 8px; }"
                                         "QPushButton:focus { border-color: %3; }"
-                                        "QPushButton:pressed, QPushButton:checked { border: 2px inset %1; }")
-                             .arg(face.name(), text.name(), ring.name(), relief));
+                                        "QPushButton:pressed, QPushButton:checked { border-width: 2px 1px 1px 2px; }")
+                             .arg(face.name(), text.name(), ring.name(), edge.name(), raised));
 }
 
 bool marked(const QWidget& widget, const char* marker)
@@ -200,7 +210,10 @@ void paint_one(QWidget& widget, const ThemePalette& p)
         QPalette palette = widget.palette();
         palette.setColor(QPalette::Disabled, QPalette::Base, p.bg);
         palette.setColor(QPalette::Disabled, QPalette::Text, boundary_line(p.bg, p.fg));
+        palette.setColor(QPalette::Window, p.bg);
+        palette.setColor(QPalette::WindowText, p.fg);
         widget.setPalette(palette);
+        use_theme_style(widget);
     } else if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) {
         // Buttons fill their background from Button; the indicator is drawn
         // on Base with its mark in Text; focus and hover outlines come from Highlight.

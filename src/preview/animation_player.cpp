@@ -162,6 +162,7 @@ QWidget* AnimationPlayer::create_display()
     anim_room_ = new QWidget;
     anim_room_->setObjectName(QStringLiteral("anim_room"));
     anim_room_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    anim_room_->setMinimumSize(kMinimumRoom);
     anim_room_->installEventFilter(this);
     box_layout<QVBoxLayout>(anim_room_, 0)->addWidget(lbl_anim_, 0, Qt::AlignCenter);
     return anim_room_;

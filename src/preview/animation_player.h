@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QTimer>
 
 #include <functional>
@@ -46,6 +47,9 @@ struct PlayerState {
 // dragging it or with the wheel.
 class AnimationPlayer : public QObject {
 public:
+    // The least room the animation keeps when the window is made small.
+    static constexpr QSize kMinimumRoom{200, 140};
+
     // `window_exists` is false once the window's close action has run; the
     // timer is the window's child, so no tick comes after its destruction.
     // The frames and the timing come from `document`.

@@ -6,6 +6,8 @@
 #include "conversion/conversion_stage.h"
 #include "jobs/job_monitor.h"
 
+#include <vector>
+
 namespace sprite {
 namespace {
 
@@ -34,27 +36,64 @@ QRgb key_stripe_over(QRgb pixel, int x, int y)
 KeyCoverage KeyCoverage::of(const StripOrigin& origin, QSize strip, JobMonitor* monitor)
 {
     KeyCoverage coverage;
-    if (!origin.has_sheet() || strip.isEmpty())
+    const QSize frame = origin.frame_size();
+    if (!origin.has_sheet() || strip.isEmpty() || frame.isEmpty())
         return coverage;
-    const QImage rgba = origin.sheet().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < strip.height(); ++y) {
-        checkpoint(monitor, conversion_stage::strip, y, strip.height());
-        for (int x = 0; x < strip.width(); ++x) {
-            const std::optional<QPoint> at = origin.sheet_pixel(QPoint(x, y));
-            if (!at)
+    // Read in place where the sheet is plain 8-bit ARGB already, as most are.
+    const QImage& sheet = origin.sheet();
+    const bool plain = sheet.format() == QImage::Format_ARGB32 || sheet.format() == QImage::Format_RGB32;
+    const QImage rgba = plain ? sheet : sheet.convertToFormat(QImage::Format_ARGB32);
+    coverage.pixels_ = qint64{strip.width()} * strip.height();
+    // Counted by runs of one colour: a sprite's background is long runs.
+    QRgb run_colour = 0;
+    qint64 run = 0;
+    const auto flush = [&] {
+        if (run == 0)
+            return;
+        coverage.counts_[run_colour] += run;
+        const int l = luma(run_colour);
+        coverage.black_ += l == 0 ? run : 0;
+        coverage.white_ += l == 255 ? run : 0;
+        run = 0;
+    };
+    const int frames = (strip.width() + frame.width() - 1) / frame.width();
+    std::vector<int> xs(static_cast<size_t>(frame.width()));
+    std::vector<int> ys(static_cast<size_t>(strip.height()));
+    for (int f = 0; f < frames; ++f) {
+        checkpoint(monitor, conversion_stage::strip, f, frames);
+        // Where each column and row of the frame comes from: the mapping is
+        // separable, so a column and a row of calls give every pixel's.
+        const int left = f * frame.width();
+        const int width = std::min(frame.width(), strip.width() - left);
+        for (int x = 0; x < width; ++x) {
+            const std::optional<QPoint> at = origin.sheet_pixel(QPoint(left + x, 0));
+            xs[static_cast<size_t>(x)] = at ? at->x() : -1;
+        }
+        for (int y = 0; y < strip.height(); ++y) {
+            const std::optional<QPoint> at = origin.sheet_pixel(QPoint(left, y));
+            ys[static_cast<size_t>(y)] = at ? at->y() : -1;
+        }
+        for (int y = 0; y < strip.height(); ++y) {
+            if (ys[static_cast<size_t>(y)] < 0)
                 continue;
-            const QRgb pixel = reinterpret_cast<const QRgb*>(rgba.constScanLine(at->y()))[at->x()];
-            ++coverage.pixels_;
-            // A pixel that is transparent already would not change.
-            if (qAlpha(pixel) == 0)
-                continue;
-            const QRgb p = pixel & RGB_MASK;
-            ++coverage.counts_[p];
-            const int l = luma(p);
-            coverage.black_ += l == 0;
-            coverage.white_ += l == 255;
+            const auto* line = reinterpret_cast<const QRgb*>(rgba.constScanLine(ys[static_cast<size_t>(y)]));
+            for (int x = 0; x < width; ++x) {
+                const int sx = xs[static_cast<size_t>(x)];
+                if (sx < 0)
+                    continue;
+                const QRgb pixel = line[sx];
+                // A pixel that is transparent already would not change.
+                if (qAlpha(pixel) == 0)
+                    continue;
+                const QRgb colour = pixel & RGB_MASK;
+                if (colour != run_colour)
+                    flush();
+                run_colour = colour;
+                ++run;
+            }
         }
     }
+    flush();
     return coverage;
 }
 

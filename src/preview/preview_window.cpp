@@ -75,6 +75,9 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     connect(document_, &StripDocument::conversionFailed, this, &PreviewWindow::show_update_failure);
     create_widgets();
     host_.apply_theme(*this);
+    // Grown to its minimum, the window still lies wholly on its screen.
+    layout()->activate();
+    keep_on_screen(*this);
     // A new window's first Space plays or pauses.
     player_->display()->setFocus();
     measure_boxes();
@@ -103,8 +106,10 @@ bool PreviewWindow::converting() const
 void PreviewWindow::create_widgets()
 {
     auto* rows = box_layout<QVBoxLayout>(this, 0);
-    // The window keeps the size it is given, as stored; what does not fit is clipped.
-    rows->setSizeConstraint(QLayout::SetNoConstraint);
+    // The window keeps the size it is given, as stored, but never so small
+    // that a control loses part of its text or the animation its room: the
+    // rows' own minimum, taken again whenever a theme changes the controls.
+    rows->setSizeConstraint(QLayout::SetMinimumSize);
 
     QGroupBox* trans_frame = group(QStringLiteral("Transparency Settings"), "trans_frame");
     transparency_->create_widgets(*trans_frame);
@@ -177,10 +182,12 @@ void PreviewWindow::refresh_strip_display()
     lbl_img->show_strip(state().current_img);
 }
 
-void PreviewWindow::show_info(std::optional<qint64> would_clear)
+void PreviewWindow::show_info(std::optional<qint64> would_clear, bool measuring)
 {
     const QImage& strip = state().current_img;
     QString text = QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height());
+    if (measuring)
+        text += QStringLiteral(" · ") + StripFacts::measuring_line();
     if (would_clear && coverage_ && coverage_->pixels() > 0) {
         const double share = 100.0 * double(*would_clear) / double(coverage_->pixels());
         // A few pixels are not none.
@@ -199,13 +206,15 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear)
 void PreviewWindow::show_key_coverage(std::optional<Rgb> key)
 {
     const StripOrigin& origin = state().origin;
+    hovered_key_ = key;
     if (!key || !transparency_->state().is_eyedropper || !origin.has_sheet()) {
         show_info();
         lbl_img->set_tint(QImage());
         player_->set_tint({});
         return;
     }
-    show_info(coverage_ ? std::optional(coverage_->keyed_by(*key)) : std::nullopt);
+    // Until the count is in, the line says it is coming; it is said when it comes.
+    show_info(coverage_ ? std::optional(coverage_->keyed_by(*key)) : std::nullopt, !coverage_);
     lbl_img->set_tint(KeyCoverage::tint(origin, state().current_img.size(), lbl_img->shown_size(), *key));
     player_->set_tint([origin, key = *key](QPoint strip_pixel) { return origin.sheet_colour(strip_pixel) == key; });
 }
@@ -225,18 +234,34 @@ void PreviewWindow::measure_boxes()
     boxes_.reset();
     update_strip_marks();
     coverage_.reset();
-    measure_job_ = new BackgroundJob<StripFacts>(
-        this,
-        [frames = document_->frames(), origin = state().origin, strip = state().current_img.size()](
-            JobMonitor& monitor) { return StripFacts::of(frames, origin, strip, &monitor); },
-        [this](Outcome<StripFacts> outcome) {
+    lbl_jitter->setText(StripFacts::measuring_line());
+    // The boxes first, in a moment: the key coverage after them takes longer
+    // and only the eyedropper needs it.
+    measure_job_ = new BackgroundJob<FrameBoxes>(
+        this, [frames = document_->frames()](JobMonitor& monitor) { return FrameBoxes::of(frames, &monitor); },
+        [this](Outcome<FrameBoxes> outcome) {
             if (!outcome.result)
                 return;
-            boxes_ = std::move(outcome.result->boxes);
-            coverage_ = std::move(outcome.result->coverage);
-            lbl_jitter->setText(StripFacts::jitter_line(*boxes_, state().origin.trimmed()));
+            boxes_ = std::move(*outcome.result);
+            lbl_jitter->setText(StripFacts::jitter_line(*boxes_, state().origin));
             player_->set_frame_boxes(boxes_->boxes);
             update_strip_marks();
+            measure_coverage();
+        });
+}
+
+void PreviewWindow::measure_coverage()
+{
+    measure_job_ = new BackgroundJob<KeyCoverage>(
+        this,
+        [origin = state().origin, strip = state().current_img.size()](
+            JobMonitor& monitor) { return KeyCoverage::of(origin, strip, &monitor); },
+        [this](Outcome<KeyCoverage> outcome) {
+            if (!outcome.result)
+                return;
+            coverage_ = std::move(*outcome.result);
+            if (hovered_key_)
+                show_key_coverage(hovered_key_);
         });
 }
 

@@ -81,12 +81,14 @@ private:
     // Measures the frames' own boxes in the background, then shows how far
     // they move and outlines them while "Show boxes" is ticked.
     void measure_boxes();
+    // Then counts what each key would remove, for the eyedropper.
+    void measure_coverage();
     void update_strip_marks();
     void report_save_failure(const QString& path, const QString& reason);
     // "Saved walk_anim.png, 1.2 MB": what a Save as… wrote, file by file.
     static QString saved_notice(const ExportPlan& plan);
     // The info line, with what a transparency choice would remove when given.
-    void show_info(std::optional<qint64> would_clear = std::nullopt);
+    void show_info(std::optional<qint64> would_clear = std::nullopt, bool measuring = false);
     // The hovered key colour's tint on both displays and its count; none clears them.
     void show_key_coverage(std::optional<Rgb> key);
 
@@ -103,6 +105,7 @@ private:
     QPointer<MonitoredJob> measure_job_;
     std::optional<FrameBoxes> boxes_;
     std::optional<KeyCoverage> coverage_;
+    std::optional<Rgb> hovered_key_; // the colour under the eyedropper, if any
     bool closed_ = false;
 };
 

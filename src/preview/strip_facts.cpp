@@ -8,19 +8,23 @@
 
 namespace sprite {
 
-StripFacts StripFacts::of(const FrameList& frames, const StripOrigin& origin, QSize strip, JobMonitor* monitor)
+QString StripFacts::jitter_line(const FrameBoxes& boxes, const StripOrigin& origin)
 {
-    return {FrameBoxes::of(frames, monitor), KeyCoverage::of(origin, strip, monitor)};
-}
-
-QString StripFacts::jitter_line(const FrameBoxes& boxes, bool trimmed)
-{
-    QString text = QStringLiteral("%1 %2 × %3 px; frames' own boxes move up to %4 px across, %5 px up and down")
+    const bool trimmed = origin.trimmed();
+    // In the sheet's pixels: what the user sees on the sheet and would type.
+    QSize box = trimmed ? origin.trim_box().size() : origin.cell();
+    if (box.isEmpty())
+        box = boxes.frame;
+    QString text = QStringLiteral("%1 %2 × %3 px")
                        .arg(trimmed ? QStringLiteral("trim box") : QStringLiteral("cells"))
-                       .arg(boxes.frame.width())
-                       .arg(boxes.frame.height())
-                       .arg(boxes.across)
-                       .arg(boxes.up_down);
+                       .arg(box.width())
+                       .arg(box.height());
+    // The movement below is in the frames' pixels: say their size where it differs.
+    if (box != boxes.frame)
+        text += QStringLiteral(" (shown at %1 × %2)").arg(boxes.frame.width()).arg(boxes.frame.height());
+    text += QStringLiteral("; frames' own boxes move up to %1 px across, %2 px up and down")
+                .arg(boxes.across)
+                .arg(boxes.up_down);
     const std::vector<int> empty = boxes.empty_frames();
     if (empty.empty())
         return text;

@@ -2,25 +2,21 @@
 
 #include "conversion/frame_boxes.h"
 #include "conversion/strip_origin.h"
-#include "key_coverage.h"
 
 #include <QString>
 
 namespace sprite {
 
-class JobMonitor;
-
-// What a preview measures of each conversion, in the background: how the
-// frames' own boxes move, and what each key would remove.
+// What a preview says of the frames' own boxes, measured in the background
+// at each conversion (before the key coverage, which only the eyedropper needs).
 struct StripFacts {
-    FrameBoxes boxes;
-    KeyCoverage coverage;
-
-    static StripFacts of(const FrameList& frames, const StripOrigin& origin, QSize strip, JobMonitor* monitor);
-
-    // The line under the info line: the frames' size, how far their boxes
-    // move, and which frames are empty (the first sign of a wrong grid).
-    static QString jitter_line(const FrameBoxes& boxes, bool trimmed);
+    // The line under the info line: the trim box (or the cells) in the
+    // sheet's pixels, and the frames' size where a resize changed it, since
+    // the movement is in the frames' pixels; how far the frames' own boxes
+    // move; which frames are empty (the first sign of a wrong grid).
+    static QString jitter_line(const FrameBoxes& boxes, const StripOrigin& origin);
+    // Shown until the boxes are measured.
+    static QString measuring_line() { return QStringLiteral("measuring…"); }
 };
 
 } // namespace sprite

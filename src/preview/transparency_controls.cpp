@@ -33,7 +33,9 @@ constexpr Mode kModes[] = {
     {TransparencyMode::brightness, "brightness", "明度[明] (Brightness)", 10},
 };
 
-const QString kEyedropperOn = QStringLiteral("QPushButton { background-color: #80deea; border: 2px inset #80deea; }");
+// The active eyedropper's cyan, with dark text on it in either theme; the
+// theme's sunken border (checked) stays.
+const QString kEyedropperOn = QStringLiteral("QPushButton { background-color: #80deea; color: #1c2329; }");
 
 Rgb to_rgb(QColor colour)
 {

@@ -5,6 +5,7 @@
 #include "app/theme.h"
 #include "conversion/sprite_logic.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void detect_answers_from_the_sheet();
     void an_offset_and_spacing_place_the_cells();
     void enlarged_pixel_art_stays_crisp();
+    void numbers_leave_small_cells_to_the_pointer();
 
 private:
     QString write(const char* name, const QImage& image) const;
@@ -233,6 +235,40 @@ void SheetViewTest::detect_answers_from_the_sheet()
     read(run);
     QTest::qWait(50);
     QCOMPARE(answers.size(), 2);
+}
+
+// Numbers sit on every cell only where they leave the sprite in view; on a
+// tall sheet's small cells, only the cell under the pointer shows its own.
+void SheetViewTest::numbers_leave_small_cells_to_the_pointer()
+{
+    const QColor mark = THEMES.at("light").accent_bg;
+    // The top left corner of cell `index` (reading order) on screen, inside
+    // its number's label, left of the digits.
+    const auto corner = [&](int index, int rows, int cols) {
+        const QRectF area = view_->sheet_area();
+        return QPoint(int(area.left() + (index % cols) * area.width() / cols) + 2,
+            int(area.top() + (index / cols) * area.height() / rows) + 3);
+    };
+    const auto marked = [&](QPoint p) { return view_->grab().toImage().pixelColor(p) == mark; };
+    QImage roomy(256, 256, QImage::Format_ARGB32);
+    roomy.fill(Qt::transparent);
+    read(write("roomy.png", roomy));
+    view_->set_grid("2", "2");
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(marked(corner(i, 2, 2)), qPrintable(QString::number(i)));
+
+    QImage tall(64, 512, QImage::Format_ARGB32);
+    tall.fill(Qt::transparent);
+    read(write("tall.png", tall));
+    view_->set_grid("16", "2");
+    for (int i : {0, 1, 17, 31})
+        QVERIFY2(!marked(corner(i, 16, 2)), qPrintable(QString::number(i)));
+    QTest::mouseMove(view_.get(), corner(17, 16, 2) + QPoint(2, 2));
+    QTRY_VERIFY(marked(corner(17, 16, 2)));
+    QVERIFY(!marked(corner(16, 16, 2)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view_.get(), &leave);
+    QVERIFY(!marked(corner(17, 16, 2)));
 }
 
 } // namespace sprite

@@ -683,9 +683,9 @@ void SpriteToolAppTest::window_geometry_is_remembered()
     const QString first = QStringLiteral(R"({"main_geometry": "700x920+%1+%2"})").arg(root_->x()).arg(root_->y());
     QCOMPARE(settings_text(), first);
 
-    write_settings(R"({"user": [1, "ü"], "main_geometry": "640x600+30+40", "preview_geometry": "900x700+10+20"})");
+    write_settings(R"({"user": [1, "ü"], "main_geometry": "640x700+30+40", "preview_geometry": "900x700+10+20"})");
     build(true);
-    QCOMPARE(root_->size(), QSize(640, 600));
+    QCOMPARE(root_->size(), QSize(640, 700));
     QCOMPARE(root_->pos(), QPoint(30, 40));
     root_->show();
     PreviewWindow* preview = convert();
@@ -697,7 +697,7 @@ void SpriteToolAppTest::window_geometry_is_remembered()
     QVERIFY(preview->close());
     // Written back as ASCII: the user's non-ASCII text as its escape.
     QCOMPARE(settings_text(),
-        QLatin1String(R"({"user": [1, "\u00fc"], "main_geometry": "640x600+30+40", )"
+        QLatin1String(R"({"user": [1, "\u00fc"], "main_geometry": "640x700+30+40", )"
                       R"("preview_geometry": "880x690+15+25"})"));
     // Read at each opening: the next preview takes the geometry just stored.
     QCOMPARE(convert()->size(), QSize(880, 690));
@@ -717,8 +717,8 @@ void SpriteToolAppTest::unusable_stored_geometry_falls_back_data()
     QTest::newRow("not a string") << QByteArray(R"({"main_geometry": 700})") << QSize(700, 920);
     QTest::newRow("not JSON") << QByteArray("{main_geometry") << QSize(700, 920);
     QTest::newRow("top level an array") << QByteArray(R"(["640x600+30+40"])") << QSize(700, 920);
-    // A monitor since unplugged: the size holds, the window system places it.
-    QTest::newRow("off every screen") << QByteArray(R"({"main_geometry": "640x600+90000+90000"})") << QSize(640, 600);
+    // A monitor since unplugged: the size holds, and the window comes back on screen.
+    QTest::newRow("off every screen") << QByteArray(R"({"main_geometry": "640x700+90000+90000"})") << QSize(640, 700);
 }
 
 void SpriteToolAppTest::unusable_stored_geometry_falls_back()
@@ -728,7 +728,7 @@ void SpriteToolAppTest::unusable_stored_geometry_falls_back()
     write_settings(settings);
     build(true);
     QCOMPARE(root_->size(), size);
-    QVERIFY(root_->x() < 10000);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(root_->pos()));
 }
 
 void SpriteToolAppTest::save_records_the_preview_before_asking()

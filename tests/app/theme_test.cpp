@@ -114,6 +114,19 @@ double strongest_contrast(QWidget* widget, const QRect& area, const QColor& agai
     return most;
 }
 
+// How little the faintest of a widget's four edges (each side's middle
+// pixel) stands out from `against`.
+double faintest_edge(QWidget* widget, const QColor& against)
+{
+    const QImage image = widget->grab().toImage();
+    const int w = image.width() - 1;
+    const int h = image.height() - 1;
+    double least = 21.0;
+    for (const QPoint at : {QPoint(w / 2, 0), QPoint(w / 2, h), QPoint(0, h / 2), QPoint(w, h / 2)})
+        least = std::min(least, contrast(image.pixelColor(at), against));
+    return least;
+}
+
 } // namespace
 
 // Colours are checked on what the widgets draw, in both themes.
@@ -132,6 +145,8 @@ private Q_SLOTS:
     void keyboard_focus_shows_in_the_text_colour();
     void preview_window_draws_the_palette_data() { themes_data(); }
     void preview_window_draws_the_palette();
+    void edges_and_the_active_eyedropper_stand_out_data() { themes_data(); }
+    void edges_and_the_active_eyedropper_stand_out();
     void swatch_and_eyedropper_follow_the_theme();
     void about_window_follows_the_theme();
     void about_link_is_ours();
@@ -352,6 +367,37 @@ void ThemeTest::preview_window_draws_the_palette()
     QCOMPARE(middle_left(widget<QWidget>(preview, "btn_save"), 3), palette().accent_bg);
 }
 
+// Every control's edge and text 3 : 1 against what lies behind it, measured
+// on the rendering: entries, raised buttons, and the eyedropper while on.
+void ThemeTest::edges_and_the_active_eyedropper_stand_out()
+{
+    QFETCH(bool, dark);
+    build(dark);
+    PreviewWindow* preview = convert();
+    QVERIFY(preview);
+    const ThemePalette& p = palette();
+    QStringList faint;
+    const auto check_edges = [&](QWidget* window, const char* name) {
+        const double ratio = faintest_edge(widget<QWidget>(window, name), p.bg);
+        if (ratio < 3.0)
+            faint << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(ratio, 0, 'f', 2);
+    };
+    for (const char* name : {"entry_path", "entry_rows", "entry_cols", "btn_browse"})
+        check_edges(root_.get(), name);
+    for (const char* name : {"btn_color", "btn_eyedropper", "btn_save", "btn_save_as"})
+        check_edges(preview, name);
+    auto* eyedropper = widget<QPushButton>(preview, "btn_eyedropper");
+    eyedropper->click();
+    QVERIFY(eyedropper->isChecked());
+    check_edges(preview, "btn_eyedropper");
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral(", "))));
+    // Its text on its cyan face.
+    const QColor face = middle_left(eyedropper, 4);
+    QCOMPARE(face, QColor(0x80, 0xde, 0xea));
+    const double text = strongest_contrast(eyedropper, eyedropper->rect().adjusted(4, 4, -4, -4), face);
+    QVERIFY2(text >= 3.0, qPrintable(QString::number(text)));
+}
+
 void ThemeTest::swatch_and_eyedropper_follow_the_theme()
 {
     build(false);
@@ -371,7 +417,7 @@ void ThemeTest::swatch_and_eyedropper_follow_the_theme()
     auto* eyedropper = widget<QPushButton>(preview, "btn_eyedropper");
     eyedropper->click();
     QCOMPARE(middle_left(eyedropper, 4), QColor(0x80, 0xde, 0xea));
-    QVERIFY(shows(eyedropper, palette().btn_fg));
+    QVERIFY(shows(eyedropper, QColor(0x1c, 0x23, 0x29))); // dark text on the cyan, in either theme
     // A theme switch while on gives the ordinary colours; it stays sunken.
     widget<QPushButton>(root_.get(), "btn_theme")->click();
     QCOMPARE(middle_left(eyedropper, 4), palette().btn_bg);

@@ -7,6 +7,7 @@
 #include "preview/key_coverage.h"
 #include "preview/preview_window.h"
 #include "preview/strip_display.h"
+#include "preview/strip_facts.h"
 #include "preview/transparency_controls.h"
 
 #include <QCheckBox>
@@ -117,8 +118,14 @@ void PreviewWindowTest::title_info_line_and_first_drawing()
     PreviewWindow* single = open(test::sheet_of({Qt::red}, QSize(10, 10)));
     QCOMPARE(single->windowTitle(), QStringLiteral("Preview - 1 Frames"));
 
-    host_->geometry = QStringLiteral("640x480+30+40");
-    QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(640, 480));
+    host_->geometry = QStringLiteral("940x780+30+40");
+    QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(940, 780));
+    // Never smaller than the window's minimum, where every control shows whole.
+    host_->geometry = QStringLiteral("500x400+30+40");
+    PreviewWindow* small = open(test::sheet_of({Qt::red}, QSize(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(small));
+    QVERIFY(small->width() > 500 && small->height() > 400);
+    QCOMPARE(small->size(), small->minimumSize());
     host_->geometry = QStringLiteral("big");
     QCOMPARE(open(test::sheet_of({Qt::red}, QSize(10, 10)))->size(), QSize(1000, 900));
 }
@@ -381,6 +388,28 @@ void PreviewWindowTest::windows_keep_their_own_state()
 // Frames of 20 x 20 with an opaque box each, or none; the cells untrimmed.
 void PreviewWindowTest::jitter_line_and_the_frames_boxes()
 {
+    // The box in the sheet's pixels, and the frames' size where a resize
+    // changed it, since the movement is counted in the frames' pixels.
+    FrameBoxes measured;
+    measured.frame = QSize(64, 64);
+    measured.boxes = {QRect(0, 0, 64, 64)};
+    const QImage sheet_image(1000, 500, QImage::Format_ARGB32);
+    const struct {
+        QRect trim_box;
+        QSize frame;
+        const char* expected;
+    } scales[] = {
+        {QRect(20, 30, 449, 437), {64, 64}, "trim box 449 × 437 px (shown at 64 × 64)"},
+        {QRect(0, 0, 500, 500), {64, 64}, "cells 500 × 500 px (shown at 64 × 64)"},
+        {QRect(20, 30, 64, 64), {64, 64}, "trim box 64 × 64 px"},
+        {QRect(0, 0, 500, 500), {500, 500}, "cells 500 × 500 px"},
+    };
+    for (const auto& c : scales) {
+        measured.frame = c.frame;
+        const StripOrigin origin(sheet_image, 1, 2, QSize(500, 500), c.trim_box, c.frame);
+        QCOMPARE(StripFacts::jitter_line(measured, origin).section(u';', 0, 0), QString::fromUtf8(c.expected));
+    }
+
     const std::vector<std::optional<QRect>> boxes
         = {QRect(2, 5, 8, 10), QRect(8, 5, 8, 10), std::nullopt, QRect(5, 2, 8, 10)};
     ConvertedSheet sheet = test::sheet_of(std::vector<QColor>(boxes.size(), Qt::transparent), QSize(20, 20));
@@ -393,8 +422,9 @@ void PreviewWindowTest::jitter_line_and_the_frames_boxes()
         }
     painter.end();
     PreviewWindow* window = open(std::move(sheet));
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* line = widget<QLabel>(window, "lbl_jitter");
+    QCOMPARE(line->text(), QStringLiteral("measuring…")); // until the background says
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_COMPARE(line->text(),
         QStringLiteral(
             "cells 20 × 20 px; frames' own boxes move up to 6 px across, 3 px up and down; frame 3 is empty"));
@@ -446,7 +476,7 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
     QTRY_VERIFY(!widget<QLabel>(window, "lbl_jitter")->text().isEmpty()); // measured
     window->transparency().toggle_eyedropper();
     QTest::mouseMove(display, QPoint(2 + 5, 2 + 5));
-    QCOMPARE(
+    QTRY_COMPARE(
         info->text(), QStringLiteral("Strip Result: 40x10 px · 200 px would become transparent (50.0 % of the strip)"));
     const QColor tinted = display->grab().toImage().pixelColor(2 + 5, 2 + 5);
     QVERIFY(tinted != QColor(Qt::red));
@@ -488,7 +518,7 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
     QTRY_VERIFY(!widget<QLabel>(window, "lbl_jitter")->text().isEmpty());
     window->transparency().toggle_eyedropper();
     QTest::mouseMove(display, QPoint(2 + 25, 2 + 5));
-    QCOMPARE(info->text(), QStringLiteral("Strip Result: 30x10 px · nothing would change"));
+    QTRY_COMPARE(info->text(), QStringLiteral("Strip Result: 30x10 px · nothing would change"));
     QTest::mouseMove(display, QPoint(2 + 5, 2 + 5));
     QCOMPARE(
         info->text(), QStringLiteral("Strip Result: 30x10 px · 100 px would become transparent (33.3 % of the strip)"));
