@@ -58,9 +58,7 @@ void SmallScreenTest::cleanup()
 
 void SmallScreenTest::write_settings(const QByteArray& text)
 {
-    QFile file(QStringLiteral("app_settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    QVERIFY(test::write_settings_file(text));
 }
 
 PreviewWindow* SmallScreenTest::convert()

@@ -119,9 +119,7 @@ QString SpriteToolAppTest::settings_text() const
 
 void SpriteToolAppTest::write_settings(const QByteArray& text) const
 {
-    QFile file(QStringLiteral("app_settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    QVERIFY(test::write_settings_file(text));
 }
 
 PreviewWindow* SpriteToolAppTest::convert()

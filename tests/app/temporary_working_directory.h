@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,5 +27,12 @@ private:
     QTemporaryDir dir_;
     QString before_;
 };
+
+// Writes the settings file in the working directory, as a past run left it.
+inline bool write_settings_file(const QByteArray& text)
+{
+    QFile file(QStringLiteral("app_settings.json"));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
 
 } // namespace sprite::test
