@@ -15,6 +15,7 @@
 #include "sheet_generator.h"
 
 #include "codecs/image_file_writer.h"
+#include "conversion/frame_boxes.h"
 #include "conversion/sprite_logic.h"
 #include "image/image_allocation.h"
 #include "preview/checkerboard.h"
@@ -185,6 +186,34 @@ void BM_KeyCoverageM(benchmark::State& state)
         benchmark::DoNotOptimize(sprite::KeyCoverage::of(result.origin, result.strip_img.size()).pixels());
 }
 
+// What a preview measures after each conversion of the L sheet (8192 x 8192,
+// 256 frames of 512 x 512, transparent around its figures): the frames' own
+// boxes, which the line under the info line waits for, then the key coverage.
+const sprite::ProcessResult& l_result()
+{
+    static QTemporaryDir dir;
+    static const sprite::ProcessResult result = [] {
+        const QString file = dir.filePath("L.png");
+        sprite::write_image_atomically(sprite::bench::make_sheet(8192, 16), file, "png");
+        return sprite::SpriteLogic::process_image(file, 16, 16);
+    }();
+    return result;
+}
+
+void BM_FrameBoxesL(benchmark::State& state)
+{
+    const sprite::ProcessResult& result = l_result();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::FrameBoxes::of(result.frames).across);
+}
+
+void BM_KeyCoverageL(benchmark::State& state)
+{
+    const sprite::ProcessResult& result = l_result();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::KeyCoverage::of(result.origin, result.strip_img.size()).pixels());
+}
+
 BENCHMARK(BM_StripRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshSampleOnly)->Unit(benchmark::kMicrosecond);
@@ -196,6 +225,8 @@ BENCHMARK(BM_ReprocessM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOnlyM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyHoverM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyCoverageM)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameBoxesL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyCoverageL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void rekeying_reads_the_file_only_when_it_changed();
     void past_the_budget_the_oldest_sheet_is_let_go();
     void closing_the_window_mid_conversion_is_safe();
+    void a_paused_animation_shows_a_new_key_at_once();
 
 private:
     PreviewWindow* open(const QImage& sheet, int rows = 1, int cols = 1, const ProcessOptions& options = {},
@@ -181,6 +182,37 @@ PreviewWindow* TransparencyControlsTest::open(
     if (!QTest::qWaitForWindowExposed(window_))
         qFatal("window not exposed");
     return window_;
+}
+
+// Paused on a frame, a new choice redraws that same frame from the new
+// result as soon as the conversion ends: the frame judged is never stale.
+void TransparencyControlsTest::a_paused_animation_shows_a_new_key_at_once()
+{
+    QImage sheet(40, 20, QImage::Format_ARGB32);
+    sheet.fill(QColor(90, 90, 90));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            sheet.setPixelColor(x, y, QColor(200, 200, 200));
+    open(sheet, 1, 2);
+    settle();
+    AnimationPlayer& player = window_->player();
+    if (player.state().is_playing)
+        player.toggle_play();
+    player.go_to_first();
+    player.step(1);
+    const int index = player.state().idx;
+    auto* anim = widget<QLabel>("lbl_anim");
+    const auto centre = [&] { return anim->grab().toImage().pixelColor(anim->width() / 2, anim->height() / 2); };
+    const QColor before = centre();
+    QCOMPARE(before, QColor(200, 200, 200));
+    widget<QRadioButton>("rb_darkness")->click();
+    settle();
+    // Nothing else is asked of the window: no tick, no click on the display.
+    QTRY_VERIFY(centre() != before);
+    QVERIFY(!player.state().is_playing);
+    QCOMPARE(player.state().idx, index);
+    // The new frame's own pixel, over the checkerboard: 200 of 255 opaque.
+    QCOMPARE(qAlpha(player.state().current_frames[size_t(index)].pixel(10, 10)), 200);
 }
 
 void TransparencyControlsTest::effective_mode_data()
