@@ -109,19 +109,23 @@ QImage KeyCoverage::tint(const StripOrigin& origin, QSize strip, QSize shown, Rg
     tint.fill(Qt::transparent);
     if (!origin.has_sheet() || strip.isEmpty())
         return tint;
-    const QRgb wanted = qRgb(key.red, key.green, key.blue) & RGB_MASK;
-    const QImage& sheet = origin.sheet();
     for (int y = 0; y < shown.height(); ++y) {
         const int sy = nearest_source(y, strip.height(), shown.height());
         auto* out = reinterpret_cast<QRgb*>(tint.scanLine(y));
-        for (int x = 0; x < shown.width(); ++x) {
-            const std::optional<QPoint> at
-                = origin.sheet_pixel(QPoint(nearest_source(x, strip.width(), shown.width()), sy));
-            if (at && (sheet.pixel(*at) & RGB_MASK) == wanted)
+        for (int x = 0; x < shown.width(); ++x)
+            if (would_clear(origin, QPoint(nearest_source(x, strip.width(), shown.width()), sy), key))
                 out[x] = stripe(x, y);
-        }
     }
     return tint;
+}
+
+bool KeyCoverage::would_clear(const StripOrigin& origin, QPoint strip_pixel, Rgb key)
+{
+    const std::optional<QPoint> at = origin.sheet_pixel(strip_pixel);
+    if (!at)
+        return false;
+    const QRgb pixel = origin.sheet().pixel(*at);
+    return qAlpha(pixel) > 0 && (pixel & RGB_MASK) == (qRgb(key.red, key.green, key.blue) & RGB_MASK);
 }
 
 } // namespace sprite

@@ -32,8 +32,11 @@ public:
     qint64 cleared_by_brightness() const { return white_; }
 
     // A tint for the strip display (the strip fitted to `shown`): striped red
-    // over every shown pixel whose sheet colour is `key`, clear elsewhere.
+    // over every shown pixel the key `key` would clear, clear elsewhere.
     static QImage tint(const StripOrigin& origin, QSize strip, QSize shown, Rgb key);
+    // Whether the key `key` would make the strip pixel transparent: its
+    // sheet pixel has that colour and is not transparent already.
+    static bool would_clear(const StripOrigin& origin, QPoint strip_pixel, Rgb key);
 
 private:
     std::unordered_map<QRgb, qint64> counts_;

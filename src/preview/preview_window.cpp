@@ -216,7 +216,8 @@ void PreviewWindow::show_key_coverage(std::optional<Rgb> key)
     // Until the count is in, the line says it is coming; it is said when it comes.
     show_info(coverage_ ? std::optional(coverage_->keyed_by(*key)) : std::nullopt, !coverage_);
     lbl_img->set_tint(KeyCoverage::tint(origin, state().current_img.size(), lbl_img->shown_size(), *key));
-    player_->set_tint([origin, key = *key](QPoint strip_pixel) { return origin.sheet_colour(strip_pixel) == key; });
+    player_->set_tint(
+        [origin, key = *key](QPoint strip_pixel) { return KeyCoverage::would_clear(origin, strip_pixel, key); });
 }
 
 void PreviewWindow::show_result()

@@ -519,6 +519,11 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
     window->transparency().toggle_eyedropper();
     QTest::mouseMove(display, QPoint(2 + 25, 2 + 5));
     QTRY_COMPARE(info->text(), QStringLiteral("Strip Result: 30x10 px · nothing would change"));
+    // Nor is anything tinted: the stripes mark what the key would change.
+    QCOMPARE(
+        qAlpha(
+            KeyCoverage::tint(window->state().origin, QSize(30, 10), QSize(30, 10), Rgb{255, 255, 255}).pixel(25, 5)),
+        0);
     QTest::mouseMove(display, QPoint(2 + 5, 2 + 5));
     QCOMPARE(
         info->text(), QStringLiteral("Strip Result: 30x10 px · 100 px would become transparent (33.3 % of the strip)"));
