@@ -9,15 +9,13 @@
 #include "strip_document.h"
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
-#include "value_slider.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,20 +31,12 @@ constexpr int kBorder = 2; // pixels of the display's background around the fram
 constexpr double kMaxZoom = 10.0;
 constexpr int kOnionPercent = 30; // the previous frame's opacity under the current one
 
-QString zoom_text(double scale)
+} // namespace
+
+QString AnimationPlayer::zoom_text(double scale)
 {
     return u'x' + QString::number(scale, 'f', 1);
 }
-
-QPushButton* zoom_button(const QString& text, const char* name)
-{
-    QPushButton* button = push_button(text, toolkit_font(), name);
-    button->setFlat(true);
-    button->setFixedWidth(chars_wide(button->font(), 3) + 8);
-    return button;
-}
-
-} // namespace
 
 AnimationPlayer::AnimationPlayer(QWidget& window, StripDocument& document, std::function<bool()> window_exists)
     : window_(window), document_(document), window_exists_(std::move(window_exists)), timer_(new QTimer(&window))
@@ -55,78 +45,6 @@ AnimationPlayer::AnimationPlayer(QWidget& window, StripDocument& document, std::
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, &window_, [this] { animate_loop(); });
-}
-
-QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
-{
-    QGroupBox* ctrl_frame = group(QStringLiteral("Animation Controls"), "ctrl_frame");
-    auto* rows = box_layout<QVBoxLayout>(ctrl_frame, 0);
-    rows->setContentsMargins(15, 10, 15, 10);
-
-    auto* row1 = box_layout<QHBoxLayout>(nullptr, 0);
-    QPushButton* btn_play = flat_button(QStringLiteral("▶ Play / Replay"), FONT_MAIN(), "btn_play");
-    btn_play->setMinimumWidth(chars_wide(btn_play->font(), 15));
-    QObject::connect(btn_play, &QPushButton::clicked, &window_, [this] { restart_anim(); });
-    pack(row1, btn_play, 5, 5);
-    chk_loop_ = check_box(QStringLiteral("Loop"), "chk_loop");
-    chk_loop_->setChecked(document_.timing().loop());
-    pack(row1, chk_loop_, 10, 10);
-    pack(row1, text_label(QStringLiteral("Speed (FPS):"), FONT_MAIN()), 20, 5);
-    sld_fps_ = new ValueSlider;
-    sld_fps_->setObjectName(QStringLiteral("sld_fps"));
-    sld_fps_->setFont(FONT_MAIN());
-    sld_fps_->setRange(FrameTiming::kMinFps, FrameTiming::kMaxFps);
-    sld_fps_->setSingleStep(1);
-    sld_fps_->setPageStep(1);
-    sld_fps_->setValue(document_.timing().fps());
-    sld_fps_->setFixedWidth(150);
-    // The controls set the document's timing; the ticks and the exports read it there.
-    const auto set_timing = [this] { document_.set_timing(FrameTiming(sld_fps_->value(), chk_loop_->isChecked())); };
-    QObject::connect(sld_fps_, &QSlider::valueChanged, &window_, [this, set_timing] {
-        ticks_ = 0;
-        set_timing();
-    });
-    QObject::connect(chk_loop_, &QCheckBox::toggled, &window_, set_timing);
-    pack(row1, sld_fps_);
-    row1->addStretch();
-    if (extra)
-        pack(row1, extra, 10, 5);
-    rows->addSpacing(2);
-    rows->addLayout(row1);
-    rows->addSpacing(2);
-
-    auto* row2 = box_layout<QHBoxLayout>(nullptr, 0);
-    pack(row2, text_label(QStringLiteral("Preview Zoom:"), FONT_MAIN()), 5, 5);
-    QPushButton* zoom_out = zoom_button(QStringLiteral("-"), "btn_zoom_out");
-    QObject::connect(zoom_out, &QPushButton::clicked, &window_, [this] { change_zoom(-0.5); });
-    pack(row2, zoom_out, 2, 2);
-    lbl_zoom_ = text_label(zoom_text(state_.scale), FONT_BOLD());
-    lbl_zoom_->setObjectName(QStringLiteral("lbl_zoom"));
-    lbl_zoom_->setAlignment(Qt::AlignCenter);
-    lbl_zoom_->setFixedWidth(chars_wide(lbl_zoom_->font(), 6));
-    pack(row2, lbl_zoom_, 2, 2);
-    QPushButton* zoom_in = zoom_button(QStringLiteral("+"), "btn_zoom_in");
-    QObject::connect(zoom_in, &QPushButton::clicked, &window_, [this] { change_zoom(0.5); });
-    pack(row2, zoom_in, 2, 2);
-    lbl_counter_ = text_label(QString(), FONT_MAIN());
-    lbl_counter_->setObjectName(QStringLiteral("lbl_counter"));
-    lbl_counter_->setMinimumWidth(chars_wide(lbl_counter_->font(), 11));
-    pack(row2, lbl_counter_, 15, 5);
-    chk_onion_ = check_box(QStringLiteral("オニオンスキン (Onion skin)"), "chk_onion");
-    QObject::connect(chk_onion_, &QCheckBox::toggled, &window_, [this] { update_display(shown_); });
-    pack(row2, chk_onion_, 15, 5);
-    chk_boxes_ = check_box(QStringLiteral("枠を表示 (Show boxes)"), "chk_boxes");
-    QObject::connect(chk_boxes_, &QCheckBox::toggled, &window_, [this](bool on) {
-        update_display(shown_);
-        if (show_boxes_changed_)
-            show_boxes_changed_(on);
-    });
-    pack(row2, chk_boxes_, 10, 5);
-    row2->addStretch();
-    rows->addSpacing(2);
-    rows->addLayout(row2);
-    rows->addSpacing(2);
-    return ctrl_frame;
 }
 
 QWidget* AnimationPlayer::create_display()
@@ -168,13 +86,42 @@ QWidget* AnimationPlayer::create_display()
     return anim_room_;
 }
 
-void AnimationPlayer::set_frames(FrameList frames)
+void AnimationPlayer::set_frames(FrameList frames, int first)
 {
     state_.current_frames = std::move(frames);
+    first_frame_ = first;
     // A paused or stopped animation shows the same frame of the new ones at
     // once: the one judged is never a stale result. Playing, the next tick draws.
     if (!state_.is_playing && shown_ >= 0 && shown_ < frame_count())
         update_display(shown_);
+}
+
+void AnimationPlayer::play_frames(FrameList frames, int first)
+{
+    state_.current_frames = std::move(frames);
+    first_frame_ = first;
+    state_.idx = 0;
+    if (!state_.is_playing)
+        update_display(0);
+}
+
+void AnimationPlayer::set_rows(int rows)
+{
+    if (!cmb_rows_)
+        return;
+    const int chosen = cmb_rows_->currentIndex();
+    const QSignalBlocker quiet(cmb_rows_);
+    cmb_rows_->clear();
+    cmb_rows_->addItem(QStringLiteral("all rows"));
+    for (int r = 1; r <= rows; ++r)
+        cmb_rows_->addItem(QStringLiteral("row %1").arg(r));
+    cmb_rows_->setCurrentIndex(chosen > 0 && chosen <= rows ? chosen : 0);
+    cmb_rows_->setVisible(rows > 1);
+}
+
+int AnimationPlayer::chosen_row() const
+{
+    return cmb_rows_ ? cmb_rows_->currentIndex() - 1 : -1;
 }
 
 bool AnimationPlayer::loops() const
@@ -255,8 +202,9 @@ void AnimationPlayer::update_display(int idx)
     QImage shown = render_over_checkerboard(
         state_.current_frames[static_cast<size_t>(idx)], zoomed, part, previous, kOnionPercent);
     const size_t at = static_cast<size_t>(idx);
-    if (showing_boxes() && at < frame_boxes_.size() && frame_boxes_[at].has_value()) {
-        const QRect& box = *frame_boxes_[at];
+    const size_t in_strip = static_cast<size_t>(first_frame_) + at;
+    if (showing_boxes() && in_strip < frame_boxes_.size() && frame_boxes_[in_strip].has_value()) {
+        const QRect& box = *frame_boxes_[in_strip];
         // The frame's content box at this zoom, where the part shown puts it.
         const QImage& frame = state_.current_frames[static_cast<size_t>(idx)];
         const double sx = double(zoomed.width()) / frame.width();
@@ -274,7 +222,7 @@ void AnimationPlayer::update_display(int idx)
             auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
             for (int x = 0; x < part.width(); ++x) {
                 const int fx = nearest_source(part.x() + x, frame.width(), zoomed.width());
-                if (tint_(QPoint(idx * frame.width() + fx, fy)))
+                if (tint_(QPoint((first_frame_ + idx) * frame.width() + fx, fy)))
                     line[x] = key_stripe_over(line[x], part.x() + x, part.y() + y);
             }
         }
@@ -339,7 +287,7 @@ std::optional<QPoint> AnimationPlayer::strip_pixel(QPoint display_point) const
     // The frame pixel drawn there: the one under the display pixel's centre.
     const int x = nearest_source(in_zoomed.x(), frame.width(), zoomed.width());
     const int y = nearest_source(in_zoomed.y(), frame.height(), zoomed.height());
-    return QPoint(shown_ * frame.width() + x, y);
+    return QPoint((first_frame_ + shown_) * frame.width() + x, y);
 }
 
 void AnimationPlayer::set_frame_boxes(std::vector<std::optional<QRect>> boxes)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QKeyEvent;
 class QGroupBox;
 class QLabel;
@@ -99,8 +100,18 @@ public:
     bool showing_boxes() const;
 
     // New frames from a conversion: playing, the next tick draws them; paused
-    // or stopped, the frame on screen is redrawn from them at once.
-    void set_frames(FrameList frames);
+    // or stopped, the frame on screen is redrawn from them at once. `first`
+    // is the place in the strip of the first of them (a row played alone).
+    void set_frames(FrameList frames, int first = 0);
+    // Other frames to play, from their first: a row chosen.
+    void play_frames(FrameList frames, int first);
+
+    // The row chooser beside the frame counter: "all rows", "row 1", … for a
+    // sheet of `rows` rows, hidden for one; the choice stays while it fits.
+    void set_rows(int rows);
+    // -1 for all rows.
+    int chosen_row() const;
+    void on_row_chosen(std::function<void(int row)> chosen) { row_chosen_ = std::move(chosen); }
 
     const PlayerState& state() const { return state_; }
     bool loops() const;
@@ -116,6 +127,7 @@ protected:
 private:
     int frame_count() const;
     QSize zoomed_size(int idx) const;
+    static QString zoom_text(double scale);
 
     QWidget& window_;
     StripDocument& document_;
@@ -129,6 +141,9 @@ private:
     qint64 ticks_ = 0;
     QLabel* lbl_zoom_ = nullptr;
     QLabel* lbl_counter_ = nullptr;
+    QComboBox* cmb_rows_ = nullptr;
+    std::function<void(int)> row_chosen_;
+    int first_frame_ = 0; // the place in the strip of the first frame played
     QCheckBox* chk_onion_ = nullptr;
     QCheckBox* chk_boxes_ = nullptr;
     std::vector<std::optional<QRect>> frame_boxes_;

@@ -143,10 +143,12 @@ void PreviewWindow::create_widgets()
     QPushButton* btn_save_as = flat_button(QStringLiteral("形式を選んで保存 (Save as…)"), FONT_SMALL(), "btn_save_as");
     connect(btn_save_as, &QPushButton::clicked, this, [this] { save_as(); });
     pack_row(rows, player_->create_controls(btn_save_as), {10, 5, 10, 5});
+    player_->set_rows(sheet_rows());
     player_->on_show_boxes([this](bool) { update_strip_marks(); });
     // The eyedropper reaches the frames there too: a wide strip's display is too thin to hit.
     player_->on_pointer([this](QPoint strip_pixel) { on_strip_click(strip_pixel); },
         [this](QPoint strip_pixel) { on_strip_motion(strip_pixel); }, [this] { show_key_coverage(std::nullopt); });
+    player_->on_row_chosen([this](int) { play_chosen_rows(true); });
     QWidget* anim_room = player_->create_display();
     pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
@@ -224,9 +226,32 @@ void PreviewWindow::show_result()
 {
     // The player takes the frames before anything is drawn, so the
     // animation never plays frames of another result than the display's.
-    player_->set_frames(document_->frames());
+    player_->set_rows(sheet_rows());
+    play_chosen_rows(false);
     refresh_strip_display();
     measure_boxes();
+}
+
+int PreviewWindow::sheet_rows() const
+{
+    const StripOrigin& origin = state().origin;
+    const int cols = std::max(1, origin.columns());
+    return (origin.frame_count() + cols - 1) / cols;
+}
+
+void PreviewWindow::play_chosen_rows(bool from_first)
+{
+    const FrameList& frames = document_->frames();
+    const int row = player_->chosen_row();
+    const int cols = std::max(1, state().origin.columns());
+    const size_t first = row < 0 ? 0 : std::min(frames.size(), static_cast<size_t>(row) * cols);
+    const size_t end = row < 0 ? frames.size() : std::min(frames.size(), first + static_cast<size_t>(cols));
+    FrameList played(
+        frames.begin() + static_cast<std::ptrdiff_t>(first), frames.begin() + static_cast<std::ptrdiff_t>(end));
+    if (from_first)
+        player_->play_frames(std::move(played), static_cast<int>(first));
+    else
+        player_->set_frames(std::move(played), static_cast<int>(first));
 }
 
 void PreviewWindow::measure_boxes()

@@ -81,6 +81,11 @@ private:
     // Measures the frames' own boxes in the background, then shows how far
     // they move and outlines them while "Show boxes" is ticked.
     void measure_boxes();
+    // Hands the player the frames of the row chosen, or all; a new choice
+    // plays from its first frame.
+    void play_chosen_rows(bool from_first);
+    // The rows of the sheet's grid that hold frames.
+    int sheet_rows() const;
     // Then counts what each key would remove, for the eyedropper.
     void measure_coverage();
     void update_strip_marks();

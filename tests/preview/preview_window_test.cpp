@@ -11,6 +11,7 @@
 #include "preview/transparency_controls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void jitter_line_and_the_frames_boxes();
     void key_coverage_counts_and_tints();
     void save_as_writes_frame_data_or_an_animation();
+    void a_row_plays_alone();
 
 private:
     PreviewWindow* open(ConvertedSheet sheet);
@@ -629,6 +631,53 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
     window->save_as();
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), before);
+}
+
+// A sheet of several rows (a character's four directions) plays one row
+// alone, chosen beside the frame counter; the strip stays whole.
+void PreviewWindowTest::a_row_plays_alone()
+{
+    const QSize cell(10, 10);
+    const std::vector<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+    ConvertedSheet sheet = test::sheet_of(colours, cell);
+    QImage grid(cell.width() * 3, cell.height() * 2, QImage::Format_ARGB32);
+    QPainter painter(&grid);
+    for (int i = 0; i < 6; ++i)
+        painter.fillRect(QRect(QPoint((i % 3) * cell.width(), (i / 3) * cell.height()), cell), colours[size_t(i)]);
+    painter.end();
+    sheet.result.origin = StripOrigin(grid, 2, 3, cell, QRect(QPoint(0, 0), cell), cell);
+    sheet.parameters.rows = 2;
+    sheet.parameters.cols = 3;
+    const FrameList all = sheet.result.frames;
+    PreviewWindow* window = open(std::move(sheet));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* rows = widget<QComboBox>(window, "cmb_rows");
+    QVERIFY(rows->isVisible());
+    QCOMPARE(rows->count(), 3);
+    QCOMPARE(rows->itemText(0), QStringLiteral("all rows"));
+    QCOMPARE(rows->itemText(2), QStringLiteral("row 2"));
+    AnimationPlayer& player = window->player();
+    if (player.state().is_playing)
+        player.toggle_play();
+    rows->setCurrentIndex(2);
+    QCOMPARE(player.state().current_frames, FrameList(all.begin() + 3, all.end()));
+    QCOMPARE(player.state().idx, 0);
+    QCOMPARE(widget<QLabel>(window, "lbl_counter")->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(widget<QLabel>(window, "lbl_anim")->pixmap().toImage().pixelColor(5, 5), QColor(Qt::cyan));
+    // The eyedropper on the animation lands on that row's frame in the strip.
+    const std::optional<QPoint> at = player.strip_pixel(QPoint(2 + 5, 2 + 5));
+    QVERIFY(at);
+    QCOMPARE(*at, QPoint(30 + 5, 5));
+    QCOMPARE(window->state().origin.sheet_colour(*at), (Rgb{0, 255, 255}));
+    // All rows again: every frame.
+    rows->setCurrentIndex(0);
+    QCOMPARE(player.state().current_frames, all);
+    QCOMPARE(widget<QLabel>(window, "lbl_counter")->text(), QStringLiteral("1 / 6"));
+
+    // A sheet of one row has no chooser.
+    PreviewWindow* single = open(test::sheet_of({Qt::red, Qt::green}, cell));
+    QVERIFY(QTest::qWaitForWindowExposed(single));
+    QVERIFY(!widget<QComboBox>(single, "cmb_rows")->isVisible());
 }
 
 } // namespace sprite

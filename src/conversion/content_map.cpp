@@ -1,0 +1,213 @@
+// Which pixels of a sheet are content, as runs per row.
+
+#include "content_map.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace sprite {
+namespace {
+
+constexpr int kFaintAlpha = 64; // below: background (shadows, soft edges)
+constexpr int kColourTolerance = 40; // per channel, against the background colour
+constexpr double kLineShare = 0.9; // a row or column this full is a grid line
+constexpr int kBorderRings = 4;
+constexpr size_t kThickestLine = 2;
+
+// Which pixels are content: transparent sheets by their alpha, opaque ones
+// by their distance from the border's dominant colour.
+class Classifier {
+public:
+    static std::optional<Classifier> of(const QImage& image)
+    {
+        // A few rings in from the edge: a grid line drawn along an edge is
+        // one of them, not the background.
+        std::vector<QRgb> border;
+        const int w = image.width();
+        const int h = image.height();
+        for (int ring = 0; ring < std::min({kBorderRings, w / 2, h / 2}); ++ring) {
+            for (int x = ring; x < w - ring; ++x) {
+                border.push_back(image.pixel(x, ring));
+                border.push_back(image.pixel(x, h - 1 - ring));
+            }
+            for (int y = ring + 1; y < h - 1 - ring; ++y) {
+                border.push_back(image.pixel(ring, y));
+                border.push_back(image.pixel(w - 1 - ring, y));
+            }
+        }
+        if (border.empty())
+            return std::nullopt;
+        const auto clear = std::count_if(border.begin(), border.end(), [](QRgb p) { return qAlpha(p) < kFaintAlpha; });
+        if (image.hasAlphaChannel() && clear * 2 >= qsizetype(border.size()))
+            return Classifier{};
+        // The dominant colour: binned by 4 bits a channel, the bin whose
+        // neighbourhood holds the most (JPEG noise straddles bin edges),
+        // averaged over the pixels near it.
+        std::vector<int> bins(4096, 0);
+        const auto bin = [](int r, int g, int b) { return r << 8 | g << 4 | b; };
+        for (QRgb p : border)
+            ++bins[static_cast<size_t>(bin(qRed(p) >> 4, qGreen(p) >> 4, qBlue(p) >> 4))];
+        int chosen = 0;
+        int most = -1;
+        for (int i = 0; i < 4096; ++i) {
+            if (bins[static_cast<size_t>(i)] == 0)
+                continue;
+            int near = 0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dg = -1; dg <= 1; ++dg)
+                    for (int db = -1; db <= 1; ++db) {
+                        const int r = (i >> 8) + dr, g = (i >> 4 & 15) + dg, b = (i & 15) + db;
+                        if (r >= 0 && r < 16 && g >= 0 && g < 16 && b >= 0 && b < 16)
+                            near += bins[static_cast<size_t>(bin(r, g, b))];
+                    }
+            if (near > most) {
+                most = near;
+                chosen = i;
+            }
+        }
+        const QRgb centre = qRgb((chosen >> 8) * 16 + 8, (chosen >> 4 & 15) * 16 + 8, (chosen & 15) * 16 + 8);
+        Classifier c;
+        c.opaque_ = true;
+        c.background_ = centre;
+        std::array<qint64, 3> sum{};
+        qint64 count = 0;
+        for (QRgb p : border)
+            if (c.content_by_colour(p, kColourTolerance / 2 + 8)) {
+                continue;
+            } else {
+                sum[0] += qRed(p);
+                sum[1] += qGreen(p);
+                sum[2] += qBlue(p);
+                ++count;
+            }
+        if (count * 5 < qsizetype(border.size()) * 2)
+            return std::nullopt; // no background to speak of
+        c.background_ = qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
+        return c;
+    }
+
+    bool content(QRgb p) const
+    {
+        if (qAlpha(p) < kFaintAlpha)
+            return false;
+        return !opaque_ || content_by_colour(p, kColourTolerance);
+    }
+
+    bool content_by_colour(QRgb p, int tolerance) const
+    {
+        return std::abs(qRed(p) - qRed(background_)) > tolerance
+            || std::abs(qGreen(p) - qGreen(background_)) > tolerance
+            || std::abs(qBlue(p) - qBlue(background_)) > tolerance;
+    }
+
+private:
+    bool opaque_ = false;
+    QRgb background_ = 0;
+};
+
+// Grid lines: rows or columns full of content through the whole sheet, one
+// or two pixels thick; a large sprite fills many side by side.
+std::vector<std::uint8_t> grid_lines(const std::vector<int>& content, int length)
+{
+    const auto full = [&](size_t i) { return content[i] >= kLineShare * length; };
+    std::vector<std::uint8_t> lines(content.size(), 0);
+    for (size_t i = 0; i < content.size();) {
+        size_t end = i;
+        while (end < content.size() && full(end))
+            ++end;
+        if (end - i <= kThickestLine)
+            std::fill(
+                lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end), 1);
+        i = std::max(end, i + 1);
+    }
+    return lines;
+}
+
+ContentMap map_of(const QImage& image, const Classifier& classifier)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<std::uint8_t> mask(static_cast<size_t>(w) * h);
+    std::vector<int> per_column(static_cast<size_t>(w), 0);
+    std::vector<int> per_row(static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* out = mask.data() + static_cast<size_t>(y) * w;
+        int count = 0;
+        for (int x = 0; x < w; ++x) {
+            const bool on = classifier.content(line[x]);
+            out[x] = on;
+            count += on;
+            per_column[static_cast<size_t>(x)] += on;
+        }
+        per_row[static_cast<size_t>(y)] = count;
+    }
+    const std::vector<std::uint8_t> line_column = grid_lines(per_column, h);
+    const std::vector<std::uint8_t> line_row = grid_lines(per_row, w);
+    ContentMap map;
+    map.width = w;
+    map.height = h;
+    map.rows.resize(static_cast<size_t>(h));
+    std::vector<int> column_steps(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> column_spans(static_cast<size_t>(w) + 1, 0);
+    map.across_rows.assign(static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        if (line_row[static_cast<size_t>(y)])
+            continue; // a grid line: empty
+        const std::uint8_t* in = mask.data() + static_cast<size_t>(y) * w;
+        std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)];
+        for (int x = 0; x < w;) {
+            while (x < w && (!in[x] || line_column[static_cast<size_t>(x)]))
+                ++x;
+            const int start = x;
+            while (x < w && in[x] && !line_column[static_cast<size_t>(x)])
+                ++x;
+            if (x > start) {
+                runs.push_back({start, x});
+                ++column_steps[static_cast<size_t>(start) + 1];
+                --column_steps[static_cast<size_t>(x)];
+                ++column_spans[static_cast<size_t>(start)];
+                --column_spans[static_cast<size_t>(x)];
+            }
+        }
+        if (y == 0)
+            continue;
+        // Overlap of this row's runs with the last one's.
+        const std::vector<ContentRun>& above = map.rows[static_cast<size_t>(y) - 1];
+        int overlap = 0;
+        for (size_t i = 0, j = 0; i < runs.size() && j < above.size();) {
+            overlap += std::max(0, std::min(runs[i].end, above[j].end) - std::max(runs[i].start, above[j].start));
+            if (runs[i].end < above[j].end)
+                ++i;
+            else
+                ++j;
+        }
+        map.across_rows[static_cast<size_t>(y)] = overlap;
+    }
+    map.across_columns.assign(static_cast<size_t>(w), 0);
+    map.in_column.assign(static_cast<size_t>(w), 0);
+    int running = 0;
+    int spanning = 0;
+    for (int x = 0; x < w; ++x) {
+        running += column_steps[static_cast<size_t>(x)];
+        spanning += column_spans[static_cast<size_t>(x)];
+        map.across_columns[static_cast<size_t>(x)] = x == 0 ? 0 : running;
+        map.in_column[static_cast<size_t>(x)] = spanning;
+    }
+    return map;
+}
+
+} // namespace
+
+std::optional<ContentMap> ContentMap::of(const QImage& argb32)
+{
+    const std::optional<Classifier> classifier = Classifier::of(argb32);
+    if (!classifier)
+        return std::nullopt;
+    return map_of(argb32, *classifier);
+}
+
+} // namespace sprite
