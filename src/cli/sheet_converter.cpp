@@ -18,15 +18,6 @@ namespace sprite {
 namespace {
 
 // Every file a sheet's conversion writes: the strip, then what the options add.
-// `path` with "_rowN" before its extension: a row's own file.
-QString of_row(const QString& path, int row)
-{
-    if (row == 0)
-        return path;
-    const QString suffix = QFileInfo(path).suffix();
-    return with_suffix(path, QStringLiteral("_row%1").arg(row) + (suffix.isEmpty() ? QString() : u'.' + suffix));
-}
-
 // Every file a sheet's conversion writes: the strip, then what the options
 // add. With `row` (from 1), those of that row's strip alone.
 ExportPlan plan_of(const QString& sheet, const CliOptions& options, int row = 0)
@@ -236,10 +227,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         const std::vector<ExportPlan> rows = plans_of(sheet, options, (count + cols - 1) / cols);
         for (size_t r = 0; r < rows.size(); ++r) {
             rows[r].refuse_replacing_the_sheet();
-            const auto first = cut.frames.begin() + static_cast<std::ptrdiff_t>(r) * cols;
-            const FrameList row_frames(first, first + std::min<std::ptrdiff_t>(cols, cut.frames.end() - first));
-            const QString row_written = rows[r].write(rows[r].encode(source_of(
-                row_frames, cut.origin.row(static_cast<int>(r)), of_row(sheet, static_cast<int>(r) + 1), rows[r])));
+            const QString row_written = rows[r].write(rows[r].encode(source_of(row_of(cut.frames, cols, int(r)),
+                cut.origin.row(static_cast<int>(r)), of_row(sheet, static_cast<int>(r) + 1), rows[r])));
             written += (written.isEmpty() ? QString() : QStringLiteral(", ")) + row_written;
         }
     }

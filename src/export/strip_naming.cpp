@@ -2,6 +2,8 @@
 
 #include "strip_naming.h"
 
+#include <QFileInfo>
+
 namespace sprite {
 namespace {
 
@@ -54,6 +56,14 @@ QString source_folder(const QString& source_path)
     const QString folder = source_path.left(start - 1);
     // The separator stays where the folder is a root: "/" or "C:/".
     return start == 1 || folder.endsWith(u':') ? source_path.left(start) : folder;
+}
+
+QString of_row(const QString& path, int row)
+{
+    if (row == 0)
+        return path;
+    const QString suffix = QFileInfo(path).suffix();
+    return with_suffix(path, QStringLiteral("_row%1").arg(row) + (suffix.isEmpty() ? QString() : u'.' + suffix));
 }
 
 } // namespace sprite

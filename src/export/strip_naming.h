@@ -20,6 +20,10 @@ QString file_stem(const QString& path);
 // "_anim.png" or ".json"), in the same folder.
 QString with_suffix(const QString& path, const QString& suffix);
 
+// `path` with "_rowN" before its extension: row N's own file (N from 1);
+// row 0 is `path` itself.
+QString of_row(const QString& path, int row);
+
 // The folder part of `source_path`, without the separator that ends it
 // unless the folder is a root ("/", "C:/"); empty when the path names no folder.
 QString source_folder(const QString& source_path);

@@ -244,14 +244,12 @@ void PreviewWindow::play_chosen_rows(bool from_first)
     const FrameList& frames = document_->frames();
     const int row = player_->chosen_row();
     const int cols = std::max(1, state().origin.columns());
-    const size_t first = row < 0 ? 0 : std::min(frames.size(), static_cast<size_t>(row) * cols);
-    const size_t end = row < 0 ? frames.size() : std::min(frames.size(), first + static_cast<size_t>(cols));
-    FrameList played(
-        frames.begin() + static_cast<std::ptrdiff_t>(first), frames.begin() + static_cast<std::ptrdiff_t>(end));
+    const int first = row < 0 ? 0 : std::min(static_cast<int>(frames.size()), row * cols);
+    FrameList played = row < 0 ? frames : row_of(frames, cols, row);
     if (from_first)
-        player_->play_frames(std::move(played), static_cast<int>(first));
+        player_->play_frames(std::move(played), first);
     else
-        player_->set_frames(std::move(played), static_cast<int>(first));
+        player_->set_frames(std::move(played), first);
 }
 
 void PreviewWindow::measure_boxes()

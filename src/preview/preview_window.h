@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -91,7 +92,7 @@ private:
     void update_strip_marks();
     void report_save_failure(const QString& path, const QString& reason);
     // "Saved walk_anim.png, 1.2 MB": what a Save as… wrote, file by file.
-    static QString saved_notice(const ExportPlan& plan);
+    static QString saved_notice(const std::vector<ExportPlan>& plans);
     // The info line, with what a transparency choice would remove when given.
     void show_info(std::optional<qint64> would_clear = std::nullopt, bool measuring = false);
     // The hovered key colour's tint on both displays and its count; none clears them.

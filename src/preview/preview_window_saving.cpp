@@ -62,21 +62,37 @@ void PreviewWindow::save_as()
         return; // as Save: not while a new strip is on its way
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters().original_path;
-    // Each kind with the name it suggests, beside the sheet.
-    std::vector<const OutputKind*> kinds;
+    // Each kind with the name it suggests, beside the sheet; on a sheet of
+    // several rows the strip also with a frame tag a row, or as a strip a row.
+    struct Offer {
+        const OutputKind* kind;
+        bool row_tags = false;
+        bool per_row = false;
+    };
+    std::vector<Offer> offers;
     std::vector<SaveChoice> choices;
     for (const OutputKind& kind : output_kinds())
         if (kind.save_as_label) {
-            kinds.push_back(&kind);
+            offers.push_back({&kind});
             choices.push_back({save_as_filter(kind), QFileInfo(default_output_path(kind, source)).fileName()});
         }
+    const int rows = sheet_rows();
+    if (rows > 1) {
+        const OutputKind& strip = output_kind(OutputId::strip);
+        const QString name = QFileInfo(default_output_path(strip, source)).fileName();
+        offers.push_back({&strip, true, false});
+        choices.push_back({QStringLiteral("PNG strip + JSON, a tag a row (*.png)"), name});
+        offers.push_back({&strip, false, true});
+        choices.push_back({QStringLiteral("PNG strip + JSON a row (*.png)"), name});
+    }
     const QString last_folder = host_.save_as_folder();
     const std::optional<std::pair<QString, int>> chosen
         = dialogs.save_file_as(this, last_folder.isEmpty() ? source_folder(source) : last_folder, choices);
-    if (!chosen || chosen->second < 0 || static_cast<size_t>(chosen->second) >= kinds.size())
+    if (!chosen || chosen->second < 0 || static_cast<size_t>(chosen->second) >= offers.size())
         return;
     const QString& path = chosen->first;
-    const OutputKind& kind = *kinds[static_cast<size_t>(chosen->second)];
+    const Offer& offer = offers[static_cast<size_t>(chosen->second)];
+    const OutputKind& kind = *offer.kind;
     // The dialog gives a GIF its extension; one typed otherwise is no GIF's name.
     if (kind.needs_extension && QFileInfo(path).suffix().compare(QLatin1String(kind.extension), Qt::CaseInsensitive)) {
         report_save_failure(path,
@@ -84,41 +100,68 @@ void PreviewWindow::save_as()
                 .arg(path, QLatin1String(kind.noun), QLatin1String(kind.extension)));
         return;
     }
-    // The file chosen, and those that come with it beside it.
-    std::vector<PlannedOutput> outputs{{kind.id, path}};
-    for (const OutputKind& other : output_kinds())
-        if (other.id != kind.id && other.comes_with == kind.id)
-            outputs.push_back({other.id, default_output_path(other, source, path)});
-    const ExportPlan plan(source, std::move(outputs));
-    if (const QString clash = find_output_clash({plan}); !clash.isEmpty()) {
+    // The file chosen, and those that come with it beside it; a strip a row
+    // takes the name chosen with "_rowN" before its extension.
+    std::vector<ExportPlan> plans;
+    for (int row = offer.per_row ? 1 : 0; row <= (offer.per_row ? rows : 0); ++row) {
+        const QString file = of_row(path, row);
+        std::vector<PlannedOutput> outputs{{kind.id, file}};
+        for (const OutputKind& other : output_kinds())
+            if (other.id != kind.id && other.comes_with == kind.id)
+                outputs.push_back({other.id, default_output_path(other, source, file)});
+        plans.emplace_back(source, std::move(outputs));
+    }
+    if (const QString clash = find_output_clash(plans); !clash.isEmpty()) {
         report_save_failure(path, clash);
         return;
     }
     try {
         const WaitCursor busy;
-        plan.refuse_replacing_the_sheet();
         const FrameList& frames = document_->frames();
-        if (!frames.empty())
-            plan.check_frame_size(frames.front().size());
-        const ExportSource export_source{
-            .frames = frames, .origin = state().origin, .sheet = source, .timing = document_->timing()};
-        plan.write(plan.encode(export_source));
+        const int cols = std::max(1, state().origin.columns());
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const ExportPlan& plan = plans[i];
+            plan.refuse_replacing_the_sheet();
+            if (!frames.empty())
+                plan.check_frame_size(frames.front().size());
+            // A row's strip: its frames, its place on the sheet, its own name in the frame data.
+            const int row = static_cast<int>(i);
+            const FrameList row_frames = offer.per_row ? row_of(frames, cols, row) : FrameList();
+            const StripOrigin row_origin = offer.per_row ? state().origin.row(row) : StripOrigin();
+            const ExportSource export_source{.frames = offer.per_row ? row_frames : frames,
+                .origin = offer.per_row ? row_origin : state().origin,
+                .sheet = offer.per_row ? of_row(source, row + 1) : source,
+                .timing = document_->timing(),
+                .row_tags = offer.row_tags};
+            plan.write(plan.encode(export_source));
+        }
     } catch (const std::exception& e) {
         report_save_failure(path, failure_text(e));
         return;
     }
     host_.remember_save_as_folder(QFileInfo(path).absolutePath());
-    notice_->show_notice(saved_notice(plan));
+    notice_->show_notice(saved_notice(plans));
 }
 
-QString PreviewWindow::saved_notice(const ExportPlan& plan)
+QString PreviewWindow::saved_notice(const std::vector<ExportPlan>& plans)
 {
+    const auto size_text
+        = [](qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
     QStringList files;
-    for (const PlannedOutput& output : plan.outputs()) {
-        const QFileInfo file(output.path);
-        files << QStringLiteral("%1, %2").arg(
-            file.fileName(), QLocale::c().formattedDataSize(file.size(), 1, QLocale::DataSizeSIFormat));
-    }
+    QStringList names;
+    qint64 total = 0;
+    for (const ExportPlan& plan : plans)
+        for (const PlannedOutput& output : plan.outputs()) {
+            const QFileInfo file(output.path);
+            files << QStringLiteral("%1, %2").arg(file.fileName(), size_text(file.size()));
+            names << file.fileName();
+            total += file.size();
+        }
+    // A strip a row writes many: their count and size, the first and the last.
+    if (files.size() > 2)
+        return QStringLiteral("Saved %1 files, %2: %3 … %4")
+            .arg(files.size())
+            .arg(size_text(total), names.constFirst(), names.constLast());
     return QStringLiteral("Saved ") + files.join(QStringLiteral(" and "));
 }
 

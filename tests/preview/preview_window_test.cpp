@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -673,6 +674,32 @@ void PreviewWindowTest::a_row_plays_alone()
     rows->setCurrentIndex(0);
     QCOMPARE(player.state().current_frames, all);
     QCOMPARE(widget<QLabel>(window, "lbl_counter")->text(), QStringLiteral("1 / 6"));
+
+    // Save as… offers the strip with a frame tag a row, and a strip a row.
+    auto& dialogs = host_->fake_dialogs;
+    dialogs.save_as_answers = {{dir_.filePath("tagged.png"), 3}, {dir_.filePath("rows.png"), 4}};
+    window->save_as();
+    const std::vector<SaveChoice>& offered = dialogs.save_as_requests.back().choices;
+    QCOMPARE(offered.size(), size_t(5));
+    QCOMPARE(offered[3].filter, QStringLiteral("PNG strip + JSON, a tag a row (*.png)"));
+    QCOMPARE(offered[4].filter, QStringLiteral("PNG strip + JSON a row (*.png)"));
+    QCOMPARE(offered[4].file_name, QStringLiteral("walk_strip.png"));
+    QFile tagged(dir_.filePath("tagged.json"));
+    QVERIFY(tagged.open(QIODevice::ReadOnly));
+    QStringList tags;
+    for (const QJsonValue tag : QJsonDocument::fromJson(tagged.readAll())["meta"]["frameTags"].toArray())
+        tags << tag["name"].toString() + QStringLiteral(" %1-%2").arg(tag["from"].toInt()).arg(tag["to"].toInt());
+    QCOMPARE(tags, QStringList({"walk 0-5", "walk_row1 0-2", "walk_row2 3-5"}));
+    window->save_as();
+    QVERIFY(dialogs.boxes.empty());
+    for (int row = 0; row < 2; ++row) {
+        const QImage strip(dir_.filePath(QStringLiteral("rows_row%1.png").arg(row + 1)));
+        QCOMPARE(strip.size(), QSize(30, 10));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(strip.pixelColor(i * 10 + 5, 5), colours[size_t(row * 3 + i)]);
+        QVERIFY(QFile::exists(dir_.filePath(QStringLiteral("rows_row%1.json").arg(row + 1))));
+    }
+    QCOMPARE(widget<QLabel>(window, "lbl_notice")->text().left(14), QStringLiteral("Saved 4 files,"));
 
     // A sheet of one row has no chooser.
     PreviewWindow* single = open(test::sheet_of({Qt::red, Qt::green}, cell));
