@@ -15,8 +15,10 @@
 #include "sheet_generator.h"
 
 #include "codecs/image_file_writer.h"
+#include "codecs/sheet_reader.h"
 #include "conversion/frame_boxes.h"
 #include "conversion/sprite_logic.h"
+#include "image/fitted_copy.h"
 #include "image/image_allocation.h"
 #include "preview/checkerboard.h"
 #include "preview/key_coverage.h"
@@ -214,6 +216,41 @@ void BM_KeyCoverageL(benchmark::State& state)
         benchmark::DoNotOptimize(sprite::KeyCoverage::of(result.origin, result.strip_img.size()).pixels());
 }
 
+// The sheet view's read of the L sheet: decoding it, and fitting it to the
+// view's 1024 pixels.
+const QString& l_file()
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString path = dir.filePath("L.png");
+        sprite::write_image_atomically(sprite::bench::make_sheet(8192, 16), path, "png");
+        return path;
+    }();
+    return file;
+}
+
+void BM_SheetViewDecodeL(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::read_sheet(l_file()).constBits());
+}
+
+void BM_SheetViewFitL(benchmark::State& state)
+{
+    const QImage sheet = sprite::read_sheet(l_file());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sprite::fitted_copy(sheet, 1024).constBits());
+}
+
+// What it replaced: Qt's smooth scaling of the whole sheet.
+void BM_SheetViewFitLBaseline(benchmark::State& state)
+{
+    const QImage sheet = sprite::read_sheet(l_file());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            sheet.scaled(QSize(1024, 1024), Qt::KeepAspectRatio, Qt::SmoothTransformation).constBits());
+}
+
 BENCHMARK(BM_StripRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StripRefreshSampleOnly)->Unit(benchmark::kMicrosecond);
@@ -227,6 +264,9 @@ BENCHMARK(BM_KeyHoverM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyCoverageM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameBoxesL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyCoverageL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetViewDecodeL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetViewFitL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetViewFitLBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

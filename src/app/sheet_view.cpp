@@ -7,6 +7,7 @@
 #include "conversion/grid_layout.h"
 #include "conversion_request.h"
 #include "image/core_errors.h"
+#include "image/fitted_copy.h"
 #include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
@@ -30,12 +31,8 @@ SheetPeek peek_at(const QString& path, JobMonitor& monitor)
     peek.size = sheet.size();
     peek.grid = detect_grid(sheet);
     monitor.checkpoint(conversion_stage::strip, 0, 1); // a newer path may have asked to stop meanwhile
-    // Fitted first: the copy for drawing is the small one.
-    const QImage fitted = std::max(sheet.width(), sheet.height()) > SheetView::kFittedSide
-        ? sheet.scaled(
-            QSize(SheetView::kFittedSide, SheetView::kFittedSide), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : sheet;
-    peek.fitted = fitted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The copy for drawing is the small one.
+    peek.fitted = fitted_copy(sheet, SheetView::kFittedSide);
     return peek;
 }
 

@@ -7,6 +7,7 @@
 #include "image/core_errors.h"
 #include "image/strip_rows.h"
 #include "support/full_disk.h"
+#include "support/test_images.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
