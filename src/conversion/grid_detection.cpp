@@ -7,6 +7,7 @@
 #include "sprite_logic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -20,6 +21,9 @@ constexpr qint64 kBlankShare = 4; // at most a quarter of the frames may be blan
 constexpr qint64 kLeastShare = 200; // a sprite covers at least this part of its cell
 constexpr double kLeastFill = 0.08; // and at least this part of its own box (a median)
 constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of frames
+constexpr double kLikenessSamples = 250000; // points compared a shift, at most
+constexpr double kPartLikeness = 1.5; // a part of a cell this like the neighbours: frames a part
+constexpr double kDip = 2.0; // and this much liker than at half its shift: a period
 
 // The counts whose cuts (at multiples of length / count) cross almost no
 // content, finest first. One always fits.
@@ -197,6 +201,65 @@ bool too_small_to_be_frames(int side, int sheet_side)
     return side < kSmallestFrame && sheet_side >= 4 * kSmallestFrame;
 }
 
+// How unlike the sheet is to itself moved by `shift`: the mean difference
+// of its channels at sampled points (every `step`th of each axis, so that
+// a large sheet costs no more than a small one).
+double unlikeness(const QImage& image, QPoint shift)
+{
+    const int w = image.width() - std::abs(shift.x());
+    const int h = image.height() - std::abs(shift.y());
+    if (w <= 0 || h <= 0)
+        return 0;
+    const int step = std::max(1, static_cast<int>(std::sqrt(double(w) * h / kLikenessSamples)));
+    const int x0 = std::max(0, -shift.x());
+    const int y0 = std::max(0, -shift.y());
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = y0; y < y0 + h; y += step) {
+        const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(image.constScanLine(y + shift.y()));
+        for (int x = x0; x < x0 + w; x += step) {
+            const QRgb p = a[x];
+            const QRgb q = b[x + shift.x()];
+            sum += std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
+            ++count;
+        }
+    }
+    return count ? double(sum) / double(count) : 0;
+}
+
+// Whether each cell holds several frames side by side (or one above the
+// other): the sheet moved by a whole fraction of a cell is about as like
+// itself as moved by a whole cell, where one frame a cell would land on its
+// background. Frames that touch their cells' edges hide the cuts between
+// them from the gaps; this is the period that tells.
+bool cells_hold_several_frames(const QImage& image, GridCount grid)
+{
+    const int fw = image.width() / grid.cols;
+    const int fh = image.height() / grid.rows;
+    // Neighbouring frames' unlikeness: the cells beside, or else below.
+    double frames = std::numeric_limits<double>::max();
+    if (grid.cols >= 2)
+        frames = std::min(frames, unlikeness(image, QPoint(fw, 0)));
+    if (grid.rows >= 2)
+        frames = std::min(frames, unlikeness(image, QPoint(0, fh)));
+    // A period is a dip: the sheet is more like itself there than at half
+    // the shift, where a smooth figure would be likest.
+    const auto periodic = [&](int side, QPoint along) {
+        for (int parts = 2; side / parts >= 2 * kSmallestCell; ++parts) {
+            if (side % parts != 0)
+                continue;
+            const int period = side / parts;
+            const double at = unlikeness(image, along * period);
+            if (at <= kPartLikeness * frames && at * kDip < unlikeness(image, along * (period / 2)))
+                return true;
+        }
+        return false;
+    };
+    return periodic(fw, QPoint(1, 0)) || periodic(fh, QPoint(0, 1));
+}
+
 } // namespace
 
 std::optional<GridCount> detect_grid(const QImage& sheet)
@@ -242,7 +305,8 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         in_row.resize(static_cast<size_t>(grid.rows) * (map.height / grid.rows));
         std::vector<int> in_column = map.in_column;
         in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));
-        if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height))
+        if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height)
+            || cells_hold_several_frames(image, grid))
             return std::nullopt;
         return grid;
     }

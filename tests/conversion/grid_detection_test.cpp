@@ -71,6 +71,25 @@ std::vector<DetectionCase> detection_cases()
                 return sheet;
             }(),
             GridCount{8, 8}, true},
+        {"figures_touching_side_by_side",
+            [] {
+                // 16 rows of two 32 x 32 figures whose arms reach both cell
+                // edges: no gap parts a row's two, and a cell of both (64 x
+                // 32) is the wrong answer the period gives away.
+                QImage sheet(64, 512, QImage::Format_ARGB32);
+                sheet.fill(Qt::transparent);
+                QPainter painter(&sheet);
+                painter.setPen(Qt::NoPen);
+                for (int i = 0; i < 32; ++i) {
+                    const int x = (i % 2) * 32;
+                    const int y = (i / 2) * 32;
+                    painter.fillRect(x, y + 12, 32, 4, QColor(200, 120, 60));
+                    painter.setBrush(QColor(60 + (i * 10) % 150, 90, 200));
+                    painter.drawEllipse(x + 8 + i % 2, y + 3 + i % 3, 16, 25);
+                }
+                return sheet;
+            }(),
+            GridCount{16, 2}, true},
         {"starfield", test::starfield({320, 240}), std::nullopt},
         {"noise", test::noise_image({256, 256}), std::nullopt},
         {"landscape", test::landscape({640, 400}), std::nullopt},
