@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Scores grid detection on a set of generated sheets whose grids are known:
+clean grids of many sizes and backgrounds, sprites that bob, grow or carry a
+part apart, figures that touch their neighbours, grid lines, and sheets with
+no grid at all (scattered sprites, a painting, noise). Each sheet is run
+through `sprite-strip --detect` and counted right, none or wrong; a sheet
+without a grid is right only when the answer is none.
+
+usage: detection_set.py BUILD_DIR [--out DIR] [--seed N]
+"""
+import argparse
+import json
+import random
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from PIL import Image, ImageDraw
+
+
+def figure(draw, box, colour, rng, touch=False):
+    """A round body with limbs; with `touch`, arms reach both sides of the box."""
+    x0, y0, x1, y1 = box
+    w, h = x1 - x0, y1 - y0
+    if touch:
+        draw.rectangle([x0, y0 + h // 3, x1 - 1, y0 + h // 3 + max(2, h // 10)], fill=(200, 120, 60, 255))
+    bx = x0 + w // 4 + rng.randint(-w // 16, w // 16)
+    by = y0 + h // 8 + rng.randint(0, h // 16)
+    draw.ellipse([bx, by, bx + w // 2, by + h * 3 // 4], fill=colour)
+    draw.rectangle([bx + w // 8, by + h * 3 // 4 - 2, bx + w // 8 + 2, min(y1 - 1, by + h * 7 // 8)], fill=colour)
+
+
+def grid_sheet(rng, rows, cols, cell, background=(0, 0, 0, 0), margin=None, touch=False, lines=False, frames=None):
+    cw, ch = cell
+    image = Image.new("RGBA", (cols * cw, rows * ch), background)
+    draw = ImageDraw.Draw(image)
+    frames = rows * cols if frames is None else frames
+    base = (rng.randint(40, 220), rng.randint(40, 220), rng.randint(40, 220))
+    for i in range(frames):
+        r, c = divmod(i, cols)
+        m = margin if margin is not None else max(1, min(cw, ch) // 8)
+        box = (c * cw + (0 if touch else m), r * ch + m, (c + 1) * cw - (0 if touch else m), (r + 1) * ch - m)
+        shade = tuple(min(255, v + (i * 7) % 40) for v in base) + (255,)
+        figure(draw, box, shade, rng, touch)
+    if lines:
+        for c in range(cols):
+            draw.line([(c * cw, 0), (c * cw, rows * ch - 1)], fill=(0, 0, 0, 255))
+        for r in range(rows):
+            draw.line([(0, r * ch), (cols * cw - 1, r * ch)], fill=(0, 0, 0, 255))
+    return image
+
+
+def scatter(rng, size):
+    image = Image.new("RGBA", size, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for _ in range(rng.randint(5, 12)):
+        s = rng.randint(8, min(size) // 3)
+        x, y = rng.randint(0, size[0] - s), rng.randint(0, size[1] - s)
+        draw.ellipse([x, y, x + s, y + s * rng.randint(5, 15) // 10], fill=(rng.randint(0, 255), 90, 160, 255))
+    return image
+
+
+def painting(rng, size):
+    image = Image.new("RGBA", size, (120, 150, 200, 255))
+    draw = ImageDraw.Draw(image)
+    for _ in range(60):
+        x, y = rng.randint(-40, size[0]), rng.randint(-40, size[1])
+        s = rng.randint(10, 120)
+        colour = (rng.randint(0, 255), rng.randint(0, 255), rng.randint(0, 255), 255)
+        draw.ellipse([x, y, x + s, y + s // 2], fill=colour)
+    return image
+
+
+def make_set(out, seed):
+    rng = random.Random(seed)
+    truth = {}
+
+    def add(name, image, grid):
+        image.save(out / name)
+        truth[name] = grid
+
+    i = 0
+    for rows, cols, cell in [(4, 4, (32, 32)), (2, 8, (48, 48)), (3, 5, (64, 32)), (1, 10, (24, 40)), (2, 3, (96, 96)),
+                             (8, 8, (16, 16)), (5, 2, (40, 40)), (1, 4, (128, 64)), (3, 6, (30, 50)), (1, 6, (20, 20)),
+                             (16, 16, (32, 32)), (4, 12, (46, 30))]:
+        i += 1
+        add(f"clean{i}.png", grid_sheet(rng, rows, cols, cell), [rows, cols])
+    for background in [(255, 0, 255, 255), (255, 255, 255, 255), (20, 24, 30, 255)]:
+        i += 1
+        rows, cols = rng.choice([(2, 4), (3, 3), (1, 6)])
+        add(f"opaque{i}.png", grid_sheet(rng, rows, cols, (40, 40), background=background), [rows, cols])
+    add("grid_lines.png", grid_sheet(rng, 3, 4, (40, 40), background=(255, 255, 255, 255), lines=True), [3, 4])
+    add("part_filled.png", grid_sheet(rng, 3, 4, (40, 40), frames=10), [3, 4])
+    # Figures whose arms reach their neighbours: no gap parts them.
+    add("touching_4x2.png", grid_sheet(rng, 2, 4, (48, 48), touch=True), [2, 4])
+    add("touching_16x2.png", grid_sheet(rng, 16, 2, (32, 32), touch=True), [16, 2])
+    add("touching_1x8.png", grid_sheet(rng, 1, 8, (46, 30), touch=True), [1, 8])
+    for k in range(3):
+        add(f"scatter{k}.png", scatter(rng, (rng.randint(200, 400), rng.randint(150, 300))), None)
+    add("painting.png", painting(rng, (480, 320)), None)
+    (out / "truth.json").write_text(json.dumps(truth, indent=1))
+    return truth
+
+
+def detect(program, sheet):
+    said = subprocess.run([program, "--detect", str(sheet)], capture_output=True, text=True).stdout
+    if "rows x" not in said:
+        return None
+    words = said.split(":", 1)[1].split()
+    return [int(words[0]), int(words[3])]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir")
+    parser.add_argument("--out", help="where the sheets go (a temporary folder if not given)")
+    parser.add_argument("--seed", type=int, default=7)
+    args = parser.parse_args()
+    program = Path(args.build_dir) / "src" / "cli" / "sprite-strip"
+    out = Path(args.out or tempfile.mkdtemp(prefix="detection_set_"))
+    out.mkdir(parents=True, exist_ok=True)
+    truth = make_set(out, args.seed)
+    counts = {"right": 0, "none": 0, "wrong": 0}
+    for name, grid in truth.items():
+        found = detect(program, out / name)
+        verdict = "right" if found == grid else "none" if found is None else "wrong"
+        counts[verdict] += 1
+        print(f"{verdict:5}  {name}: {found} (true {grid})")
+    print(f"{counts['right']} right / {counts['none']} none / {counts['wrong']} wrong, sheets in {out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
