@@ -154,7 +154,8 @@ private Q_SLOTS:
 
 private:
     void build(bool dark);
-    PreviewWindow* convert();
+    // The sheet converted in `rows` rows of 2 columns, and its preview.
+    PreviewWindow* convert(int rows = 1);
     template <typename T> T* widget(QWidget* in, const char* name) const
     {
         T* found = in->findChild<T*>(QLatin1String(name));
@@ -228,10 +229,10 @@ void ThemeTest::build(bool dark)
     QCOMPARE(app_->is_dark, dark);
 }
 
-PreviewWindow* ThemeTest::convert()
+PreviewWindow* ThemeTest::convert(int rows)
 {
     widget<QLineEdit>(root_.get(), "entry_path")->setText(dir_.filePath("sheet.png"));
-    widget<QLineEdit>(root_.get(), "entry_rows")->setText("1");
+    widget<QLineEdit>(root_.get(), "entry_rows")->setText(QString::number(rows));
     widget<QLineEdit>(root_.get(), "entry_cols")->setText("2");
     widget<QPushButton>(root_.get(), "btn_preview")->click();
     if (!QTest::qWaitFor([this] { return !app_->converting(); }, 10000))
@@ -373,7 +374,7 @@ void ThemeTest::edges_and_the_active_eyedropper_stand_out()
 {
     QFETCH(bool, dark);
     build(dark);
-    PreviewWindow* preview = convert();
+    PreviewWindow* preview = convert(2); // two rows: the row chooser shows
     QVERIFY(preview);
     const ThemePalette& p = palette();
     QStringList faint;
@@ -384,8 +385,12 @@ void ThemeTest::edges_and_the_active_eyedropper_stand_out()
     };
     for (const char* name : {"entry_path", "entry_rows", "entry_cols", "btn_browse"})
         check_edges(root_.get(), name);
-    for (const char* name : {"btn_color", "btn_eyedropper", "btn_save", "btn_save_as"})
+    for (const char* name : {"btn_color", "btn_eyedropper", "btn_save", "btn_save_as", "cmb_rows"})
         check_edges(preview, name);
+    // The row chooser in the theme's button colours, its text readable.
+    auto* rows = widget<QWidget>(preview, "cmb_rows");
+    QCOMPARE(middle_left(rows, 3), p.btn_bg);
+    QVERIFY(shows(rows, p.btn_fg));
     auto* eyedropper = widget<QPushButton>(preview, "btn_eyedropper");
     eyedropper->click();
     QVERIFY(eyedropper->isChecked());
