@@ -24,6 +24,7 @@ constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of 
 constexpr double kLikenessSamples = 250000; // points compared a shift, at most
 constexpr double kPartLikeness = 1.5; // a part of a cell this like the neighbours: frames a part
 constexpr double kDip = 2.0; // and this much liker than at half its shift: a period
+constexpr int kTwoCellsRatio = 2; // two frames' boxes at most this unlike in each side
 
 // The counts whose cuts (at multiples of length / count) cross almost no
 // content, finest first. One always fits.
@@ -260,6 +261,20 @@ bool cells_hold_several_frames(const QImage& image, GridCount grid)
     return periodic(fw, QPoint(1, 0)) || periodic(fh, QPoint(0, 1));
 }
 
+// Two cells are little evidence of an animation: there, both frames' boxes
+// must be of a size (scattered sprites that a cut down the middle happens to
+// part rarely are). More cells are judged by their fill and parts above.
+bool two_cells_alike(const ContentMap& map, GridCount grid)
+{
+    if (grid.rows * grid.cols != 2)
+        return true;
+    const CellContents cells = cell_contents(map, grid);
+    const QSize a = cells.boxes[0].size();
+    const QSize b = cells.boxes[1].size();
+    const auto near = [](int x, int y) { return std::max(x, y) <= kTwoCellsRatio * std::max(1, std::min(x, y)); };
+    return near(a.width(), b.width()) && near(a.height(), b.height());
+}
+
 } // namespace
 
 std::optional<GridCount> detect_grid(const QImage& sheet)
@@ -306,7 +321,7 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         std::vector<int> in_column = map.in_column;
         in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));
         if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height)
-            || cells_hold_several_frames(image, grid))
+            || cells_hold_several_frames(image, grid) || !two_cells_alike(map, grid))
             return std::nullopt;
         return grid;
     }

@@ -90,6 +90,23 @@ std::vector<DetectionCase> detection_cases()
                 return sheet;
             }(),
             GridCount{16, 2}, true},
+        {"two_frames_side_by_side", grid_sheet({.rows = 1, .cols = 2, .cell = {80, 96}}), GridCount{1, 2}},
+        {"two_frames_one_above_the_other", grid_sheet({.rows = 2, .cols = 1, .cell = {64, 48}}), GridCount{2, 1}},
+        {"unlike_sprites_a_clear_cut_apart",
+            [] {
+                // A tall thin sprite left, a large round one right: a cut down
+                // the middle parts them, but they are no two frames.
+                QImage sheet(280, 300, QImage::Format_ARGB32);
+                sheet.fill(Qt::transparent);
+                QPainter painter(&sheet);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(110, 90, 160));
+                painter.drawEllipse(50, 10, 30, 280);
+                painter.setBrush(QColor(180, 80, 150));
+                painter.drawEllipse(150, 90, 120, 120);
+                return sheet;
+            }(),
+            std::nullopt},
         {"starfield", test::starfield({320, 240}), std::nullopt},
         {"noise", test::noise_image({256, 256}), std::nullopt},
         {"landscape", test::landscape({640, 400}), std::nullopt},
