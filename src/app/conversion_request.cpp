@@ -100,8 +100,8 @@ std::optional<ConversionParameters> ConversionRequest::read_parameters()
                 throw InputError(ErrorKind::resize_not_positive);
             resize_target = QSize(w, h);
         }
-        parameters = ConversionParameters{
-            path, rows, cols, resize_target, QPoint(offset_x, offset_y), QSize(spacing_x, spacing_y)};
+        parameters = ConversionParameters{path, rows, cols, resize_target, inputs_.resize_filter,
+            QPoint(offset_x, offset_y), QSize(spacing_x, spacing_y)};
     });
     return parameters;
 }

@@ -37,6 +37,7 @@ struct MainInputs {
     QString offset_y = QStringLiteral("0");
     QString spacing_x = QStringLiteral("0");
     QString spacing_y = QStringLiteral("0");
+    ResizeFilter resize_filter = ResizeFilter::lanczos; // read only with enable_resize
 };
 
 using OpenPreview = std::function<void(ConvertedSheet sheet)>;

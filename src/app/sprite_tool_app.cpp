@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -172,6 +173,14 @@ void SpriteToolApp::create_widgets()
     entry_h_->setEnabled(false);
     pack(resize_box, entry_h_, 10, 10);
     pack(resize_box, text_label(QStringLiteral("px"), FONT_MAIN()));
+    // Lanczos blurs pixel art, which keeps its pixels only with nearest neighbour.
+    cmb_resize_filter_ = new QComboBox;
+    cmb_resize_filter_->setObjectName(QStringLiteral("cmb_resize_filter"));
+    cmb_resize_filter_->setFont(FONT_MAIN());
+    cmb_resize_filter_->addItem(QStringLiteral("Lanczos"), int(ResizeFilter::lanczos));
+    cmb_resize_filter_->addItem(QStringLiteral("Nearest (pixel art)"), int(ResizeFilter::nearest));
+    cmb_resize_filter_->setEnabled(false);
+    pack(resize_box, cmb_resize_filter_, 10, 0);
     resize_box->addStretch();
     process->addSpacing(5);
     process->addLayout(resize_box);
@@ -227,6 +236,7 @@ void SpriteToolApp::toggle_resize()
     const bool enabled = chk_resize_->isChecked();
     entry_w_->setEnabled(enabled);
     entry_h_->setEnabled(enabled);
+    cmb_resize_filter_->setEnabled(enabled);
 }
 
 void SpriteToolApp::select_file()
@@ -278,6 +288,7 @@ void SpriteToolApp::show_preview()
         .offset_y = layout_entries_.offset_y(),
         .spacing_x = layout_entries_.spacing_x(),
         .spacing_y = layout_entries_.spacing_y(),
+        .resize_filter = ResizeFilter(cmb_resize_filter_->currentData().toInt()),
     };
     auto request = std::make_shared<ConversionRequest>(
         std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });

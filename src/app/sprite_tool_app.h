@@ -10,6 +10,7 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -96,6 +97,7 @@ private:
     QPointer<QCheckBox> chk_resize_;
     QPointer<QLineEdit> entry_w_;
     QPointer<QLineEdit> entry_h_;
+    QPointer<QComboBox> cmb_resize_filter_;
     QPointer<QPushButton> btn_preview_;
     QPointer<QLabel> lbl_dnd_;
     QPointer<JobProgressBar> progress_;

@@ -30,6 +30,15 @@ std::optional<QSize> size_of(const QString& text)
     return QSize(*w, *h);
 }
 
+// A whole number of 0 or more.
+std::optional<int> count_of(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d+$"));
+    bool ok = false;
+    const int value = form.match(text).hasMatch() ? text.toInt(&ok) : -1;
+    return ok ? std::optional(value) : std::nullopt;
+}
+
 // "X,Y" of whole numbers of 0 or more; with `one_for_both`, "N" means N,N.
 std::optional<QPoint> pair_of(const QString& text, bool one_for_both)
 {
@@ -82,6 +91,8 @@ QString output_help(OutputId kind)
     switch (kind) {
     case OutputId::frame_data:
         return QStringLiteral("Also write the frame data for game engines, NAME_strip.json.");
+    case OutputId::godot_frames:
+        return QStringLiteral("Also write a Godot 4 SpriteFrames resource, NAME_strip.tres.");
     case OutputId::animated_png:
         return QStringLiteral("Also write the animation as an animated PNG; - for NAME_anim.png beside the sheet.");
     case OutputId::gif:
@@ -93,6 +104,14 @@ QString output_help(OutputId kind)
 }
 
 } // namespace
+
+QString narrower_than_a_frame(const StripLayoutOptions& layout, QSize frame)
+{
+    return QStringLiteral("--max-width %1 is narrower than one frame (%2 px%3)")
+        .arg(layout.max_width)
+        .arg(frame.width() + 2 * layout.extrude)
+        .arg(layout.extrude > 0 ? QStringLiteral(" with its extrusion") : QString());
+}
 
 QString CliOptions::output_for(OutputId kind) const
 {
@@ -135,6 +154,14 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         QStringLiteral("tags"), "rows: the frame data gets a frame tag for each row of the sheet too.", "rows");
     const QCommandLineOption split(QStringLiteral("split"),
         "rows: one strip for each row of the sheet, NAME_row1_strip.png ..., with its own files.", "rows");
+    const QCommandLineOption max_width(QStringLiteral("max-width"),
+        "Wrap the frames into rows no wider than N pixels (engines load at most 16384).", "N");
+    const QCommandLineOption padding(
+        QStringLiteral("padding"), "Transparent pixels between neighbouring frames (default 0).", "N", "0");
+    const QCommandLineOption extrude(QStringLiteral("extrude"),
+        "Repeat each frame's edge pixels N pixels outward, against filtering seams (default 0).", "N", "0");
+    const QCommandLineOption resize_filter(QStringLiteral("resize-filter"),
+        "lanczos | nearest: the resize's filter; nearest keeps pixel art's pixels (default lanczos).", "F", "lanczos");
     const QCommandLineOption detect(
         QStringLiteral("detect"), "Print each sheet's detected grid and convert nothing (exit 1 if one has none).");
     const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
@@ -149,10 +176,11 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures and warnings only.");
     const QCommandLineOption memory(
         QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
-    parser.addOptions({rows, cols, frame_size, offset, spacing, detect, trim, resize, mode, key, output});
+    parser.addOptions(
+        {rows, cols, frame_size, offset, spacing, detect, trim, resize, resize_filter, mode, key, output});
     for (const auto& [kind, option] : output_options)
         parser.addOption(option);
-    parser.addOptions({tags, split, dither, fps, once, jobs, quiet, memory});
+    parser.addOptions({tags, split, max_width, padding, extrude, dither, fps, once, jobs, quiet, memory});
     parser.addPositionalArgument("SHEET", "Sprite sheet images to convert.", "SHEET...");
 
     if (!parser.parse(arguments))
@@ -201,6 +229,12 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
             return usage_error(QStringLiteral("--resize takes WxH with whole numbers of 1 or more, e.g. 64x64"));
     }
 
+    const QString filter = parser.value(resize_filter);
+    if (filter == QLatin1String("nearest"))
+        options.process.resize_filter = ResizeFilter::nearest;
+    else if (filter != QLatin1String("lanczos"))
+        return usage_error(QStringLiteral("unknown resize filter '%1' (lanczos or nearest)").arg(filter));
+
     const std::optional<TransparencyMode> mode_named = mode_of(parser.value(mode));
     if (!mode_named)
         return usage_error(QStringLiteral("unknown transparency mode '%1' (none, color, darkness or brightness)")
@@ -245,6 +279,26 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         return usage_error(QStringLiteral("--tags takes rows"));
     if (!rows_only(split, options.split_rows))
         return usage_error(QStringLiteral("--split takes rows"));
+    if (parser.isSet(max_width)) {
+        const std::optional<int> widest = positive_int(parser.value(max_width));
+        if (!widest || !count_of(parser.value(max_width)))
+            return usage_error(QStringLiteral("--max-width takes a whole number of pixels, 1 or more"));
+        options.layout.max_width = *widest;
+    }
+    const std::optional<int> between = count_of(parser.value(padding));
+    if (!between)
+        return usage_error(QStringLiteral("--padding takes a whole number of pixels, 0 or more"));
+    const std::optional<int> edge = count_of(parser.value(extrude));
+    if (!edge)
+        return usage_error(QStringLiteral("--extrude takes a whole number of pixels, 0 or more"));
+    options.layout.padding = *between;
+    options.layout.extrude = *edge;
+    // Frames whose width is known now must fit a row; others are checked once cut.
+    const std::optional<QSize> known_frame = options.process.resize_target
+        ? options.process.resize_target
+        : (options.process.trim_padding ? std::nullopt : options.frame_size);
+    if (known_frame && !StripLayout::fits(*known_frame, options.layout))
+        return usage_error(narrower_than_a_frame(options.layout, *known_frame));
     const std::optional<int> speed = positive_int(parser.value(fps));
     if (!speed || !FrameTiming::in_range(*speed))
         return usage_error(QStringLiteral("--fps takes a whole number from %1 to %2")

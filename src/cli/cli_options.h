@@ -3,6 +3,7 @@
 #include "codecs/frame_timing.h"
 #include "conversion/sprite_logic.h"
 #include "export/output_kind.h"
+#include "image/strip_layout.h"
 
 #include <QSize>
 #include <QString>
@@ -31,6 +32,7 @@ struct CliOptions {
     bool dither = false; // the GIF's colours diffused (Floyd–Steinberg) when they do not fit
     bool row_tags = false; // "--tags rows": a frame tag a row of the sheet in the frame data
     bool split_rows = false; // "--split rows": a strip a row, NAME_row1_strip.png, …
+    StripLayoutOptions layout; // --max-width, --padding, --extrude
     FrameTiming timing; // the animation's speed and looping, the frame data's durations
     ProcessOptions process; // transparency, trim and resize
     QString output; // empty: beside each sheet
@@ -47,6 +49,9 @@ struct CliExit {
 };
 
 using CliRequest = std::variant<CliOptions, CliExit>;
+
+// Why frames `frame` wide do not fit a row of `layout.max_width`.
+QString narrower_than_a_frame(const StripLayoutOptions& layout, QSize frame);
 
 // `arguments` includes the program name, as QCoreApplication gives it.
 CliRequest parse_cli(const QStringList& arguments, int default_jobs);

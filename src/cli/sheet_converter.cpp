@@ -8,6 +8,7 @@
 #include "conversion/grid_layout.h"
 #include "export/export_plan.h"
 #include "export/strip_naming.h"
+#include "export/texture_limit.h"
 #include "image/core_errors.h"
 #include "image/image_view.h"
 
@@ -203,6 +204,14 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         *warnings = cut.origin.notes().warnings;
     const int count = static_cast<int>(cut.frames.size());
     const QSize frame = cut.frames.front().size();
+    if (!StripLayout::fits(frame, options.layout))
+        throw ConversionError(narrower_than_a_frame(options.layout, frame).toStdString());
+    // A strip a row is as wide as the sheet's rows are long.
+    const int cols = cut.origin.columns();
+    const StripLayout layout(frame, options.split_rows ? std::min(cols, count) : count, options.layout);
+    if (const QString wide = wide_strip_warning(layout.width(), QStringLiteral("try --max-width"));
+        warnings && !wide.isEmpty())
+        *warnings << wide;
     // A name whose extension names no format we write gets a PNG file.
     const auto source_of
         = [&](const FrameList& frames, const StripOrigin& origin, const QString& named, const ExportPlan& of) {
@@ -213,7 +222,8 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
                   .strip_format = writable_format(of.strip_path()).value_or("png"),
                   .dither = options.dither,
                   .encoder_threads = encoder_threads,
-                  .row_tags = options.row_tags && !options.split_rows}; // a row's own strip is one row
+                  .row_tags = options.row_tags && !options.split_rows, // a row's own strip is one row
+                  .layout = options.layout};
           };
     QString written;
     if (!options.split_rows) {
@@ -223,7 +233,6 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
     } else {
         // A strip a row, each with its own files; the trim box is the whole
         // sheet's, so the rows stay aligned with each other.
-        const int cols = cut.origin.columns();
         const std::vector<ExportPlan> rows = plans_of(sheet, options, (count + cols - 1) / cols);
         for (size_t r = 0; r < rows.size(); ++r) {
             rows[r].refuse_replacing_the_sheet();
@@ -232,15 +241,13 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
             written += (written.isEmpty() ? QString() : QStringLiteral(", ")) + row_written;
         }
     }
-    if (options.split_rows) {
-        const int cols = cut.origin.columns();
+    if (options.split_rows)
         return QStringLiteral("%1: %2 frames, %3 strips of %4x%5 px -> %6%7")
             .arg(sheet, QString::number(count), QString::number((count + cols - 1) / cols),
-                QString::number(qint64{frame.width()} * cols), QString::number(frame.height()), written, cut.remark);
-    }
+                QString::number(layout.width()), QString::number(layout.height()), written, cut.remark);
     return QStringLiteral("%1: %2 frames, %3x%4 px -> %5%6")
-        .arg(sheet, QString::number(count), QString::number(qint64{frame.width()} * count),
-            QString::number(frame.height()), written, cut.remark);
+        .arg(sheet, QString::number(count), QString::number(layout.width()), QString::number(layout.height()), written,
+            cut.remark);
 }
 
 QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details)

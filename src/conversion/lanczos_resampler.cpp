@@ -2,6 +2,8 @@
 
 #include "lanczos_resampler.h"
 
+#include "nearest_resize.h"
+
 #include "image/core_errors.h"
 
 #include <algorithm>
@@ -37,7 +39,6 @@ LanczosResampler::AxisWeights weights_for(int in_len, int out_len)
     w.first.resize(out_len);
     w.count.resize(out_len);
     w.coeffs.assign(static_cast<size_t>(out_len) * w.taps, 0);
-    w.nearest.resize(out_len);
 
     std::vector<double> k(w.taps);
     for (int out = 0; out < out_len; ++out) {
@@ -58,8 +59,6 @@ LanczosResampler::AxisWeights weights_for(int in_len, int out_len)
         }
         w.first[out] = first;
         w.count[out] = count;
-        // Centre of the output pixel, in exact integer arithmetic.
-        w.nearest[out] = static_cast<int>((2LL * out + 1) * in_len / (2LL * out_len));
     }
     return w;
 }
@@ -301,21 +300,7 @@ QImage LanczosResampler::resize_filtered(const QImage& image) const
 
 QImage LanczosResampler::resize_nearest(const QImage& image) const
 {
-    QImage out = new_image(to_, image.format());
-    out.setColorTable(image.colorTable());
-    if (image.format() == QImage::Format_Indexed8) {
-        for (int y = 0; y < to_.height(); ++y) {
-            const uchar* in = image.constScanLine(vertical_.nearest[y]);
-            uchar* row = out.scanLine(y);
-            for (int x = 0; x < to_.width(); ++x)
-                row[x] = in[horizontal_.nearest[x]];
-        }
-        return out;
-    }
-    for (int y = 0; y < to_.height(); ++y)
-        for (int x = 0; x < to_.width(); ++x)
-            out.setPixel(x, y, image.pixelIndex(horizontal_.nearest[x], vertical_.nearest[y]));
-    return out;
+    return nearest_resized(image, to_);
 }
 
 } // namespace sprite

@@ -32,7 +32,6 @@ public:
         std::vector<int> first; // first input pixel of each output pixel
         std::vector<int> count; // number of input pixels it reads
         std::vector<std::int32_t> coeffs; // `taps` entries per output pixel
-        std::vector<int> nearest; // source pixel for nearest-neighbour
     };
 
 private:

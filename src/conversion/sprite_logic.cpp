@@ -408,10 +408,14 @@ SpriteLogic::Prepared SpriteLogic::prepare(
             frames = crop_all(frames, box);
         }
     if (options.resize_target) {
-        const LanczosResampler resampler(frames.front().size(), *options.resize_target);
+        const QSize to = *options.resize_target;
+        const bool nearest = options.resize_filter == ResizeFilter::nearest;
+        // The weights are worked out once for all frames, and only for Lanczos.
+        const std::optional<LanczosResampler> resampler
+            = nearest ? std::nullopt : std::optional<LanczosResampler>(std::in_place, frames.front().size(), to);
         for (size_t i = 0; i < frames.size(); ++i) {
             checkpoint(monitor, conversion_stage::resizing, qint64(i), qint64(frames.size()));
-            frames[i] = resampler.resize(frames[i]);
+            frames[i] = nearest ? nearest_resized(frames[i], to) : resampler->resize(frames[i]);
         }
     }
     StripOrigin origin(sheet, rows, cols, cell, box, frames.front().size(), options.offset, options.spacing);

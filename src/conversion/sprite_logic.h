@@ -2,6 +2,7 @@
 
 #include "image/file_stamp.h"
 #include "image/frame_list.h"
+#include "nearest_resize.h"
 #include "strip_origin.h"
 #include "transparency_settings.h"
 
@@ -21,6 +22,7 @@ struct ProcessOptions {
     TransparencySettings transparency_settings;
     bool trim_padding = false;
     std::optional<QSize> resize_target; // each side at least 1; the aspect ratio is not kept
+    ResizeFilter resize_filter = ResizeFilter::lanczos;
     // Where the grid's cells lie (GridLayout): a margin before the first
     // cell and a gap between cells; none by default.
     QPoint offset;

@@ -9,6 +9,7 @@
 #include "frame_data.h"
 #include "image/core_errors.h"
 #include "image/strip_rows.h"
+#include "sprite_frames_resource.h"
 #include "strip_naming.h"
 
 #include <QDir>
@@ -20,18 +21,33 @@ namespace {
 
 QByteArray encode_strip(const ExportSource& source, const QString& path, const QString&)
 {
+    const StripLayout layout(
+        source.frames.empty() ? QSize() : source.frames.front().size(), int(source.frames.size()), source.layout);
     // A PNG strip is encoded straight from the frames, often views of the
     // decoded sheet: the strip itself is never assembled.
     if (source.strip_format == "png")
-        return encode_png(StripRows(source.frames), path, source.encoder_threads, source.origin.notes().colour);
+        return encode_png(StripRows(source.frames, layout), path, source.encoder_threads, source.origin.notes().colour);
+    if (!layout.plain())
+        return encode_image(StripRows(source.frames, layout).image(), source.strip_format, path);
     return encode_image(SpriteLogic::lay_out_strip(source.frames), source.strip_format, path);
+}
+
+// The frame data of `source`, naming the strip relative to `path`'s folder.
+FrameData frame_data_of(const ExportSource& source, const QString& path, const QString& strip_path)
+{
+    const QString image = QFileInfo(path).absoluteDir().relativeFilePath(QFileInfo(strip_path).absoluteFilePath());
+    return FrameData::of(source.origin, file_stem(source.sheet), image, source.timing, source.row_tags, source.layout);
 }
 
 QByteArray encode_frame_data(const ExportSource& source, const QString& path, const QString& strip_path)
 {
-    const QString image = QFileInfo(path).absoluteDir().relativeFilePath(QFileInfo(strip_path).absoluteFilePath());
+    return QByteArray::fromStdString(frame_data_of(source, path, strip_path).json());
+}
+
+QByteArray encode_godot_frames(const ExportSource& source, const QString& path, const QString& strip_path)
+{
     return QByteArray::fromStdString(
-        FrameData::of(source.origin, file_stem(source.sheet), image, source.timing, source.row_tags).json());
+        SpriteFramesResource::text(frame_data_of(source, path, strip_path), source.timing));
 }
 
 QByteArray encode_apng(const ExportSource& source, const QString&, const QString&)
@@ -85,6 +101,8 @@ const std::vector<OutputKind>& output_kinds()
             strip_working_bytes, encode_strip},
         {OutputId::frame_data, "frame data", nullptr, "json", false, ".json", OutputId::strip, "json", nullptr,
             frame_data_working_bytes, encode_frame_data},
+        {OutputId::godot_frames, "Godot resource", "Godot SpriteFrames", "tres", true, ".tres", OutputId::strip,
+            "godot", nullptr, frame_data_working_bytes, encode_godot_frames},
         {OutputId::animated_png, "animated PNG", "Animated PNG", "png", false, "_anim.png", OutputId::animated_png,
             "apng", nullptr, apng_working_bytes, encode_apng},
         {OutputId::gif, "GIF", "GIF", "gif", true, "_anim.gif", OutputId::gif, "gif", GifEncoder::check_frame_size,
@@ -110,8 +128,23 @@ QString default_output_path(const OutputKind& kind, const QString& sheet, const 
 {
     const QString suffix = QLatin1String(kind.default_suffix);
     if (kind.comes_with != kind.id)
-        return with_suffix(with_path, suffix);
+        return with_suffix(
+            with_path.isEmpty() ? default_output_path(output_kind(kind.comes_with), sheet) : with_path, suffix);
     return with_suffix(sheet, suffix);
+}
+
+std::vector<std::pair<OutputId, QString>> save_as_outputs(const OutputKind& kind, const QString& path)
+{
+    std::vector<std::pair<OutputId, QString>> outputs;
+    if (kind.comes_with != kind.id) {
+        const OutputKind& with = output_kind(kind.comes_with);
+        outputs.emplace_back(with.id, with_suffix(path, u'.' + QLatin1String(with.extension)));
+    }
+    outputs.emplace_back(kind.id, path);
+    for (const OutputKind& other : output_kinds())
+        if (other.id != kind.id && other.comes_with == kind.id && !other.save_as_label)
+            outputs.emplace_back(other.id, default_output_path(other, QString(), path));
+    return outputs;
 }
 
 } // namespace sprite

@@ -3,17 +3,19 @@
 #include "codecs/frame_timing.h"
 #include "conversion/strip_origin.h"
 #include "image/frame_list.h"
+#include "image/strip_layout.h"
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace sprite {
 
 // The files a conversion can write.
-enum class OutputId { strip, frame_data, animated_png, gif };
+enum class OutputId { strip, frame_data, godot_frames, animated_png, gif };
 
 // What a conversion's files are made from.
 struct ExportSource {
@@ -25,6 +27,7 @@ struct ExportSource {
     bool dither = false; // the GIF's colours diffused when they do not fit
     int encoder_threads = 0; // 0: every core
     bool row_tags = false; // the frame data tags each row of the sheet too
+    StripLayoutOptions layout; // how the strip file lays the frames out
 };
 
 // One kind of output file, declared once for the command line and Save as….
@@ -58,7 +61,11 @@ const OutputKind& output_kind(OutputId id);
 // Save as…'s filter for `kind`: its label and its extension's pattern.
 QString save_as_filter(const OutputKind& kind);
 // Where `kind` goes when the user names no file: beside the sheet, or beside
-// the file it comes with (`with_path`).
+// the file it comes with (`with_path`; by default where that goes itself).
 QString default_output_path(const OutputKind& kind, const QString& sheet, const QString& with_path = {});
+// The files Save as… writes when `kind` is chosen and named `path`: the file
+// it comes with first (beside it, named after it), the file itself, then its
+// companions that Save as… does not offer on their own.
+std::vector<std::pair<OutputId, QString>> save_as_outputs(const OutputKind& kind, const QString& path);
 
 } // namespace sprite

@@ -1,5 +1,9 @@
 #include "strip_rows.h"
 
+#include "core_errors.h"
+#include "image_allocation.h"
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -69,9 +73,10 @@ void convert_row(const QImage& image, const std::vector<std::uint32_t>& colours,
 StripRows::StripRows(const QImage& image) : StripRows(FrameList{image}) { }
 
 StripRows::StripRows(const FrameList& frames)
-    : pieces_(frames)
-    , piece_width_(frames.empty() ? 0 : frames.front().width())
-    , height_(frames.empty() ? 0 : frames.front().height())
+    : StripRows(frames, StripLayout(frames.empty() ? QSize() : frames.front().size(), static_cast<int>(frames.size())))
+{ }
+
+StripRows::StripRows(const FrameList& frames, const StripLayout& layout) : pieces_(frames), layout_(layout)
 {
     // Frames cut from one sheet share its format and colour table: one
     // conversion of the 256 values serves them all.
@@ -85,9 +90,47 @@ StripRows::StripRows(const FrameList& frames)
 
 void StripRows::read_row(int y, std::uint8_t* rgba) const
 {
-    const size_t piece_bytes = static_cast<size_t>(piece_width_) * 4;
+    if (!layout_.plain()) {
+        read_laid_out_row(y, rgba);
+        return;
+    }
+    const size_t piece_bytes = static_cast<size_t>(layout_.frame().width()) * 4;
     for (size_t i = 0; i < pieces_.size(); ++i)
         convert_row(pieces_[i], colours_[i], y, rgba + i * piece_bytes);
+}
+
+void StripRows::read_laid_out_row(int y, std::uint8_t* rgba) const
+{
+    std::memset(rgba, 0, static_cast<size_t>(width()) * 4);
+    const int extrude = layout_.extrude();
+    const int h = layout_.frame().height();
+    const int w = layout_.frame().width();
+    const int row = y / layout_.pitch_y();
+    const int within = y % layout_.pitch_y();
+    if (within >= h + 2 * extrude || w < 1)
+        return; // padding between rows
+    // Above and below the frame, its first and last rows repeated.
+    const int frame_y = std::clamp(within - extrude, 0, h - 1);
+    const int first = row * layout_.per_row();
+    const int last = std::min(first + layout_.per_row(), static_cast<int>(pieces_.size()));
+    for (int i = first; i < last; ++i) {
+        std::uint8_t* out = rgba + static_cast<size_t>(i - first) * layout_.pitch_x() * 4;
+        convert_row(pieces_[static_cast<size_t>(i)], colours_[static_cast<size_t>(i)], frame_y, out + extrude * 4);
+        for (int x = 0; x < extrude; ++x) {
+            std::memcpy(out + x * 4, out + extrude * 4, 4);
+            std::memcpy(out + (extrude + w + x) * 4, out + (extrude + w - 1) * 4, 4);
+        }
+    }
+}
+
+QImage StripRows::image() const
+{
+    QImage strip = allocate_image(QSize(static_cast<int>(width()), height()), QImage::Format_RGBA8888);
+    if (strip.isNull() && width() > 0 && height() > 0)
+        throw ConversionError("not enough memory for the strip", ErrorKind::out_of_memory);
+    for (int y = 0; y < strip.height(); ++y)
+        read_row(y, strip.scanLine(y));
+    return strip;
 }
 
 } // namespace sprite

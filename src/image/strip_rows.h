@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame_list.h"
+#include "strip_layout.h"
 
 #include <QImage>
 
@@ -18,19 +19,25 @@ public:
     explicit StripRows(const QImage& image);
     // Frames of one size, laid out left to right; none makes an empty strip.
     explicit StripRows(const FrameList& frames);
+    // The frames laid out as `layout` says (made for their size and count);
+    // padding is transparent black.
+    StripRows(const FrameList& frames, const StripLayout& layout);
 
-    qint64 width() const { return qint64{piece_width_} * static_cast<qint64>(pieces_.size()); }
-    int height() const { return height_; }
+    qint64 width() const { return layout_.width(); }
+    int height() const { return static_cast<int>(layout_.height()); }
 
     // Writes row `y` (width() * 4 bytes, R, G, B, A) to `rgba`. The pixels
     // are those convertToFormat(QImage::Format_ARGB32) gives.
     void read_row(int y, std::uint8_t* rgba) const;
+    // The whole strip in one 8-bit RGBA image.
+    QImage image() const;
 
 private:
+    void read_laid_out_row(int y, std::uint8_t* rgba) const;
+
     FrameList pieces_;
     std::vector<std::vector<std::uint32_t>> colours_; // per piece of one byte a pixel
-    int piece_width_ = 0;
-    int height_ = 0;
+    StripLayout layout_;
 };
 
 } // namespace sprite

@@ -21,6 +21,15 @@ struct SaveChoice {
     QString file_name;
 };
 
+// How Save as… lays a strip file out, offered beside the kinds: the widest a
+// row may be (0: one row), the transparent pixels between frames, and how far
+// each frame's edge is repeated outward.
+struct SaveLayout {
+    int max_width = 0;
+    int padding = 0;
+    int extrude = 0;
+};
+
 // The name a save dialog shows when the kind chosen moves from `from` to
 // `to`, the name shown being `shown`: a suggested name, or none, becomes the
 // new kind's suggestion; a name of the user's own keeps its stem and takes
@@ -47,9 +56,10 @@ public:
 
     // The save-file dialog offering several kinds of file, the first chosen,
     // the name following the kind (name_for_choice): the path and the kind
-    // chosen (its index); nothing when cancelled.
+    // chosen (its index); nothing when cancelled. With `layout`, the dialog
+    // also offers the strip's layout, starting from and answering in it.
     virtual std::optional<std::pair<QString, int>> save_file_as(
-        QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices)
+        QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices, SaveLayout* layout = nullptr)
         = 0;
     // The colour chooser, opened on `initial`; nothing when cancelled.
     virtual std::optional<QColor> choose_color(QWidget* parent, QColor initial) = 0;

@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QUrl>
 
 #include <algorithm>
@@ -54,6 +58,48 @@ QString filter_extension(const QString& filter)
     static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
     const QRegularExpressionMatch m = pattern.match(filter);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A row of the file dialog's own grid offering the strip's layout, filled
+// from `layout`; reads it back into `layout` when the dialog is accepted.
+// Native dialogs take no widgets: there the layout stays as it was.
+void offer_layout(QFileDialog& dialog, SaveLayout& layout)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    const auto spin = [&dialog](const char* name, int value, int most) {
+        auto* box = new QSpinBox(&dialog);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(0, most);
+        box->setValue(value);
+        box->setSuffix(QStringLiteral(" px"));
+        return box;
+    };
+    QSpinBox* max_width = spin("spn_max_width", layout.max_width, 1 << 20);
+    max_width->setSpecialValueText(QStringLiteral("one row"));
+    max_width->setToolTip(QStringLiteral("Frames wrap into rows no wider than this; engines load at most 16384 px"));
+    QSpinBox* padding = spin("spn_padding", layout.padding, 1024);
+    padding->setToolTip(QStringLiteral("Transparent pixels between neighbouring frames"));
+    QSpinBox* extrude = spin("spn_extrude", layout.extrude, 1024);
+    extrude->setToolTip(QStringLiteral("Each frame's edge pixels repeated outward, against filtering seams"));
+    auto* row = new QWidget(&dialog);
+    auto* boxes = new QHBoxLayout(row);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [text, box] : {std::pair{"Max width", max_width}, {"Padding", padding}, {"Extrude", extrude}}) {
+        auto* label = new QLabel(QLatin1String(text), row);
+        label->setBuddy(box);
+        boxes->addWidget(label);
+        boxes->addWidget(box);
+        boxes->addSpacing(8);
+    }
+    boxes->addStretch();
+    const int at = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Strip layout:"), &dialog), at, 0);
+    grid->addWidget(row, at, 1, 1, grid->columnCount() - 1);
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&layout, max_width, padding, extrude] {
+        layout = {max_width->value(), padding->value(), extrude->value()};
+    });
 }
 
 } // namespace
@@ -105,13 +151,13 @@ QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QStri
 }
 
 std::optional<std::pair<QString, int>> QtDialogs::save_file_as(
-    QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices)
+    QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices, SaveLayout* layout)
 {
-    return save_dialog(parent, folder, QStringLiteral("png"), choices);
+    return save_dialog(parent, folder, QStringLiteral("png"), choices, layout);
 }
 
-std::optional<std::pair<QString, int>> QtDialogs::save_dialog(
-    QWidget* parent, const QString& folder, const QString& default_suffix, const std::vector<SaveChoice>& choices) const
+std::optional<std::pair<QString, int>> QtDialogs::save_dialog(QWidget* parent, const QString& folder,
+    const QString& default_suffix, const std::vector<SaveChoice>& choices, SaveLayout* layout) const
 {
     QStringList filters;
     for (const SaveChoice& choice : choices)
@@ -142,6 +188,8 @@ std::optional<std::pair<QString, int>> QtDialogs::save_dialog(
         });
     if (!choices.empty())
         dialog.selectFile(choices.front().file_name);
+    if (layout)
+        offer_layout(dialog, *layout);
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return std::pair(

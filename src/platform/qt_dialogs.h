@@ -15,8 +15,8 @@ public:
     QString open_image_file(QWidget* parent, const QString& folder) override;
     QString save_file(QWidget* parent, const QString& folder, const QString& file_name, const QString& default_suffix,
         const QString& name_filter) override;
-    std::optional<std::pair<QString, int>> save_file_as(
-        QWidget* parent, const QString& folder, const std::vector<SaveChoice>& choices) override;
+    std::optional<std::pair<QString, int>> save_file_as(QWidget* parent, const QString& folder,
+        const std::vector<SaveChoice>& choices, SaveLayout* layout = nullptr) override;
     std::optional<QColor> choose_color(QWidget* parent, QColor initial) override;
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
@@ -28,7 +28,7 @@ private:
     // Runs `dialog` modally, dressed first; the dialog's result.
     int run(QDialog& dialog) const;
     std::optional<std::pair<QString, int>> save_dialog(QWidget* parent, const QString& folder,
-        const QString& default_suffix, const std::vector<SaveChoice>& choices) const;
+        const QString& default_suffix, const std::vector<SaveChoice>& choices, SaveLayout* layout = nullptr) const;
 
     std::function<void(QWidget&)> styler_;
 };

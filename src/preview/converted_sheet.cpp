@@ -10,6 +10,7 @@ ProcessResult convert_sheet(
     ProcessOptions placed = options;
     placed.offset = parameters.offset;
     placed.spacing = parameters.spacing;
+    placed.resize_filter = parameters.resize_filter;
     if (!sheet.isNull())
         return SpriteLogic::process_sheet(sheet, parameters.rows, parameters.cols, placed, &monitor);
     return SpriteLogic::process_image(parameters.original_path, parameters.rows, parameters.cols, placed, &monitor);

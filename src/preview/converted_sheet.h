@@ -20,6 +20,7 @@ struct ConversionParameters {
     int rows = 1;
     int cols = 1;
     std::optional<QSize> resize_target;
+    ResizeFilter resize_filter = ResizeFilter::lanczos;
     // Where the cells lie (GridLayout): a margin before the first, a gap between.
     QPoint offset;
     QSize spacing{0, 0};

@@ -4,6 +4,7 @@
 
 #include "animation_display.h"
 #include "animation_player.h"
+#include "export/texture_limit.h"
 #include "fading_notice.h"
 #include "job_progress_bar.h"
 #include "jobs/background_job.h"
@@ -202,6 +203,9 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear, bool measuring)
     // What the read of the sheet found amiss, or that only its first frame is used.
     for (const QString& warning : state().origin.notes().warnings)
         text += QStringLiteral(" · ") + warning;
+    if (const QString wide = wide_strip_warning(strip.width(), QStringLiteral("try a max width in Save as…"));
+        !wide.isEmpty())
+        text += QStringLiteral(" · ") + wide;
     lbl_info->setText(text);
 }
 

@@ -3,6 +3,7 @@
 #include "conversion/frame_boxes.h"
 #include "converted_sheet.h"
 #include "key_coverage.h"
+#include "platform/dialogs.h"
 #include "preview_state.h"
 
 #include <QPointer>
@@ -99,6 +100,7 @@ private:
     void show_key_coverage(std::optional<Rgb> key);
 
     PreviewHost& host_;
+    SaveLayout save_layout_; // as Save as… last laid a strip out
     StripDocument* document_ = nullptr;
     std::unique_ptr<AnimationPlayer> player_;
     TransparencyControls* transparency_ = nullptr;

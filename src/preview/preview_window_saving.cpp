@@ -7,6 +7,7 @@
 #include "export/export_plan.h"
 #include "export/strip_naming.h"
 #include "fading_notice.h"
+#include "image/core_errors.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
 #include "platform/wait_cursor.h"
@@ -19,6 +20,16 @@
 #include <QPushButton>
 
 namespace sprite {
+namespace {
+
+QString narrower_than_a_frame(const StripLayoutOptions& layout, QSize frame)
+{
+    return QStringLiteral("the max width of %1 px is narrower than one frame (%2 px with its extrusion)")
+        .arg(layout.max_width)
+        .arg(frame.width() + 2 * layout.extrude);
+}
+
+} // namespace
 
 void PreviewWindow::save()
 {
@@ -86,13 +97,16 @@ void PreviewWindow::save_as()
         choices.push_back({QStringLiteral("PNG strip + JSON a row (*.png)"), name});
     }
     const QString last_folder = host_.save_as_folder();
+    SaveLayout layout = save_layout_;
     const std::optional<std::pair<QString, int>> chosen
-        = dialogs.save_file_as(this, last_folder.isEmpty() ? source_folder(source) : last_folder, choices);
+        = dialogs.save_file_as(this, last_folder.isEmpty() ? source_folder(source) : last_folder, choices, &layout);
     if (!chosen || chosen->second < 0 || static_cast<size_t>(chosen->second) >= offers.size())
         return;
     const QString& path = chosen->first;
     const Offer& offer = offers[static_cast<size_t>(chosen->second)];
     const OutputKind& kind = *offer.kind;
+    save_layout_ = layout;
+    const StripLayoutOptions strip_layout{layout.max_width, layout.padding, layout.extrude};
     // The dialog gives a GIF its extension; one typed otherwise is no GIF's name.
     if (kind.needs_extension && QFileInfo(path).suffix().compare(QLatin1String(kind.extension), Qt::CaseInsensitive)) {
         report_save_failure(path,
@@ -104,11 +118,9 @@ void PreviewWindow::save_as()
     // takes the name chosen with "_rowN" before its extension.
     std::vector<ExportPlan> plans;
     for (int row = offer.per_row ? 1 : 0; row <= (offer.per_row ? rows : 0); ++row) {
-        const QString file = of_row(path, row);
-        std::vector<PlannedOutput> outputs{{kind.id, file}};
-        for (const OutputKind& other : output_kinds())
-            if (other.id != kind.id && other.comes_with == kind.id)
-                outputs.push_back({other.id, default_output_path(other, source, file)});
+        std::vector<PlannedOutput> outputs;
+        for (const auto& [id, file] : save_as_outputs(kind, of_row(path, row)))
+            outputs.push_back({id, file});
         plans.emplace_back(source, std::move(outputs));
     }
     if (const QString clash = find_output_clash(plans); !clash.isEmpty()) {
@@ -122,8 +134,11 @@ void PreviewWindow::save_as()
         for (size_t i = 0; i < plans.size(); ++i) {
             const ExportPlan& plan = plans[i];
             plan.refuse_replacing_the_sheet();
-            if (!frames.empty())
+            if (!frames.empty()) {
                 plan.check_frame_size(frames.front().size());
+                if (!StripLayout::fits(frames.front().size(), strip_layout))
+                    throw ConversionError(narrower_than_a_frame(strip_layout, frames.front().size()).toStdString());
+            }
             // A row's strip: its frames, its place on the sheet, its own name in the frame data.
             const int row = static_cast<int>(i);
             const FrameList row_frames = offer.per_row ? row_of(frames, cols, row) : FrameList();
@@ -132,7 +147,8 @@ void PreviewWindow::save_as()
                 .origin = offer.per_row ? row_origin : state().origin,
                 .sheet = offer.per_row ? of_row(source, row + 1) : source,
                 .timing = document_->timing(),
-                .row_tags = offer.row_tags};
+                .row_tags = offer.row_tags,
+                .layout = strip_layout};
             plan.write(plan.encode(export_source));
         }
     } catch (const std::exception& e) {

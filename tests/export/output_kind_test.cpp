@@ -21,6 +21,7 @@ TEST(OutputKinds, DefaultNamesAndFilters)
     } cases[] = {
         {OutputId::strip, "art/walk_strip.png", "PNG strip + JSON (*.png)"},
         {OutputId::frame_data, "out/w.json", nullptr},
+        {OutputId::godot_frames, "out/w.tres", "Godot SpriteFrames (*.tres)"},
         {OutputId::animated_png, "art/walk_anim.png", "Animated PNG (*.png)"},
         {OutputId::gif, "art/walk_anim.gif", "GIF (*.gif)"},
     };
@@ -36,6 +37,19 @@ TEST(OutputKinds, DefaultNamesAndFilters)
     }
     // The strip comes first: a conversion writes it before anything else.
     EXPECT_EQ(output_kinds().front().id, OutputId::strip);
+}
+
+// What Save as… writes for a kind: a companion's own file comes after the
+// file it accompanies, named after the name chosen; the strip brings the
+// frame data, which Save as… does not offer alone.
+TEST(OutputKinds, SaveAsWritesWhatAKindComesWith)
+{
+    using Outputs = std::vector<std::pair<OutputId, QString>>;
+    EXPECT_EQ(save_as_outputs(output_kind(OutputId::strip), "o/a.png"),
+        (Outputs{{OutputId::strip, "o/a.png"}, {OutputId::frame_data, "o/a.json"}}));
+    EXPECT_EQ(save_as_outputs(output_kind(OutputId::godot_frames), "o/hero.tres"),
+        (Outputs{{OutputId::strip, "o/hero.png"}, {OutputId::godot_frames, "o/hero.tres"}}));
+    EXPECT_EQ(save_as_outputs(output_kind(OutputId::gif), "o/a.gif"), (Outputs{{OutputId::gif, "o/a.gif"}}));
 }
 
 // The clash check both front ends run before any work.

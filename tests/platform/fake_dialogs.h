@@ -45,10 +45,12 @@ public:
     struct SaveAsRequest {
         QString folder;
         std::vector<SaveChoice> choices;
+        std::optional<SaveLayout> layout; // the layout offered, as it stood
     };
     QStringList open_folders; // where each open-file dialog opened
     std::vector<SaveAsRequest> save_as_requests;
     std::vector<std::pair<QString, int>> save_as_answers; // path and the kind chosen, one per dialog
+    std::vector<SaveLayout> save_as_layouts; // the layout answered, one per accepted dialog that offers it
 
     QString open_image_file(QWidget*, const QString& folder) override
     {
@@ -63,11 +65,15 @@ public:
         return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
     }
     std::optional<std::pair<QString, int>> save_file_as(
-        QWidget*, const QString& folder, const std::vector<SaveChoice>& choices) override
+        QWidget*, const QString& folder, const std::vector<SaveChoice>& choices, SaveLayout* layout) override
     {
-        save_as_requests.push_back({folder, choices});
+        save_as_requests.push_back({folder, choices, layout ? std::optional(*layout) : std::nullopt});
         if (save_as_answers.empty())
             return std::nullopt;
+        if (layout && !save_as_layouts.empty()) {
+            *layout = save_as_layouts.front();
+            save_as_layouts.erase(save_as_layouts.begin());
+        }
         const std::pair<QString, int> answer = save_as_answers.front();
         save_as_answers.erase(save_as_answers.begin());
         return answer;

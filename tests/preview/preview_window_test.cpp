@@ -56,6 +56,7 @@ private Q_SLOTS:
     void jitter_line_and_the_frames_boxes();
     void key_coverage_counts_and_tints();
     void save_as_writes_frame_data_or_an_animation();
+    void save_as_lays_the_strip_out_for_an_engine();
     void a_row_plays_alone();
 
 private:
@@ -532,6 +533,43 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
         info->text(), QStringLiteral("Strip Result: 30x10 px · 100 px would become transparent (33.3 % of the strip)"));
 }
 
+// Save as…'s layout reaches the strip and the files that point into it, and
+// the Godot resource comes with its strip, named after it.
+void PreviewWindowTest::save_as_lays_the_strip_out_for_an_engine()
+{
+    const std::vector<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    PreviewWindow* window = open(test::sheet_of(colours, QSize(8, 6)));
+    auto& dialogs = host_->fake_dialogs;
+    dialogs.save_as_answers = {{dir_.filePath("hero.tres"), 1}};
+    dialogs.save_as_layouts = {{25, 2, 1}}; // two frames a row, 2 px apart, edges doubled
+    window->save_as();
+    QVERIFY(dialogs.boxes.empty());
+    QCOMPARE(dialogs.save_as_requests.back().layout->max_width, 0); // one row at first
+    const QImage strip(dir_.filePath("hero.png"));
+    QCOMPARE(strip.size(), QSize(2 * 10 + 2, 2 * 8 + 2));
+    QCOMPARE(strip.pixelColor(0, 0), QColor(Qt::red)); // the extruded corner
+    QCOMPARE(strip.pixelColor(10, 4).alpha(), 0); // padding
+    QCOMPARE(strip.pixelColor(4, 10), QColor(Qt::blue)); // the second row's frame, extruded above
+    QFile resource(dir_.filePath("hero.tres"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(resource.readAll());
+    QVERIFY2(text.contains(QStringLiteral("path=\"hero.png\"")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("region = Rect2(13, 1, 8, 6)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("region = Rect2(1, 11, 8, 6)")), qPrintable(text));
+    // The next Save as… starts from the layout chosen.
+    window->save_as();
+    QCOMPARE(dialogs.save_as_requests.back().layout->padding, 2);
+
+    // A row narrower than one extruded frame is refused, with nothing written.
+    dialogs.save_as_answers = {{dir_.filePath("narrow.png"), 0}};
+    dialogs.save_as_layouts = {{9, 0, 1}};
+    window->save_as();
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QVERIFY2(dialogs.boxes.front().text.contains(QStringLiteral("narrower than one frame (10 px")),
+        qPrintable(dialogs.boxes.front().text));
+    QVERIFY(!QFile::exists(dir_.filePath("narrow.png")));
+}
+
 // Save as… writes the strip with its frame data, or the animation, from the
 // window's frames, FPS and Loop; the window stays open.
 void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
@@ -546,7 +584,8 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     // Each kind suggests its own name, so that none is a click away from
     // replacing the strip; the first time, beside the sheet.
     const std::vector<std::pair<QString, QString>> offered{{"PNG strip + JSON (*.png)", "walk_strip.png"},
-        {"Animated PNG (*.png)", "walk_anim.png"}, {"GIF (*.gif)", "walk_anim.gif"}};
+        {"Godot SpriteFrames (*.tres)", "walk_strip.tres"}, {"Animated PNG (*.png)", "walk_anim.png"},
+        {"GIF (*.gif)", "walk_anim.gif"}};
     QCOMPARE(dialogs.save_as_requests.back().choices.size(), offered.size());
     for (size_t i = 0; i < offered.size(); ++i) {
         QCOMPARE(dialogs.save_as_requests.back().choices[i].filter, offered[i].first);
@@ -582,22 +621,22 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
         const auto u32 = [&](qsizetype i) { return int(qFromBigEndian<quint32>(bytes.constData() + i)); };
         return at < 0 ? std::pair(-1, -1) : std::pair(u32(at + 4), u32(at + 8));
     };
-    dialogs.save_as_answers = {{dir_.filePath("loop.png"), 1}};
+    dialogs.save_as_answers = {{dir_.filePath("loop.png"), 2}};
     window->save_as();
     QCOMPARE(dialogs.save_as_requests.back().folder, dir_.path()); // where the last one went
     QCOMPARE(plays_of(dir_.filePath("loop.png")), std::pair(3, 0));
     window->findChild<QCheckBox*>(QStringLiteral("chk_loop"))->setChecked(false);
-    dialogs.save_as_answers = {{dir_.filePath("once.png"), 1}};
+    dialogs.save_as_answers = {{dir_.filePath("once.png"), 2}};
     window->save_as();
     QCOMPARE(plays_of(dir_.filePath("once.png")), std::pair(3, 1));
     // A GIF; a name that is no GIF's is refused, not renamed over another file.
-    dialogs.save_as_answers = {{dir_.filePath("anim.gif"), 2}};
+    dialogs.save_as_answers = {{dir_.filePath("anim.gif"), 3}};
     window->save_as();
     QImageReader gif(dir_.filePath("anim.gif"));
     QCOMPARE(gif.format(), QByteArray("gif"));
     QCOMPARE(gif.imageCount(), 3);
     QVERIFY(dialogs.boxes.empty());
-    dialogs.save_as_answers = {{dir_.filePath("still.png"), 2}};
+    dialogs.save_as_answers = {{dir_.filePath("still.png"), 3}};
     window->save_as();
     QCOMPARE(dialogs.boxes.size(), size_t(1));
     QVERIFY(dialogs.boxes.front().text.endsWith(QStringLiteral("a GIF is saved under a name ending in .gif")));
@@ -620,7 +659,7 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     sheet_file.write(sheet_bytes);
     sheet_file.close();
     PreviewWindow* on_disk = open(test::sheet_of({Qt::red, Qt::green}, QSize(4, 4), sheet));
-    dialogs.save_as_answers = {{sheet, 1}};
+    dialogs.save_as_answers = {{sheet, 2}};
     on_disk->save_as();
     QCOMPARE(dialogs.boxes.size(), size_t(1));
     QVERIFY(dialogs.boxes.front().text.endsWith(QStringLiteral("refusing to overwrite the sheet itself")));
@@ -677,13 +716,13 @@ void PreviewWindowTest::a_row_plays_alone()
 
     // Save as… offers the strip with a frame tag a row, and a strip a row.
     auto& dialogs = host_->fake_dialogs;
-    dialogs.save_as_answers = {{dir_.filePath("tagged.png"), 3}, {dir_.filePath("rows.png"), 4}};
+    dialogs.save_as_answers = {{dir_.filePath("tagged.png"), 4}, {dir_.filePath("rows.png"), 5}};
     window->save_as();
     const std::vector<SaveChoice>& offered = dialogs.save_as_requests.back().choices;
-    QCOMPARE(offered.size(), size_t(5));
-    QCOMPARE(offered[3].filter, QStringLiteral("PNG strip + JSON, a tag a row (*.png)"));
-    QCOMPARE(offered[4].filter, QStringLiteral("PNG strip + JSON a row (*.png)"));
-    QCOMPARE(offered[4].file_name, QStringLiteral("walk_strip.png"));
+    QCOMPARE(offered.size(), size_t(6));
+    QCOMPARE(offered[4].filter, QStringLiteral("PNG strip + JSON, a tag a row (*.png)"));
+    QCOMPARE(offered[5].filter, QStringLiteral("PNG strip + JSON a row (*.png)"));
+    QCOMPARE(offered[5].file_name, QStringLiteral("walk_strip.png"));
     QFile tagged(dir_.filePath("tagged.json"));
     QVERIFY(tagged.open(QIODevice::ReadOnly));
     QStringList tags;
