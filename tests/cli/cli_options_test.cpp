@@ -94,6 +94,18 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         {"--fps", "61", "a.png"},
         {"--apng", "anim.png", "a.png", "b.png"},
         {"--gif", "anim.gif", "a.png", "b.png"},
+        {"--padding", "-1", "a.png"},
+        {"--padding", "two", "a.png"},
+        {"--extrude", "-2", "a.png"},
+        {"--extrude", "1.5", "a.png"},
+        {"--max-width", "0", "a.png"},
+        {"--max-width", "wide", "a.png"},
+        {"--max-width", "+64", "a.png"},
+        {"--max-width", "15", "-s", "16x16", "a.png"},
+        {"--max-width", "17", "--extrude", "1", "-s", "16x16", "a.png"},
+        {"--max-width", "63", "--frame-size", "64x48", "a.png"},
+        {"--resize-filter", "bicubic", "a.png"},
+        {"--resize-filter", "Nearest", "a.png"},
     };
     for (const QStringList& args : cases) {
         const CliRequest request = parse(args);
@@ -101,6 +113,25 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         EXPECT_EQ(std::get<CliExit>(request).code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(std::get<CliExit>(request).text.contains("sprite-strip")) << args.join(' ').toStdString();
     }
+}
+
+TEST(ParseCli, LayoutAndResizeFilter)
+{
+    const auto options = [](const QStringList& args) { return std::get<CliOptions>(parse(args)); };
+    const CliOptions plain = options({"a.png"});
+    EXPECT_EQ(plain.layout, StripLayoutOptions{});
+    EXPECT_EQ(plain.process.resize_filter, ResizeFilter::lanczos);
+    const CliOptions laid = options(
+        {"--max-width", "4096", "--padding", "2", "--extrude", "1", "--resize-filter", "nearest", "--godot", "a.png"});
+    EXPECT_EQ(laid.layout, (StripLayoutOptions{4096, 2, 1}));
+    EXPECT_EQ(laid.process.resize_filter, ResizeFilter::nearest);
+    EXPECT_EQ(laid.output_for(OutputId::godot_frames), "-");
+    // A trim may narrow the frames: the width is judged once they are cut.
+    EXPECT_EQ(options({"--max-width", "10", "--frame-size", "64x48", "-t", "a.png"}).layout.max_width, 10);
+    EXPECT_EQ(options({"--max-width", "16", "-s", "16x16", "a.png"}).layout.max_width, 16);
+    const CliExit unknown = std::get<CliExit>(parse({"--resize-filter", "cubic", "a.png"}));
+    EXPECT_TRUE(unknown.text.contains("unknown resize filter 'cubic' (lanczos or nearest)"))
+        << unknown.text.toStdString();
 }
 
 TEST(ParseCli, EveryModeWordAndNoOther)

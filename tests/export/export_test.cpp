@@ -167,6 +167,11 @@ TEST(FrameData, RectanglesTrimAndScaleForEngines)
         EXPECT_EQ(meta["format"].toString(), QStringLiteral("RGBA8888"));
         EXPECT_EQ(meta["scale"].toString(), QStringLiteral("1"));
         EXPECT_EQ(meta["size"].toObject()["w"].toInt(), 6 * frame.width()) << c.name;
+        // PixiJS builds its animations from this list alone.
+        const QJsonObject animations = root["animations"].toObject();
+        EXPECT_EQ(animations.keys(), QStringList{"walk"});
+        EXPECT_EQ(
+            animations["walk"].toArray(), QJsonArray({"walk_0", "walk_1", "walk_2", "walk_3", "walk_4", "walk_5"}));
         const QJsonObject tag = meta["frameTags"].toArray().first().toObject();
         EXPECT_EQ(tag["name"].toString(), QStringLiteral("walk"));
         EXPECT_EQ(tag["from"].toInt(), 0);
