@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh clang libclang-rt-14-dev libc++-dev libc++abi-dev
+# The engines' parsers the frame data is loaded with, pinned, cached outside the clone.
+bash scripts/engine_parsers.sh >/dev/null
 jobs=$(nproc)
 bash scripts/build.sh
 ctest --preset release --parallel "$jobs"
