@@ -48,13 +48,17 @@ struct Case {
     const char* name;
     Kind kind;
     sprite::ProcessOptions options;
+    bool twice_the_size = false; // frames resized to 2x their cell, with options.resize_filter
 };
 
 void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
 {
     const QString path = sheet_path(spec, c.kind);
+    sprite::ProcessOptions options = c.options;
+    if (c.twice_the_size)
+        options.resize_target = QSize(2 * spec.size / spec.grid, 2 * spec.size / spec.grid);
     for (auto _ : state) {
-        sprite::ProcessResult result = sprite::SpriteLogic::process_image(path, spec.grid, spec.grid, c.options);
+        sprite::ProcessResult result = sprite::SpriteLogic::process_image(path, spec.grid, spec.grid, options);
         benchmark::DoNotOptimize(result.strip_img.constBits());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spec.size) * spec.size * 4);
@@ -102,6 +106,9 @@ int main(int argc, char** argv)
             {.transparency_settings = {sprite::TransparencyMode::darkness}, .trim_padding = true}},
         {"colorkey_rgb", Kind::rgb,
             {.transparency_settings = {sprite::TransparencyMode::color, sprite::Rgb{255, 0, 255}}}},
+        // Pixel art scaled up: nearest neighbour against Lanczos, side by side.
+        {"resize2x_lanczos", Kind::plain, {}, true},
+        {"resize2x_nearest", Kind::plain, {.resize_filter = sprite::ResizeFilter::nearest}, true},
     };
     for (const Case& c : cases)
         for (const SheetSpec& spec : kSheets) {
