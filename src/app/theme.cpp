@@ -235,13 +235,15 @@ void paint_one(QWidget& widget, const ThemePalette& p)
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
     } else if (qobject_cast<QComboBox*>(&widget)) {
         // A chooser looks like a button, its edge the boundary (3 : 1), its
-        // list like an entry.
+        // list like an entry; disabled, like a disabled entry.
         widget.setStyleSheet(css("QComboBox { background-color: %1; color: %2; border: 1px solid %3; "
                                  "padding: 2px 6px; }"
                                  "QComboBox:focus { border-color: %4; }"
+                                 "QComboBox:disabled { background-color: %9; color: %3; }"
                                  "QComboBox QAbstractItemView { background-color: %5; color: %6; "
                                  "selection-background-color: %7; selection-color: %8; }",
-            {p.btn_bg, p.btn_fg, boundary_line(p.bg, p.fg), p.fg, p.entry_bg, p.entry_fg, p.accent_bg, p.accent_fg}));
+            {p.btn_bg, p.btn_fg, boundary_line(p.bg, p.fg), p.fg, p.entry_bg, p.entry_fg, p.accent_bg, p.accent_fg,
+                p.bg}));
     } else if (qobject_cast<QGroupBox*>(&widget)) {
         set_roles(widget, {{QPalette::Window, p.bg}, {QPalette::WindowText, p.fg}}, true);
         use_theme_style(widget);
