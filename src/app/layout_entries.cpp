@@ -53,4 +53,12 @@ QString LayoutEntries::spacing_y() const
     return entry_spacing_y_->text();
 }
 
+void LayoutEntries::set(QPoint offset, QSize spacing)
+{
+    entry_offset_x_->setText(QString::number(offset.x()));
+    entry_offset_y_->setText(QString::number(offset.y()));
+    entry_spacing_x_->setText(QString::number(spacing.width()));
+    entry_spacing_y_->setText(QString::number(spacing.height()));
+}
+
 } // namespace sprite

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -24,6 +26,8 @@ public:
     QString offset_y() const;
     QString spacing_x() const;
     QString spacing_y() const;
+    // Fills the entries, as detection found the cells.
+    void set(QPoint offset, QSize spacing);
 
 private:
     QPointer<QLineEdit> entry_offset_x_;

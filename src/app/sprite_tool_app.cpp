@@ -223,6 +223,7 @@ void SpriteToolApp::create_widgets()
             return;
         entry_rows_->setText(QString::number(grid->rows));
         entry_cols_->setText(QString::number(grid->cols));
+        layout_entries_.set(grid->offset, grid->spacing);
     });
 }
 

@@ -68,6 +68,7 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
     QImage image = read_sheet(sheet, nullptr, &notes);
     int rows = options.rows;
     int cols = options.cols;
+    ProcessOptions placed = options.process;
     QString remark;
     if (options.frame_size) {
         const QSize frame = *options.frame_size;
@@ -101,16 +102,21 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
             throw ConversionError("no regular grid found; give the rows and columns (-r, -c)");
         rows = options.rows_auto ? grid->rows : rows;
         cols = options.cols_auto ? grid->cols : cols;
+        // Where detection placed the cells, unless the command line says.
+        if (options.process.offset.isNull() && options.process.spacing.isNull()) {
+            placed.offset = grid->offset;
+            placed.spacing = grid->spacing;
+        }
         // The counts known at last: the frames, the strip and the files.
         if (rows <= image.height() && cols <= image.width()) {
             const QSize frame
                 = options.process.resize_target.value_or(QSize(image.width() / cols, image.height() / rows));
             SpriteLogic::check_memory(
-                SpriteLogic::planned_bytes(image.size(), std::max(1, image.depth() / 8), rows, cols, options.process)
+                SpriteLogic::planned_bytes(image.size(), std::max(1, image.depth() / 8), rows, cols, placed)
                 + plan.working_bytes(qint64{rows} * cols, frame));
         }
     }
-    cut.frames = SpriteLogic::prepare_frames(image, rows, cols, options.process, &cut.origin);
+    cut.frames = SpriteLogic::prepare_frames(image, rows, cols, placed, &cut.origin);
     cut.origin.set_notes(std::move(notes));
     cut.remark = remark;
     return cut;
@@ -174,12 +180,19 @@ QString detect_line(const QString& sheet, bool* found)
     *found = grid.has_value();
     if (!grid)
         return QStringLiteral("%1: no regular grid found").arg(sheet);
-    return QStringLiteral("%1: %2 rows x %3 columns, frames %4x%5 px")
-        .arg(sheet)
-        .arg(grid->rows)
-        .arg(grid->cols)
-        .arg(image.width() / grid->cols)
-        .arg(image.height() / grid->rows);
+    const QSize frame = GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size());
+    QString line = QStringLiteral("%1: %2 rows x %3 columns, frames %4x%5 px")
+                       .arg(sheet)
+                       .arg(grid->rows)
+                       .arg(grid->cols)
+                       .arg(frame.width())
+                       .arg(frame.height());
+    // Both numbers always, where either is not 0.
+    if (!grid->offset.isNull())
+        line += QStringLiteral(", offset %1,%2 px").arg(grid->offset.x()).arg(grid->offset.y());
+    if (!grid->spacing.isNull())
+        line += QStringLiteral(", spacing %1,%2 px").arg(grid->spacing.width()).arg(grid->spacing.height());
+    return line;
 }
 
 QString find_output_clash(const CliOptions& options)

@@ -145,9 +145,11 @@ ContentMap map_of(const QImage& image, const Classifier& classifier)
         }
         per_row[static_cast<size_t>(y)] = count;
     }
-    const std::vector<std::uint8_t> line_column = grid_lines(per_column, h);
-    const std::vector<std::uint8_t> line_row = grid_lines(per_row, w);
     ContentMap map;
+    map.line_column = grid_lines(per_column, h);
+    map.line_row = grid_lines(per_row, w);
+    const std::vector<std::uint8_t>& line_column = map.line_column;
+    const std::vector<std::uint8_t>& line_row = map.line_row;
     map.width = w;
     map.height = h;
     map.rows.resize(static_cast<size_t>(h));

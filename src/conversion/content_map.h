@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct ContentMap {
     std::vector<int> across_columns; // [x]: rows whose content runs from x - 1 into x
     std::vector<int> across_rows; // [y]: columns whose content runs from y - 1 into y
     std::vector<int> in_column; // [x]: content pixels in column x
+    // The grid lines taken out: 1 where a column (row) was one.
+    std::vector<std::uint8_t> line_column;
+    std::vector<std::uint8_t> line_row;
 
     // The map of an 8-bit ARGB sheet; none when no background can be told
     // (an opaque sheet whose border has no dominant colour).

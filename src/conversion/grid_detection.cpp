@@ -2,8 +2,11 @@
 
 #include "grid_detection.h"
 
+#include "axis_cuts.h"
 #include "codecs/sheet_reader.h"
 #include "content_map.h"
+#include "grid_layout.h"
+#include "line_placement.h"
 #include "sprite_logic.h"
 
 #include <algorithm>
@@ -16,7 +19,6 @@
 namespace sprite {
 namespace {
 
-constexpr int kSmallestCell = 4;
 constexpr qint64 kBlankShare = 4; // at most a quarter of the frames may be blank
 constexpr qint64 kLeastShare = 200; // a sprite covers at least this part of its cell
 constexpr double kLeastFill = 0.08; // and at least this part of its own box (a median)
@@ -25,24 +27,7 @@ constexpr double kLikenessSamples = 250000; // points compared a shift, at most
 constexpr double kPartLikeness = 1.5; // a part of a cell this like the neighbours: frames a part
 constexpr double kDip = 2.0; // and this much liker than at half its shift: a period
 constexpr int kTwoCellsRatio = 2; // two frames' boxes at most this unlike in each side
-
-// The counts whose cuts (at multiples of length / count) cross almost no
-// content, finest first. One always fits.
-std::vector<int> clean_cuts(const std::vector<int>& across, int length, int breadth)
-{
-    const int tolerance = std::max(1, breadth / 256);
-    std::vector<int> counts;
-    for (int count = length / kSmallestCell; count >= 2; --count) {
-        const int cell = length / count;
-        bool clean = true;
-        for (int k = 1; k < count && clean; ++k)
-            clean = across[static_cast<size_t>(k) * cell] <= tolerance;
-        if (clean)
-            counts.push_back(count);
-    }
-    counts.push_back(1);
-    return counts;
-}
+constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
 
 // The content pixels in each cell of the grid, in reading order.
 // The content pixels in each cell of the grid, in reading order, and the
@@ -199,7 +184,7 @@ bool content_beyond(const std::vector<int>& content, int from, int breadth)
 bool too_small_to_be_frames(int side, int sheet_side)
 {
     constexpr int kSmallestFrame = 8;
-    return side < kSmallestFrame && sheet_side >= 4 * kSmallestFrame;
+    return side < kSmallestFrame && sheet_side >= 2 * kSmallestFrame;
 }
 
 // How unlike the sheet is to itself moved by `shift`: the mean difference
@@ -275,19 +260,23 @@ bool two_cells_alike(const ContentMap& map, GridCount grid)
     return near(a.width(), b.width()) && near(a.height(), b.height());
 }
 
-} // namespace
-
-std::optional<GridCount> detect_grid(const QImage& sheet)
+// Content pixels in each row.
+std::vector<int> content_in_rows(const ContentMap& map)
 {
-    if (sheet.width() < 2 * kSmallestCell && sheet.height() < 2 * kSmallestCell)
-        return std::nullopt;
-    const QImage image = sheet.convertToFormat(QImage::Format_ARGB32);
-    const std::optional<ContentMap> found = ContentMap::of(image);
-    if (!found)
-        return std::nullopt;
-    const ContentMap& map = *found;
-    const std::vector<int> cols = clean_cuts(map.across_columns, map.width, map.height);
-    const std::vector<int> rows = clean_cuts(map.across_rows, map.height, map.width);
+    std::vector<int> in_row(map.rows.size(), 0);
+    for (size_t y = 0; y < map.rows.size(); ++y)
+        for (const ContentRun& run : map.rows[y])
+            in_row[y] += run.end - run.start;
+    return in_row;
+}
+
+// The finest grid tiling `image` from its top left corner whose cells hold
+// the frames, as counts; none when there is none, or when its cells would
+// hold several frames each.
+std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap& map)
+{
+    const std::vector<int> cols = clean_cuts(map.across_columns, 0, map.width, map.height);
+    const std::vector<int> rows = clean_cuts(map.across_rows, 0, map.height, map.width);
     // The finest grid whose cells hold the frames, tried finest first.
     std::vector<GridCount> grids;
     for (int r : rows)
@@ -305,10 +294,7 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         // The finest grid that holds frames may still hold several in each
         // cell when a finer one failed (frames that touch, or differ much):
         // then it is no answer.
-        std::vector<int> in_row(map.rows.size(), 0);
-        for (size_t y = 0; y < map.rows.size(); ++y)
-            for (const ContentRun& run : map.rows[y])
-                in_row[y] += run.end - run.start;
+        std::vector<int> in_row = content_in_rows(map);
         // A grid that drops part of a figure at the right or bottom is wrong,
         // and cells of a few pixels are no frames unless the sheet is that small.
         const int fw = map.width / grid.cols;
@@ -326,6 +312,134 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
         return grid;
     }
     return std::nullopt;
+}
+
+// `grid` (counts from the corner of a part of the sheet at `at`) placed
+// between its separator lines, and shifted to the part.
+std::optional<GridCount> placed(GridCount grid, const ContentMap& map, QPoint at)
+{
+    // Lines that do not part the cells evenly are parts of sprites (a pole
+    // as tall as the sheet): the cells then tile the sheet as they are.
+    const AxisPlacement across = cells_between_lines(map.line_column, map.width, grid.cols).value_or(AxisPlacement{});
+    const AxisPlacement down = cells_between_lines(map.line_row, map.height, grid.rows).value_or(AxisPlacement{});
+    grid.offset = at + QPoint(across.offset, down.offset);
+    grid.spacing = QSize(across.spacing, down.spacing);
+    return grid;
+}
+
+// Whether what lies outside `part` on each side is no frame: nothing, or a
+// band (a title, a border) running across most of the grid's cuts there,
+// where a row or column of frames would sit between them.
+bool outside_holds_no_frame(const ContentMap& map, QRect part, const GridCount& grid, QSize cell)
+{
+    const int noise = std::max(map.width, map.height) / 50;
+    // Content beside the part: where it covers each column (above, below) or row (left, right).
+    std::vector<std::uint8_t> above(static_cast<size_t>(map.width), 0);
+    std::vector<std::uint8_t> below = above;
+    std::vector<std::uint8_t> left(static_cast<size_t>(map.height), 0);
+    std::vector<std::uint8_t> right = left;
+    int pixels[4] = {0, 0, 0, 0};
+    for (int y = 0; y < map.height; ++y)
+        for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
+            if (y < part.top() || y > part.bottom()) {
+                auto& side = y < part.top() ? above : below;
+                std::fill(side.begin() + run.start, side.begin() + run.end, 1);
+                pixels[y < part.top() ? 0 : 1] += run.end - run.start;
+                continue;
+            }
+            if (run.start < part.left()) {
+                left[static_cast<size_t>(y)] = 1;
+                pixels[2] += std::min(run.end, part.left()) - run.start;
+            }
+            if (run.end > part.right() + 1) {
+                right[static_cast<size_t>(y)] = 1;
+                pixels[3] += run.end - std::max(run.start, part.right() + 1);
+            }
+        }
+    // Runs across a cut cover the lines on both sides of it.
+    const auto band = [&](const std::vector<std::uint8_t>& covered, int pixel_count, int first, int pitch, int count) {
+        if (pixel_count <= noise)
+            return true;
+        int crossed = 0;
+        for (int k = 1; k < count; ++k) {
+            const int at = first + k * pitch;
+            crossed += at > 0 && covered[static_cast<size_t>(at) - 1] && covered[static_cast<size_t>(at)];
+        }
+        // With fewer than three cells along it, a band cannot be told from frames.
+        return count >= 3 && crossed * 2 >= count - 1;
+    };
+    const int pitch_x = cell.width() + grid.spacing.width();
+    const int pitch_y = cell.height() + grid.spacing.height();
+    return band(above, pixels[0], grid.offset.x(), pitch_x, grid.cols)
+        && band(below, pixels[1], grid.offset.x(), pitch_x, grid.cols)
+        && band(left, pixels[2], grid.offset.y(), pitch_y, grid.rows)
+        && band(right, pixels[3], grid.offset.y(), pitch_y, grid.rows);
+}
+
+// A grid filling a part of the sheet, after a margin or a band and before
+// an empty margin, when the sheet as a whole holds none; finest first.
+std::optional<GridCount> grid_within_margins(const QImage& image, const ContentMap& map)
+{
+    // The rows' stretches first; the columns' within each, so that a band
+    // above the grid does not hide its columns.
+    std::vector<std::pair<AxisPart, AxisPart>> parts;
+    for (const AxisPart& y : axis_parts(map.across_rows, content_in_rows(map), map.width)) {
+        std::vector<int> across(static_cast<size_t>(map.width) + 1, 0);
+        std::vector<int> content(static_cast<size_t>(map.width) + 1, 0);
+        for (int row = y.start; row < y.end; ++row)
+            for (const ContentRun& run : map.rows[static_cast<size_t>(row)]) {
+                ++across[static_cast<size_t>(run.start) + 1];
+                --across[static_cast<size_t>(run.end)];
+                ++content[static_cast<size_t>(run.start)];
+                --content[static_cast<size_t>(run.end)];
+            }
+        std::partial_sum(across.begin(), across.end(), across.begin());
+        std::partial_sum(content.begin(), content.end(), content.begin());
+        across.pop_back();
+        content.pop_back();
+        for (const AxisPart& x : axis_parts(across, content, y.end - y.start))
+            if (x.count * y.count >= kLeastCellsInPart
+                && !(x.start == 0 && x.end == map.width && y.start == 0 && y.end == map.height))
+                parts.emplace_back(x, y);
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+        [](const auto& a, const auto& b) { return a.first.count * a.second.count > b.first.count * b.second.count; });
+    for (const auto& [x, y] : parts) {
+        const QRect part(x.start, y.start, x.end - x.start, y.end - y.start);
+        const QImage view = image.copy(part);
+        const std::optional<ContentMap> inside = ContentMap::of(view);
+        if (!inside)
+            continue;
+        const std::optional<GridCount> counted = grid_from_corner(view, *inside);
+        if (!counted)
+            continue;
+        const std::optional<GridCount> grid = placed(*counted, *inside, part.topLeft());
+        if (!grid)
+            continue;
+        // The cut of the whole sheet must give the cells found in the part.
+        const QSize cell
+            = GridLayout{grid->rows, grid->cols, grid->offset - part.topLeft(), grid->spacing}.cell(part.size());
+        if (GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size()) != cell)
+            continue;
+        if (outside_holds_no_frame(map, part, *grid, cell))
+            return grid;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<GridCount> detect_grid(const QImage& sheet)
+{
+    if (sheet.width() < 2 * kSmallestCell && sheet.height() < 2 * kSmallestCell)
+        return std::nullopt;
+    const QImage image = sheet.convertToFormat(QImage::Format_ARGB32);
+    const std::optional<ContentMap> found = ContentMap::of(image);
+    if (!found)
+        return std::nullopt;
+    if (const std::optional<GridCount> grid = grid_from_corner(image, *found))
+        return placed(*grid, *found, QPoint());
+    return grid_within_margins(image, *found);
 }
 
 qint64 detection_bytes(QSize sheet)

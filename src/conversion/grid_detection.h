@@ -1,24 +1,35 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <optional>
 
 namespace sprite {
 
+// A grid as the cut takes it (GridLayout): the counts, and where the cells
+// lie when a margin, a band or separator lines are not cells.
 struct GridCount {
     int rows = 1;
     int cols = 1;
+    QPoint offset;
+    QSize spacing{0, 0};
     friend bool operator==(const GridCount&, const GridCount&) = default;
 };
 
-// The rows and columns of a sheet's grid, found from the sheet alone: the
-// background (transparent pixels, or on an opaque sheet the border's
-// dominant colour, within JPEG noise) and one-pixel grid lines between
-// frames are empty; the grid is the finest whose cuts pass through no
-// sprite and whose cells all hold a sprite, but for empty cells at the end.
-// None when nothing regular is found: a wrong count is worse than none.
+// The grid of a sheet, found from the sheet alone: the background
+// (transparent pixels, or on an opaque sheet the border's dominant colour,
+// within JPEG noise) and grid lines one or two pixels thick are empty; the
+// grid is the finest whose cuts pass through no sprite and whose cells all
+// hold a sprite, but for empty cells at the end. Separator lines fall
+// between the cells (the spacing), never inside one. When the sheet as a
+// whole has no such grid, a part of it may: after a margin or a band (a
+// title) that is no cell, before an empty margin. None when nothing regular
+// is found, or when rows and columns cannot place the cells found (an empty
+// rest at the right or bottom as wide as the count or wider): a wrong
+// answer is worse than none.
 std::optional<GridCount> detect_grid(const QImage& sheet);
 
 // The most memory detect_grid holds for a sheet of `sheet` pixels besides

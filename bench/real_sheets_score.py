@@ -1,0 +1,84 @@
+"""Scores grid detection on sheets whose true grids are known, such as
+sheets from games' data with the grids their own sprite files state:
+
+    real_sheets_score.py SPRITE_STRIP MANIFEST.json
+
+MANIFEST lists {"file", "kind", "rows", "cols", "frame_w", "frame_h",
+"offset_x", "offset_y", "spacing_x", "spacing_y"} (file relative to the
+manifest). An answer is right when it has the true counts and its cells hold
+every true frame's content whole: offsets and spacings that cut the same
+figures at the same pitch are all right. None is "no regular grid found".
+Prints a line a sheet, then right / none / wrong for each kind.
+"""
+import json
+import pathlib
+import re
+import subprocess
+import sys
+from collections import defaultdict
+
+from PIL import Image
+
+LINE = re.compile(r": (\d+) rows x (\d+) columns, frames (\d+)x(\d+) px(?:, offset (\d+),(\d+) px)?(?:, spacing (\d+),(\d+) px)?$")
+
+
+def content_box(image, box):
+    """The box of what differs from the sheet's corner colour (or is not clear) within `box`."""
+    crop = image.crop(box)
+    corner = image.getpixel((0, 0))
+    pixels = crop.load()
+    xs, ys = [], []
+    for y in range(crop.height):
+        for x in range(crop.width):
+            p = pixels[x, y]
+            if (p[3] > 0 and corner[3] == 0) or (corner[3] > 0 and p != corner):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (box[0] + min(xs), box[1] + min(ys), box[0] + max(xs) + 1, box[1] + max(ys) + 1)
+
+
+def judge(entry, answer, image):
+    if answer is None:
+        return "none"
+    rows, cols, fw, fh, ox, oy, sx, sy = answer
+    if (rows, cols) != (entry["rows"], entry["cols"]):
+        return "wrong"
+    for i in range(rows * cols):
+        r, c = divmod(i, cols)
+        tx = entry["offset_x"] + c * (entry["frame_w"] + entry["spacing_x"])
+        ty = entry["offset_y"] + r * (entry["frame_h"] + entry["spacing_y"])
+        true = content_box(image, (tx, ty, min(image.width, tx + entry["frame_w"]), min(image.height, ty + entry["frame_h"])))
+        if true is None:
+            continue
+        dx, dy = ox + c * (fw + sx), oy + r * (fh + sy)
+        if not (dx <= true[0] and dy <= true[1] and true[2] <= dx + fw and true[3] <= dy + fh):
+            return "wrong"
+    return "right"
+
+
+def main():
+    sprite_strip, manifest = sys.argv[1], pathlib.Path(sys.argv[2])
+    entries = json.loads(manifest.read_text())
+    score = defaultdict(lambda: defaultdict(int))
+    for entry in entries:
+        path = manifest.parent / entry["file"]
+        done = subprocess.run([sprite_strip, "--detect", str(path)], capture_output=True, text=True)
+        m = LINE.search(done.stdout.strip())
+        answer = None
+        if m:
+            answer = tuple(int(g) if g else 0 for g in m.groups())
+        with Image.open(path) as image:
+            verdict = judge(entry, answer, image.convert("RGBA"))
+        score[entry["kind"]][verdict] += 1
+        told = done.stdout.strip().split(": ", 1)[-1] if done.stdout else done.stderr.strip()
+        print(f"{verdict:6} {entry['kind']:9} {entry['file']}: {told} (true {entry['rows']} x {entry['cols']}, "
+              f"{entry['frame_w']}x{entry['frame_h']}, offset {entry['offset_x']},{entry['offset_y']}, "
+              f"spacing {entry['spacing_x']},{entry['spacing_y']})")
+    for kind, counts in sorted(score.items()):
+        print(f"{kind}: {counts['right']} right / {counts['none']} none / {counts['wrong']} wrong")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,114 @@
+#include "conversion/grid_detection.h"
+#include "conversion/grid_layout.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace sprite {
+namespace {
+
+// A sheet drawn from its parts: figures (ellipses filling their boxes, in
+// reading order), separator lines and a title band, which no cell may hold.
+struct DrawnSheet {
+    QImage image;
+    std::vector<QRect> figures;
+    std::vector<QRect> not_cells;
+};
+
+struct Layout {
+    QSize sheet;
+    QColor background;
+    QPoint first; // the first cell's corner
+    QSize cell;
+    QSize gap; // between cells
+    int rows;
+    int cols;
+    int inset; // figures inside their cells
+    int line = 0; // separator lines this thick in the gaps (and around, with `lines_around`)
+    bool lines_around = false;
+    QRect band; // a title band, if any
+};
+
+DrawnSheet draw(const Layout& l)
+{
+    DrawnSheet sheet{QImage(l.sheet, QImage::Format_ARGB32), {}, {}};
+    sheet.image.fill(l.background);
+    QPainter painter(&sheet.image);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < l.rows * l.cols; ++i) {
+        const QPoint at = l.first
+            + QPoint(
+                (i % l.cols) * (l.cell.width() + l.gap.width()), (i / l.cols) * (l.cell.height() + l.gap.height()));
+        const QRect figure = QRect(at, l.cell).adjusted(l.inset, l.inset, -l.inset, -l.inset);
+        painter.setBrush(QColor::fromHsv((i * 37) % 360, 200, 180));
+        painter.drawEllipse(figure);
+        sheet.figures.push_back(figure);
+    }
+    if (l.line > 0) {
+        const auto line_at = [&](QRect r) {
+            painter.fillRect(r, QColor(20, 20, 20));
+            sheet.not_cells.push_back(r);
+        };
+        for (int c = l.lines_around ? 0 : 1; c <= (l.lines_around ? l.cols : l.cols - 1); ++c)
+            line_at(QRect(l.first.x() + c * (l.cell.width() + l.gap.width()) - l.line, 0, l.line, l.sheet.height()));
+        for (int r = l.lines_around ? 0 : 1; r <= (l.lines_around ? l.rows : l.rows - 1); ++r)
+            line_at(QRect(0, l.first.y() + r * (l.cell.height() + l.gap.height()) - l.line, l.sheet.width(), l.line));
+    }
+    if (!l.band.isNull()) {
+        // Letters of a title: blocks with narrow gaps.
+        for (int x = l.band.left(); x < l.band.right(); x += 9)
+            painter.fillRect(QRect(x, l.band.top(), 7, l.band.height()).intersected(l.band), QColor(90, 40, 40));
+        sheet.not_cells.push_back(l.band);
+    }
+    return sheet;
+}
+
+// Sheets with margins, a title band and separator lines: the grid found cuts
+// every figure whole into its own cell, and no line or band falls inside a
+// cell. Where rows and columns cannot place the cells (an empty rest at the
+// right as wide as the count or wider), none is the honest answer.
+TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
+{
+    const QColor clear(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        Layout layout;
+        bool or_none;
+    } cases[] = {
+        {"lines around and between", {{156, 94}, Qt::white, {1, 1}, {30, 30}, {1, 1}, 3, 5, 4, 1, true}, false},
+        {"two-pixel lines between", {{134, 66}, Qt::white, {0, 0}, {32, 32}, {2, 2}, 2, 4, 3, 2, false}, false},
+        {"lines between, on transparency", {{126, 126}, clear, {0, 0}, {30, 30}, {2, 2}, 4, 4, 5, 2, false}, false},
+        {"a title band above", {{160, 104}, clear, {0, 24}, {40, 40}, {0, 0}, 2, 4, 4, 0, false, {8, 2, 144, 12}},
+            false},
+        {"a band on an opaque sheet",
+            {{192, 130}, QColor(40, 120, 200), {0, 34}, {48, 48}, {0, 0}, 2, 4, 6, 0, false, {4, 4, 180, 18}}, false},
+        {"a margin left and above", {{175, 134}, clear, {12, 12}, {40, 40}, {0, 0}, 3, 4, 5}, false},
+        {"margins and gutters", {{160, 120}, clear, {10, 10}, {32, 32}, {4, 4}, 3, 4, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawnSheet sheet = draw(c.layout);
+        const std::optional<GridCount> found = detect_grid(sheet.image);
+        if (!found) {
+            EXPECT_TRUE(c.or_none) << "no grid found";
+            continue;
+        }
+        ASSERT_EQ(found->rows, c.layout.rows);
+        ASSERT_EQ(found->cols, c.layout.cols);
+        const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
+        const QSize cell = grid.cell(sheet.image.size());
+        for (size_t i = 0; i < sheet.figures.size(); ++i)
+            EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(sheet.figures[i]))
+                << "figure " << i << " is cut; offset " << found->offset.x() << "," << found->offset.y() << " spacing "
+                << found->spacing.width() << "," << found->spacing.height();
+        for (int i = 0; i < found->rows * found->cols; ++i)
+            for (const QRect& part : sheet.not_cells)
+                EXPECT_FALSE(grid.cell_rect(i, cell).intersects(part))
+                    << "cell " << i << " holds a line or the band; offset " << found->offset.x() << ","
+                    << found->offset.y() << " spacing " << found->spacing.width() << "," << found->spacing.height();
+    }
+}
+
+} // namespace
+} // namespace sprite
