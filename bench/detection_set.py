@@ -72,6 +72,61 @@ def painting(rng, size):
     return image
 
 
+def rolling(rng, rows, cols, side):
+    """An opaque texture (water, a conveyor belt) scrolled a few pixels a frame: no gap anywhere."""
+    tile = Image.new("RGBA", (side, side), (30, 70, 160, 255))
+    draw = ImageDraw.Draw(tile)
+    for _ in range(side // 2):
+        x, y, s = rng.randint(0, side), rng.randint(0, side), rng.randint(2, side // 3)
+        draw.ellipse([x, y, x + s, y + s // 2], fill=(rng.randint(40, 120), rng.randint(120, 220), 255, 255))
+    image = Image.new("RGBA", (cols * side, rows * side))
+    step = max(1, side // (rows * cols))
+    for i in range(rows * cols):
+        shift = (i * step) % side
+        frame = Image.new("RGBA", (side, side))
+        frame.paste(tile.crop((shift, 0, side, side)), (0, 0))
+        frame.paste(tile.crop((0, 0, shift, side)), (side - shift, 0))
+        r, c = divmod(i, cols)
+        image.paste(frame, (c * side, r * side))
+    return image
+
+
+def placed(image, canvas, at, band=None):
+    """`image` on a larger transparent canvas at `at`; a title band of letters in `band`."""
+    sheet = Image.new("RGBA", canvas, (0, 0, 0, 0))
+    sheet.paste(image, at)
+    if band:
+        draw = ImageDraw.Draw(sheet)
+        for x in range(band[0], band[2], 9):
+            draw.rectangle([x, band[1], min(band[2], x + 6), band[3]], fill=(90, 40, 40, 255))
+    return sheet
+
+
+def separated(rng, rows, cols, cell, line):
+    """Figures on white with lines `line` px thick between the cells."""
+    cw, ch = cell
+    image = Image.new("RGBA", (cols * cw + (cols - 1) * line, rows * ch + (rows - 1) * line), (255, 255, 255, 255))
+    inner = grid_sheet(rng, rows, cols, cell, background=(255, 255, 255, 255))
+    for i in range(rows * cols):
+        r, c = divmod(i, cols)
+        image.paste(inner.crop((c * cw, r * ch, (c + 1) * cw, (r + 1) * ch)), (c * (cw + line), r * (ch + line)))
+    draw = ImageDraw.Draw(image)
+    for c in range(1, cols):
+        draw.rectangle([c * (cw + line) - line, 0, c * (cw + line) - 1, image.height - 1], fill=(40, 40, 40, 255))
+    for r in range(1, rows):
+        draw.rectangle([0, r * (ch + line) - line, image.width - 1, r * (ch + line) - 1], fill=(40, 40, 40, 255))
+    return image
+
+
+def dithered(image):
+    """Every other pixel made clear, as sprites drawn half transparent by dithering are."""
+    pixels = image.load()
+    for y in range(image.height):
+        for x in range((y % 2), image.width, 2):
+            pixels[x, y] = (0, 0, 0, 0)
+    return image
+
+
 def make_set(out, seed):
     rng = random.Random(seed)
     truth = {}
@@ -96,6 +151,14 @@ def make_set(out, seed):
     add("touching_4x2.png", grid_sheet(rng, 2, 4, (48, 48), touch=True), [2, 4])
     add("touching_16x2.png", grid_sheet(rng, 16, 2, (32, 32), touch=True), [16, 2])
     add("touching_1x8.png", grid_sheet(rng, 1, 8, (46, 30), touch=True), [1, 8])
+    # No gaps at all: an opaque texture scrolling, across and down.
+    add("rolling_1x8.png", rolling(rng, 1, 8, 32), [1, 8])
+    add("rolling_8x1.png", rolling(rng, 8, 1, 16), [8, 1])
+    # A title band above the frames; a margin at the left and top; lines between cells.
+    add("title_band.png", placed(grid_sheet(rng, 2, 4, (40, 40)), (160, 104), (0, 24), (8, 2, 150, 14)), [2, 4])
+    add("margin.png", placed(grid_sheet(rng, 3, 4, (36, 36)), (152, 118), (6, 8)), [3, 4])
+    add("separators.png", separated(rng, 3, 5, (32, 32), 2), [3, 5])
+    add("dithered.png", dithered(grid_sheet(rng, 1, 4, (46, 30))), [1, 4])
     for k in range(3):
         add(f"scatter{k}.png", scatter(rng, (rng.randint(200, 400), rng.randint(150, 300))), None)
     add("painting.png", painting(rng, (480, 320)), None)

@@ -28,7 +28,7 @@ std::vector<int> positions(int from, int to)
 
 std::vector<int> clean_cuts(const std::vector<int>& across, int start, int length, int breadth)
 {
-    const int tolerance = std::max(1, breadth / 256);
+    const int tolerance = std::max(1, breadth / 32);
     std::vector<int> counts;
     for (int count = length / kSmallestCell; count >= 2; --count) {
         const int cell = length / count;

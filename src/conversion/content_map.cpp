@@ -16,6 +16,7 @@ constexpr int kColourTolerance = 40; // per channel, against the background colo
 constexpr double kLineShare = 0.9; // a row or column this full is a grid line
 constexpr int kBorderRings = 4;
 constexpr size_t kThickestLine = 2;
+constexpr int kLineColourSpread = 60; // a line's pixels differ from its colour by at most this, summed
 
 // Which pixels are content: transparent sheets by their alpha, opaque ones
 // by their distance from the border's dominant colour.
@@ -126,6 +127,63 @@ std::vector<std::uint8_t> grid_lines(const std::vector<int>& content, int length
     return lines;
 }
 
+// Sprites drawn half transparent by dithering (every other pixel clear)
+// have content runs of a pixel or two: on a sheet where most runs are
+// that short, single clear pixels between content are bridged, so that a
+// cut through a sprite shows.
+void bridge_dithering(std::vector<std::uint8_t>& mask, int w, int h)
+{
+    // Judged on sampled rows: dithering covers a sheet's sprites alike.
+    const int step = std::max(1, h / 256);
+    qint64 runs = 0;
+    qint64 short_runs = 0;
+    for (int y = 0; y < h; y += step) {
+        const std::uint8_t* row = mask.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < w && row[x])
+                ++x;
+            ++runs;
+            short_runs += x - start <= 2;
+        }
+    }
+    if (short_runs * 2 <= runs)
+        return;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = mask.data() + static_cast<size_t>(y) * w;
+        for (int x = 1; x + 1 < w; ++x)
+            if (!row[x] && row[x - 1] == 1 && row[x + 1] == 1)
+                row[x] = 2; // bridged: not content that starts the next bridge
+        for (int x = 0; x < w; ++x)
+            row[x] = row[x] != 0;
+    }
+}
+
+// Whether the content pixels of the line from `start` along `step` (`length`
+// pixels) are nearly all of one colour, the one at the line's middle.
+bool one_colour(const QImage& image, const std::vector<std::uint8_t>& mask, QPoint start, QPoint step, int length)
+{
+    const QPoint middle = start + step * (length / 2);
+    const QRgb reference = image.pixel(middle);
+    int content = 0;
+    int alike = 0;
+    for (int i = 0; i < length; ++i) {
+        const QPoint at = start + step * i;
+        if (!mask[static_cast<size_t>(at.y()) * image.width() + at.x()])
+            continue;
+        ++content;
+        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
+        alike += std::abs(qRed(p) - qRed(reference)) + std::abs(qGreen(p) - qGreen(reference))
+                + std::abs(qBlue(p) - qBlue(reference))
+            <= kLineColourSpread;
+    }
+    return alike * 4 >= content * 3;
+}
+
 ContentMap map_of(const QImage& image, const Classifier& classifier)
 {
     const int w = image.width();
@@ -145,9 +203,18 @@ ContentMap map_of(const QImage& image, const Classifier& classifier)
         }
         per_row[static_cast<size_t>(y)] = count;
     }
+    bridge_dithering(mask, w, h);
     ContentMap map;
     map.line_column = grid_lines(per_column, h);
     map.line_row = grid_lines(per_row, w);
+    // A grid line is drawn in one colour; a band of sprites that touch along
+    // a sheet (a herd side by side) is many.
+    for (int x = 0; x < w; ++x)
+        if (map.line_column[static_cast<size_t>(x)] && !one_colour(image, mask, QPoint(x, 0), QPoint(0, 1), h))
+            map.line_column[static_cast<size_t>(x)] = 0;
+    for (int y = 0; y < h; ++y)
+        if (map.line_row[static_cast<size_t>(y)] && !one_colour(image, mask, QPoint(0, y), QPoint(1, 0), w))
+            map.line_row[static_cast<size_t>(y)] = 0;
     const std::vector<std::uint8_t>& line_column = map.line_column;
     const std::vector<std::uint8_t>& line_row = map.line_row;
     map.width = w;

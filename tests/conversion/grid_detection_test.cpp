@@ -89,7 +89,59 @@ std::vector<DetectionCase> detection_cases()
                 }
                 return sheet;
             }(),
-            GridCount{16, 2}, true},
+            GridCount{16, 2}},
+        {"an_opaque_texture_a_frame_under_the_last",
+            [] {
+                // Lava as a strip of 16 x 16 frames, one above the other, with
+                // no background anywhere: only the period tells the frames.
+                QImage sheet(16, 128, QImage::Format_RGB32);
+                for (int y = 0; y < 128; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const int frame = y / 16;
+                        const int v = (x * 37 + (y % 16) * 11 + ((x * x + (y % 16)) % 7) * 19 + frame * 3) % 256;
+                        sheet.setPixel(x, y, qRgb(200 + v % 56, v / 2, 20));
+                    }
+                return sheet;
+            }(),
+            GridCount{8, 1}},
+        {"dithered_half_transparent_sprites",
+            [] {
+                // Every other pixel clear: the runs are a pixel long, and
+                // only the sprites' own extent tells where they end.
+                QImage sheet = grid_sheet({.rows = 1, .cols = 4, .cell = {46, 30}, .margin = 3});
+                for (int y = 0; y < sheet.height(); ++y)
+                    for (int x = y % 2; x < sheet.width(); x += 2)
+                        sheet.setPixel(x, y, qRgba(0, 0, 0, 0));
+                return sheet;
+            }(),
+            GridCount{1, 4}},
+        {"a_herd_side_by_side_is_no_grid_line",
+            [] {
+                // Bodies that touch along the sheet fill two whole rows, in
+                // many colours: no separator line.
+                QImage sheet(4 * 48, 40, QImage::Format_ARGB32);
+                sheet.fill(Qt::transparent);
+                QPainter painter(&sheet);
+                for (int i = 0; i < 4; ++i) {
+                    painter.fillRect(i * 48, 16, 48, 2, QColor::fromHsv(i * 70, 200, 150));
+                    painter.fillRect(i * 48 + 10, 4, 24, 30, QColor::fromHsv(i * 70, 180, 120 + i * 20));
+                }
+                return sheet;
+            }(),
+            GridCount{1, 4}, true},
+        {"three_unlike_sprites",
+            [] {
+                QImage sheet(300, 100, QImage::Format_ARGB32);
+                sheet.fill(Qt::transparent);
+                QPainter painter(&sheet);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(200, 60, 60));
+                painter.drawEllipse(5, 40, 20, 20);
+                painter.drawEllipse(110, 5, 80, 90);
+                painter.drawEllipse(230, 45, 50, 10);
+                return sheet;
+            }(),
+            std::nullopt},
         {"two_frames_side_by_side", grid_sheet({.rows = 1, .cols = 2, .cell = {80, 96}}), GridCount{1, 2}},
         {"two_frames_one_above_the_other", grid_sheet({.rows = 2, .cols = 1, .cell = {64, 48}}), GridCount{2, 1}},
         {"unlike_sprites_a_clear_cut_apart",

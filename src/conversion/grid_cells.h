@@ -1,0 +1,64 @@
+#pragma once
+
+#include "content_map.h"
+#include "grid_detection.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+namespace sprite {
+
+// The content pixels in each cell of a grid tiling a sheet from its corner,
+// in reading order, and each cell's content box.
+struct CellContents {
+    std::vector<qint64> filled;
+    std::vector<QRect> boxes;
+};
+CellContents cell_contents(const ContentMap& map, GridCount grid);
+
+// Whether the cells hold the frames of one animation: a sprite in each but
+// for empty cells at the end of the last row (and, in a larger grid, a rare
+// blank frame), and no repeating pattern of large and small parts across
+// `phases` neighbouring cells, which means each frame was cut in pieces.
+bool cells_hold_frames(const ContentMap& map, GridCount grid, GridCount phases);
+
+// The largest count below `count` among `counts` that divides it: a grid
+// that fine splits each of its cells in count / coarser.
+int coarser_divisor(int count, const std::vector<int>& counts);
+
+// Whether most slices of cells along an axis (rows of cells, say) have
+// empty lines inside them between parts of alike size: each cell then holds
+// several frames, and the grid is too coarse. Unlike parts (a body and a
+// sword apart) are one frame's.
+bool slices_split(const std::vector<int>& content, int count, int breadth);
+
+// Whether lines from `from` on hold content: more than a few stray pixels
+// (JPEG noise) in a line `breadth` long.
+bool content_beyond(const std::vector<int>& content, int from, int breadth);
+
+// A cell side of a few pixels on a sheet many times larger: no frame.
+bool too_small_to_be_frames(int side, int sheet_side);
+
+// Whether each cell holds several frames side by side (or one above the
+// other): the sheet moved by a whole fraction of a cell is about as like
+// itself as moved by a whole cell, where one frame a cell would land on its
+// background. Frames that touch their cells' edges hide the cuts between
+// them from the gaps; this is the period that tells.
+bool cells_hold_several_frames(const QImage& image, GridCount grid);
+
+// Two cells are little evidence of an animation: there, both frames' boxes
+// must be of a size (scattered sprites that a cut down the middle happens to
+// part rarely are). More cells are judged by their fill and parts above.
+bool two_cells_alike(const ContentMap& map, GridCount grid);
+
+// Whether most cells' boxes are of a size and sit alike in their cells,
+// against the median box: for grids found within margins, where
+// scattered sprites that a crop happens to part would otherwise pass.
+bool boxes_alike(const ContentMap& map, GridCount grid);
+
+// Content pixels in each row.
+std::vector<int> content_in_rows(const ContentMap& map);
+
+} // namespace sprite
