@@ -5,9 +5,9 @@ sheets from games' data with the grids their own sprite files state:
 
 MANIFEST lists {"file", "kind", "rows", "cols", "frame_w", "frame_h",
 "offset_x", "offset_y", "spacing_x", "spacing_y"} (file relative to the
-manifest). An answer is right when it has the true counts and its cells hold
-every true frame's content whole: offsets and spacings that cut the same
-figures at the same pitch are all right. None is "no regular grid found".
+manifest). An answer is right when it has the true counts and pitch and its cells
+hold every true frame's content whole: offsets and spacings that cut the
+same figures at the same pitch are all right. None is "no regular grid found".
 Prints a line a sheet, then right / none / wrong for each kind.
 """
 import json
@@ -45,6 +45,8 @@ def judge(entry, answer, image):
     rows, cols, fw, fh, ox, oy, sx, sy = answer
     if (rows, cols) != (entry["rows"], entry["cols"]):
         return "wrong"
+    if (fw + sx, fh + sy) != (entry["frame_w"] + entry["spacing_x"], entry["frame_h"] + entry["spacing_y"]):
+        return "wrong"  # another pitch: the frames would move from one to the next
     for i in range(rows * cols):
         r, c = divmod(i, cols)
         tx = entry["offset_x"] + c * (entry["frame_w"] + entry["spacing_x"])

@@ -24,6 +24,26 @@ std::vector<int> positions(int from, int to)
     return at;
 }
 
+// The distance between the starts of the blocks of content from `from` to
+// `last` when it is the same each time (within a pixel); 0 otherwise.
+template <typename Has> int block_pitch(const Has& has, int from, int last)
+{
+    std::vector<int> starts;
+    for (int i = from; i <= last; ++i)
+        if (has(i) && (i == from || !has(i - 1)))
+            starts.push_back(i);
+    if (starts.size() < 2)
+        return 0;
+    std::vector<int> steps;
+    for (size_t i = 1; i < starts.size(); ++i)
+        steps.push_back(starts[i] - starts[i - 1]);
+    const auto [low, high] = std::minmax_element(steps.begin(), steps.end());
+    if (*high - *low > 1)
+        return 0;
+    std::nth_element(steps.begin(), steps.begin() + std::ssize(steps) / 2, steps.end());
+    return steps[steps.size() / 2];
+}
+
 } // namespace
 
 std::vector<int> clean_cuts(const std::vector<int>& across, int start, int length, int breadth)
@@ -68,20 +88,44 @@ std::vector<AxisPart> axis_parts(const std::vector<int>& across, const std::vect
     if (next <= last && next <= length / 2)
         for (int at : positions(band_end, next))
             starts.push_back(at);
+    // The pitch of the content's blocks after any band, when they repeat
+    // evenly (one block a figure): a part of that pitch cuts the figures at
+    // their own pitch, not merely around them.
+    const bool band = next <= last && next <= length / 2;
+    const int pitch = block_pitch(has, band ? next : first, last);
+    // Starts a whole number of pitches before an end, where a start may be.
+    for (int end : positions(last + 1, length))
+        for (int at = end - pitch; pitch > 0 && at >= 0; at -= pitch)
+            if (at <= first || (band && at >= band_end && at <= next))
+                starts.push_back(at);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<AxisPart> parts;
-    for (int start : starts)
-        for (int end : positions(last + 1, length)) {
+    for (int start : starts) {
+        std::vector<int> ends = positions(last + 1, length);
+        for (int end = start + pitch; pitch > 0 && end <= length; end += pitch)
+            if (end > last)
+                ends.push_back(end);
+        for (int end : ends) {
             if (end - start < 2 * kSmallestCell)
                 continue;
             const int count = clean_cuts(across, start, end - start, breadth).front();
             if (count >= 2 || (start == 0 && end == length))
                 parts.push_back({start, end, count});
         }
-    // Finest first; of parts with one count, the one nearest the whole axis.
-    std::stable_sort(parts.begin(), parts.end(), [length](const AxisPart& a, const AxisPart& b) {
+    }
+    // Finest first; of parts with one count, those at the blocks' pitch, then
+    // those reaching furthest.
+    const auto at_pitch = [pitch](const AxisPart& part) { return (part.end - part.start) == part.count * pitch; };
+    std::stable_sort(parts.begin(), parts.end(), [&](const AxisPart& a, const AxisPart& b) {
         if (a.count != b.count)
             return a.count > b.count;
-        return a.start + (length - a.end) < b.start + (length - b.end);
+        if (at_pitch(a) != at_pitch(b))
+            return at_pitch(a);
+        // The cut leaves the rest at the end to the cells: the least rest first.
+        if (a.end != b.end)
+            return a.end > b.end;
+        return a.start < b.start;
     });
     // One of each count, after a margin or after a band.
     std::vector<AxisPart> kept;

@@ -74,11 +74,21 @@ std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap&
 std::optional<GridCount> placed(GridCount grid, const ContentMap& map, QPoint at)
 {
     // Lines that do not part the cells evenly are parts of sprites (a pole
-    // as tall as the sheet): the cells then tile the sheet as they are.
-    const AxisPlacement across = cells_between_lines(map.line_column, map.width, grid.cols).value_or(AxisPlacement{});
-    const AxisPlacement down = cells_between_lines(map.line_row, map.height, grid.rows).value_or(AxisPlacement{});
-    grid.offset = at + QPoint(across.offset, down.offset);
-    grid.spacing = QSize(across.spacing, down.spacing);
+    // as tall as the sheet): those are left as they are. Without lines, the
+    // frames' own pitch places the cells, when they show one.
+    const auto along = [&](const std::vector<std::uint8_t>& lines, const std::vector<int>& content, int length,
+                           int breadth, int count) -> std::optional<AxisPlacement> {
+        if (std::find(lines.begin(), lines.end(), 1) != lines.end())
+            return cells_between_lines(lines, length, count).value_or(AxisPlacement{});
+        return cells_at_block_pitch(content, breadth, count);
+    };
+    const std::optional<AxisPlacement> across = along(map.line_column, map.in_column, map.width, map.height, grid.cols);
+    const std::optional<AxisPlacement> down
+        = along(map.line_row, content_in_rows(map), map.height, map.width, grid.rows);
+    if (!across || !down)
+        return std::nullopt; // the frames' pitch cannot be had from rows and columns
+    grid.offset = at + QPoint(across->offset, down->offset);
+    grid.spacing = QSize(across->spacing, down->spacing);
     return grid;
 }
 

@@ -28,7 +28,8 @@ std::optional<AxisPlacement> cells_between_lines(const std::vector<std::uint8_t>
         return AxisPlacement{};
     // Lines of one thickness at one pitch.
     const int thickness = runs.front().end - runs.front().start;
-    const int pitch = runs.size() >= 2 ? runs[1].start - runs[0].start : length / count;
+    // One line between two cells: a cell before it, as wide as one after.
+    const int pitch = runs.size() >= 2 ? runs[1].start - runs[0].start : count == 2 ? runs.front().end : length / count;
     for (size_t i = 0; i < runs.size(); ++i)
         if (runs[i].end - runs[i].start != thickness || (i > 0 && runs[i].start - runs[i - 1].start != pitch))
             return std::nullopt;
@@ -52,6 +53,61 @@ std::optional<AxisPlacement> cells_between_lines(const std::vector<std::uint8_t>
     if ((length - offset - (count - 1) * thickness) / count != cell)
         return std::nullopt;
     return AxisPlacement{offset, thickness};
+}
+
+std::optional<AxisPlacement> cells_at_block_pitch(const std::vector<int>& content, int breadth, int count)
+{
+    const int length = static_cast<int>(content.size());
+    // A line with no more than a few stray pixels (JPEG noise) counts as empty.
+    const int noise = breadth / 50;
+    std::vector<std::pair<int, int>> blocks;
+    for (int i = 0; i < length;) {
+        if (content[static_cast<size_t>(i)] <= noise) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < length && content[static_cast<size_t>(i)] > noise)
+            ++i;
+        blocks.emplace_back(start, i);
+    }
+    if (count < 2 || static_cast<int>(blocks.size()) != count)
+        return AxisPlacement{};
+    const int pitch = blocks[1].first - blocks[0].first;
+    for (size_t k = 1; k < blocks.size(); ++k)
+        if (blocks[k].first - blocks[k - 1].first != pitch)
+            return AxisPlacement{};
+    // Offsets at which every cell of `cell` at the pitch holds its block.
+    const auto offsets = [&](int cell) {
+        int low = 0;
+        int high = length;
+        for (int k = 0; k < count; ++k) {
+            low = std::max(low, blocks[static_cast<size_t>(k)].second - k * pitch - cell);
+            high = std::min(high, blocks[static_cast<size_t>(k)].first - k * pitch);
+        }
+        return std::pair(low, high);
+    };
+    // Figures well inside their cells may drift from frame to frame, so that
+    // their pitch is not the cells': there the cut of the counts stands when
+    // it holds every block. Tiles a thin gutter apart show the cells' own pitch.
+    int widest = 0;
+    for (const auto& [start, end] : blocks)
+        widest = std::max(widest, end - start);
+    const int plain = length / count;
+    bool plain_holds = true;
+    for (int k = 0; k < count; ++k)
+        plain_holds = plain_holds && blocks[static_cast<size_t>(k)].first >= k * plain
+            && blocks[static_cast<size_t>(k)].second <= (k + 1) * plain;
+    if (plain_holds && (plain == pitch || pitch - widest > std::max(2, pitch / 16)))
+        return AxisPlacement{};
+    for (int spacing = 0; spacing < pitch; ++spacing) {
+        const int cell = pitch - spacing;
+        const auto [low, high] = offsets(cell);
+        for (int offset = low; offset <= high; ++offset)
+            if ((length - offset - (count - 1) * spacing) / count == cell)
+                return AxisPlacement{offset, spacing};
+    }
+    return std::nullopt;
 }
 
 } // namespace sprite

@@ -21,4 +21,14 @@ struct AxisPlacement {
 // what the offset and spacing leave (the rest at the end would widen them).
 std::optional<AxisPlacement> cells_between_lines(const std::vector<std::uint8_t>& lines, int length, int count);
 
+// The placement of `count` cells along an axis whose content (`content`:
+// content pixels of each line, of lines `breadth` long) forms exactly
+// `count` blocks at one pitch: the cells at that pitch, each holding its
+// block, with as little spacing as the cut's sharing of the rest allows.
+// Cells tiling the axis from 0 (the cut of the counts alone) when that
+// already holds every block at its pitch, or when the blocks are not one a
+// cell at one pitch; none when no offset and spacing can hold the blocks at
+// their pitch.
+std::optional<AxisPlacement> cells_at_block_pitch(const std::vector<int>& content, int breadth, int count);
+
 } // namespace sprite

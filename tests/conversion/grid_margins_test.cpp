@@ -65,8 +65,8 @@ DrawnSheet draw(const Layout& l)
 }
 
 // Sheets with margins, a title band and separator lines: the grid found cuts
-// every figure whole into its own cell, and no line or band falls inside a
-// cell. Where rows and columns cannot place the cells (an empty rest at the
+// every figure whole into its own cell at the figures' own pitch, and no line
+// or band falls inside a cell. Where rows and columns cannot place the cells (an empty rest at the
 // right as wide as the count or wider), none is the honest answer.
 TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
 {
@@ -85,6 +85,8 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
             {{192, 130}, QColor(40, 120, 200), {0, 34}, {48, 48}, {0, 0}, 2, 4, 6, 0, false, {4, 4, 180, 18}}, false},
         {"a margin left and above", {{175, 134}, clear, {12, 12}, {40, 40}, {0, 0}, 3, 4, 5}, false},
         {"margins and gutters", {{160, 120}, clear, {10, 10}, {32, 32}, {4, 4}, 3, 4, 0}, true},
+        // Tiles filling their cells, two pixels apart on the sheet's own colour.
+        {"tiles a thin gutter apart", {{200, 134}, QColor(0, 255, 0), {2, 2}, {64, 64}, {2, 2}, 2, 3, 0}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +100,9 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
         ASSERT_EQ(found->cols, c.layout.cols);
         const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
         const QSize cell = grid.cell(sheet.image.size());
+        // The figures' own pitch: a larger cell would cut them at another.
+        EXPECT_EQ(cell.width() + found->spacing.width(), c.layout.cell.width() + c.layout.gap.width());
+        EXPECT_EQ(cell.height() + found->spacing.height(), c.layout.cell.height() + c.layout.gap.height());
         for (size_t i = 0; i < sheet.figures.size(); ++i)
             EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(sheet.figures[i]))
                 << "figure " << i << " is cut; offset " << found->offset.x() << "," << found->offset.y() << " spacing "
