@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -78,6 +79,8 @@ public:
     bool is_dark = false;
 
 private:
+    // The sheet view and its caption below the main button, in `main`.
+    void create_sheet_view(QBoxLayout& main);
     // Ends every open preview window without its close action.
     void destroy_previews();
     // Back to idle after a conversion ended, whichever way.
