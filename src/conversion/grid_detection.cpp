@@ -201,13 +201,14 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
     const QImage image = sheet.convertToFormat(QImage::Format_ARGB32);
     // From the gaps first; where there are none (an opaque texture, figures
     // that touch, no background to tell), from the sheet's period.
-    if (const std::optional<ContentMap> found = ContentMap::of(image)) {
+    const std::optional<ContentMap> found = ContentMap::of(image);
+    if (found) {
         if (const std::optional<GridCount> grid = grid_from_corner(image, *found))
             return placed(*grid, *found, QPoint());
         if (const std::optional<GridCount> grid = grid_within_margins(image, *found))
             return grid;
     }
-    const std::optional<GridCount> grid = grid_by_period(image);
+    const std::optional<GridCount> grid = grid_by_period(image, !found);
     if (!grid || cells_hold_several_frames(image, *grid))
         return std::nullopt;
     return grid;

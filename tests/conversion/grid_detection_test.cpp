@@ -104,6 +104,24 @@ std::vector<DetectionCase> detection_cases()
                 return sheet;
             }(),
             GridCount{8, 1}},
+        {"an_opaque_texture_scrolling_down_each_frame",
+            [] {
+                // Water that moves two pixels a frame: the sheet repeats at
+                // 14 pixels, two short of the frames' 16.
+                QImage tile(16, 16, QImage::Format_RGB32);
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const unsigned h = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+                        tile.setPixel(x, y, qRgb((h >> 3) & 255, (h >> 11) & 255, (h >> 19) & 255));
+                    }
+                QImage sheet(16, 8 * 16, QImage::Format_RGB32);
+                for (int frame = 0; frame < 8; ++frame)
+                    for (int y = 0; y < 16; ++y)
+                        for (int x = 0; x < 16; ++x)
+                            sheet.setPixel(x, frame * 16 + y, tile.pixel(x, (y + 2 * frame) % 16));
+                return sheet;
+            }(),
+            GridCount{8, 1}},
         {"dithered_half_transparent_sprites",
             [] {
                 // Every other pixel clear: the runs are a pixel long, and
