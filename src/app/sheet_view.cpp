@@ -22,18 +22,23 @@ namespace {
 
 constexpr int kPauseMs = 200;
 
-// The sheet read, fitted and searched for its grid, on the job's thread.
-SheetPeek peek_at(const QString& path, JobMonitor& monitor)
+// The sheet read and fitted, on the job's thread: the view shows it before
+// its grid is searched for, on the sheet kept here meanwhile.
+struct SheetRead {
+    SheetPeek peek;
+    QImage sheet;
+};
+
+SheetRead read_at(const QString& path, JobMonitor& monitor)
 {
     check_detection_memory(path); // before anything is decoded
-    const QImage sheet = read_sheet(path, &monitor);
-    SheetPeek peek;
-    peek.size = sheet.size();
-    peek.grid = detect_grid(sheet);
+    SheetRead read;
+    read.sheet = read_sheet(path, &monitor);
+    read.peek.size = read.sheet.size();
     monitor.checkpoint(conversion_stage::strip, 0, 1); // a newer path may have asked to stop meanwhile
     // The copy for drawing is the small one.
-    peek.fitted = fitted_copy(sheet, SheetView::kFittedSide);
-    return peek;
+    read.peek.fitted = fitted_copy(read.sheet, SheetView::kFittedSide);
+    return read;
 }
 
 bool is_over_memory_limit(const std::exception_ptr& failure)
@@ -85,15 +90,42 @@ void SheetView::show_sheet(const QString& path)
     update();
 }
 
+void SheetView::read_now()
+{
+    if (!pause_.isActive())
+        return;
+    pause_.stop();
+    start_read();
+}
+
 void SheetView::start_read()
 {
-    job_ = new BackgroundJob<SheetPeek>(
-        this, [path = path_](JobMonitor& monitor) { return peek_at(path, monitor); },
-        [this](Outcome<SheetPeek> outcome) {
+    job_ = new BackgroundJob<SheetRead>(
+        this, [path = path_](JobMonitor& monitor) { return read_at(path, monitor); },
+        [this](Outcome<SheetRead> outcome) {
             job_ = nullptr;
             unreadable_ = !outcome.result && !outcome.cancelled;
             too_large_ = unreadable_ && is_over_memory_limit(outcome.failure);
-            peek_ = std::move(outcome.result);
+            if (outcome.result) {
+                peek_ = std::move(outcome.result->peek);
+                start_detection(std::move(outcome.result->sheet));
+            } else if (detect_asked_) {
+                detect_asked_ = false;
+                Q_EMIT grid_detected(std::nullopt);
+            }
+            update_caption();
+            update();
+        });
+}
+
+void SheetView::start_detection(QImage sheet)
+{
+    job_ = new BackgroundJob<std::optional<GridCount>>(
+        this, [sheet = std::move(sheet)](JobMonitor&) { return detect_grid(sheet); },
+        [this](Outcome<std::optional<GridCount>> outcome) {
+            job_ = nullptr;
+            if (peek_ && outcome.result)
+                peek_->grid = *outcome.result;
             if (detect_asked_) {
                 detect_asked_ = false;
                 none_found_ = peek_ && !peek_->grid;

@@ -43,6 +43,9 @@ public:
     // Reads the sheet at `path` (after a short pause, so typing does not
     // start a read per key).
     void show_sheet(const QString& path);
+    // Starts the read waiting for the pause at once: for a path that was
+    // dropped or chosen, not typed.
+    void read_now();
     // The counts as the entries read now.
     void set_grid(const QString& rows, const QString& cols);
     // Where the cells lie, as the entries read: offset and spacing, each a
@@ -73,6 +76,8 @@ protected:
 
 private:
     void start_read();
+    // After the sheet is shown: its grid searched on the sheet already read.
+    void start_detection(QImage sheet);
     void update_caption();
     void paint_layout(QPainter& painter, const QRectF& area, GridCount grid, double scale) const;
     void paint_numbers(QPainter& painter, int count, QSizeF cell, const std::function<QPointF(int)>& corner_of) const;

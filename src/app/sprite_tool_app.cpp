@@ -203,6 +203,7 @@ void SpriteToolApp::create_widgets()
 void SpriteToolApp::set_sheet_path(const QString& path)
 {
     entry_path_->setText(path);
+    sheet_view_->read_now(); // dropped or chosen, not typed: no pause for more keys
 }
 
 void SpriteToolApp::toggle_resize()
@@ -223,6 +224,7 @@ void SpriteToolApp::select_file()
     if (chosen.isEmpty())
         return;
     entry_path_->setText(chosen);
+    sheet_view_->read_now();
     browse_folder_ = QFileInfo(chosen).absolutePath();
 }
 
@@ -232,6 +234,7 @@ void SpriteToolApp::drop_file(const QString& data)
     if (path.startsWith(u'{') && path.endsWith(u'}'))
         path = path.mid(1, path.size() - 2);
     entry_path_->setText(path);
+    sheet_view_->read_now();
 }
 
 void SpriteToolApp::on_main_button()
