@@ -630,7 +630,8 @@ void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
     const QString sheet = dir_.filePath("run.png");
     QVERIFY(test::grid_sheet({.rows = 3, .cols = 5}).save(sheet));
     widget<QLineEdit>("entry_path")->setText(sheet);
-    QTRY_VERIFY(view->sheet());
+    // The sheet shows first; its grid is searched for after.
+    QTRY_VERIFY(view->sheet() && !view->reading());
     QCOMPARE(rows->text(), QStringLiteral("4")); // found, but not filled in
     QCOMPARE(widget<QLabel>("lbl_sheet_caption")->text(), QStringLiteral("16 frames of 80 × 48 px"));
     widget<QPushButton>("btn_detect")->click();
