@@ -158,6 +158,7 @@ def make_set(out, seed):
     add("title_band.png", placed(grid_sheet(rng, 2, 4, (40, 40)), (160, 104), (0, 24), (8, 2, 150, 14)), [2, 4])
     add("margin.png", placed(grid_sheet(rng, 3, 4, (36, 36)), (152, 118), (6, 8)), [3, 4])
     add("separators.png", separated(rng, 3, 5, (32, 32), 2), [3, 5])
+    add("thick_separators.png", separated(rng, 2, 4, (40, 40), 5), [2, 4])
     add("dithered.png", dithered(grid_sheet(rng, 1, 4, (46, 30))), [1, 4])
     for k in range(3):
         add(f"scatter{k}.png", scatter(rng, (rng.randint(200, 400), rng.randint(150, 300))), None)

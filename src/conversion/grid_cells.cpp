@@ -6,6 +6,7 @@
 #include "period_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -20,6 +21,7 @@ constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of 
 constexpr double kPartLikeness = 1.5; // a part of a cell this like the neighbours: frames a part
 constexpr double kDip = 2.0; // and this much liker than at half its shift: a period
 constexpr int kTwoCellsRatio = 2; // two frames' boxes at most this unlike in each side
+constexpr double kColourSpread = 60; // few frames' mean colours at most this far apart, summed
 
 } // namespace
 
@@ -266,6 +268,87 @@ std::vector<int> content_in_rows(const ContentMap& map)
         for (const ContentRun& run : map.rows[y])
             in_row[y] += run.end - run.start;
     return in_row;
+}
+
+bool colours_alike(const QImage& image, const ContentMap& map, GridCount grid)
+{
+    const int cw = map.width / grid.cols;
+    const int ch = map.height / grid.rows;
+    const size_t cells = static_cast<size_t>(grid.rows) * grid.cols;
+    std::vector<std::array<qint64, 4>> sums(cells, {0, 0, 0, 0}); // red, green, blue, pixels
+    for (int y = 0; y < grid.rows * ch; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (const ContentRun& run : map.rows[static_cast<size_t>(y)])
+            for (int x = run.start; x < std::min(run.end, grid.cols * cw); ++x) {
+                auto& sum = sums[static_cast<size_t>(y / ch) * grid.cols + static_cast<size_t>(x / cw)];
+                sum[0] += qRed(line[x]);
+                sum[1] += qGreen(line[x]);
+                sum[2] += qBlue(line[x]);
+                ++sum[3];
+            }
+    }
+    std::vector<std::array<double, 3>> means;
+    for (const auto& sum : sums)
+        if (sum[3] > 0)
+            means.push_back({double(sum[0]) / sum[3], double(sum[1]) / sum[3], double(sum[2]) / sum[3]});
+    for (size_t i = 0; i < means.size(); ++i)
+        for (size_t j = i + 1; j < means.size(); ++j)
+            if (std::abs(means[i][0] - means[j][0]) + std::abs(means[i][1] - means[j][1])
+                    + std::abs(means[i][2] - means[j][2])
+                > kColourSpread)
+                return false;
+    return true;
+}
+
+bool each_cell_one_figure(const ContentMap& map, GridCount grid)
+{
+    const int cw = map.width / grid.cols;
+    const int ch = map.height / grid.rows;
+    for (int cell = 0; cell < grid.rows * grid.cols; ++cell) {
+        const QRect box((cell % grid.cols) * cw, (cell / grid.cols) * ch, cw, ch);
+        // The cell's runs, row by row, joined where they touch the row above
+        // (corners included), as parts that union-find merges.
+        struct Piece {
+            int y;
+            int start;
+            int end;
+        };
+        std::vector<Piece> pieces;
+        std::vector<size_t> parent;
+        const auto root = [&](size_t i) {
+            while (parent[i] != i)
+                i = parent[i] = parent[parent[i]];
+            return i;
+        };
+        size_t row_begin = 0;
+        size_t above_begin = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            above_begin = row_begin;
+            row_begin = pieces.size();
+            for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
+                const int start = std::max(run.start, box.left());
+                const int end = std::min(run.end, box.right() + 1);
+                if (end <= start)
+                    continue;
+                pieces.push_back({y, start, end});
+                parent.push_back(parent.size());
+                for (size_t a = above_begin; a < row_begin; ++a)
+                    if (pieces[a].start <= end && start <= pieces[a].end)
+                        parent[root(parent.size() - 1)] = root(a);
+            }
+        }
+        if (pieces.empty())
+            continue;
+        std::vector<qint64> size(pieces.size(), 0);
+        qint64 total = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            size[root(i)] += pieces[i].end - pieces[i].start;
+            total += pieces[i].end - pieces[i].start;
+        }
+        if (*std::max_element(size.begin(), size.end()) * 5 < total * 3)
+            return false;
+    }
+    return true;
 }
 
 } // namespace sprite

@@ -61,4 +61,14 @@ bool boxes_alike(const ContentMap& map, GridCount grid);
 // Content pixels in each row.
 std::vector<int> content_in_rows(const ContentMap& map);
 
+// Whether the cells' content is of alike colour on average: an animation's
+// few frames share their colours, where a few scattered sprites rarely do.
+bool colours_alike(const QImage& image, const ContentMap& map, GridCount grid);
+
+// Whether each cell's content is mostly one figure: its largest connected
+// part holds at least three fifths of it. Few cells are little evidence of an
+// animation; scattered sprites a cut happens to part often fill them with
+// several.
+bool each_cell_one_figure(const ContentMap& map, GridCount grid);
+
 } // namespace sprite

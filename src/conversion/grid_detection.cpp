@@ -21,7 +21,7 @@
 namespace sprite {
 namespace {
 
-constexpr int kFewCells = 3; // grids this small must have boxes alike
+constexpr int kFewCells = 3; // grids this small must have boxes and colours alike
 constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
 
 // The finest grid tiling `image` from its top left corner whose cells hold
@@ -62,7 +62,8 @@ std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap&
         in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));
         if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height)
             || cells_hold_several_frames(image, grid) || !two_cells_alike(map, grid)
-            || (grid.rows * grid.cols <= kFewCells && !boxes_alike(map, grid)))
+            || (grid.rows * grid.cols <= kFewCells
+                && (!boxes_alike(map, grid) || !colours_alike(image, map, grid) || !each_cell_one_figure(map, grid))))
             return std::nullopt;
         return grid;
     }
