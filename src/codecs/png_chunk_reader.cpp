@@ -90,8 +90,8 @@ void take_header(const QByteArray& body, PngHeader& header, qint64 decode_limit)
     if (bytes > decode_limit)
         throw InputError(ErrorKind::over_memory_limit,
             QStringLiteral("the sheet needs %1 MiB decoded, more than the %2 MiB allowed")
-                .arg((bytes + (1 << 20) - 1) >> 20)
-                .arg(decode_limit >> 20)
+                .arg(mib_needed(bytes))
+                .arg(mib_allowed(decode_limit))
                 .toStdString());
 }
 

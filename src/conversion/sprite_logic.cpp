@@ -300,8 +300,8 @@ void SpriteLogic::check_memory(qint64 bytes)
     if (bytes > limit)
         throw InputError(ErrorKind::over_memory_limit,
             QStringLiteral("the conversion would need about %1 MiB, more than the limit of %2 MiB")
-                .arg((bytes + (1 << 20) - 1) >> 20)
-                .arg(limit >> 20)
+                .arg(mib_needed(bytes))
+                .arg(mib_allowed(limit))
                 .toStdString());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +42,18 @@ private:
     ErrorKind kind_;
     std::string detail_;
 };
+
+// `bytes` as whole MiB, rounded up, and `limit` rounded down: the figures an
+// over-memory message names, so that a need just over the limit never reads
+// as equal to it.
+inline qint64 mib_needed(qint64 bytes)
+{
+    return (bytes + (qint64{1} << 20) - 1) >> 20;
+}
+inline qint64 mib_allowed(qint64 limit)
+{
+    return limit >> 20;
+}
 
 // Any other failure of the core (unreadable file, allocation refused).
 // The description names what went wrong, with the path where there is one.

@@ -1,6 +1,7 @@
 #include "fading_notice.h"
 
-#include <QEvent>
+#include "ui_kit/host_follower.h"
+
 #include <QGraphicsOpacityEffect>
 
 namespace sprite {
@@ -21,7 +22,7 @@ FadingNotice::FadingNotice(QWidget& host) : QLabel(&host), host_(&host), opacity
     hold_.setSingleShot(true);
     hold_.setInterval(kShownMs);
     connect(&hold_, &QTimer::timeout, this, [this] { fade_.start(); });
-    host.installEventFilter(this);
+    new HostFollower(host, *this, [this] { dock(); });
     hide();
 }
 
@@ -33,13 +34,6 @@ void FadingNotice::show_notice(const QString& text)
     dock();
     show();
     hold_.start();
-}
-
-bool FadingNotice::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == host_ && event->type() == QEvent::Resize)
-        dock();
-    return QLabel::eventFilter(watched, event);
 }
 
 void FadingNotice::dock()

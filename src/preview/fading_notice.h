@@ -21,9 +21,6 @@ public:
     // Shows `text` afresh, fully opaque, however far an earlier one had faded.
     void show_notice(const QString& text);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void dock();
 

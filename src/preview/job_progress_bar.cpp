@@ -2,6 +2,8 @@
 
 #include "job_progress_bar.h"
 
+#include "ui_kit/host_follower.h"
+
 #include "conversion/conversion_stage.h"
 #include "jobs/monitored_job.h"
 
@@ -32,15 +34,8 @@ void JobProgressBar::float_over_bottom_of(QWidget& host)
 {
     setParent(&host);
     host_ = &host;
-    host.installEventFilter(this);
+    new HostFollower(host, *this, [this] { dock(); });
     dock();
-}
-
-bool JobProgressBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == host_ && event->type() == QEvent::Resize)
-        dock();
-    return QProgressBar::eventFilter(watched, event);
 }
 
 void JobProgressBar::dock()

@@ -28,9 +28,6 @@ public:
     // What the bar says for each stage.
     static QString stage_text(const char* stage);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void update_from_job();
     void dock();
