@@ -5,6 +5,8 @@
 #include "conversion_choices.h"
 #include "pixel_checks.h"
 
+#include "conversion/grid_detection.h"
+#include "conversion/grid_layout.h"
 #include "conversion/sprite_logic.h"
 #include "image/core_errors.h"
 
@@ -163,5 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const InputError& e) {
         FUZZ_CHECK(e.kind() == ErrorKind::grid_finer_than_sheet);
     } catch (const ConversionError&) { }
+    // Whatever detection answers is a grid the cut takes: whole cells within the sheet.
+    if (const std::optional<GridCount> grid = detect_grid(sheet)) {
+        const GridLayout layout{grid->rows, grid->cols, grid->offset, grid->spacing};
+        const QSize cell = layout.cell(sheet.size());
+        FUZZ_CHECK(grid->rows >= 1 && grid->cols >= 1 && !cell.isEmpty());
+        FUZZ_CHECK(sheet.rect().contains(layout.cell_rect(grid->rows * grid->cols - 1, cell)));
+    }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "cli_options.h"
 
+#include "export/texture_limit.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -155,7 +157,9 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption split(QStringLiteral("split"),
         "rows: one strip for each row of the sheet, NAME_row1_strip.png ..., with its own files.", "rows");
     const QCommandLineOption max_width(QStringLiteral("max-width"),
-        "Wrap the frames into rows no wider than N pixels (engines load at most 16384).", "N");
+        QStringLiteral("Wrap the frames into rows no wider than N pixels (engines load at most %1).")
+            .arg(kEngineTextureLimit),
+        "N");
     const QCommandLineOption padding(
         QStringLiteral("padding"), "Transparent pixels between neighbouring frames (default 0).", "N", "0");
     const QCommandLineOption extrude(QStringLiteral("extrude"),
@@ -280,17 +284,23 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     if (!rows_only(split, options.split_rows))
         return usage_error(QStringLiteral("--split takes rows"));
     if (parser.isSet(max_width)) {
-        const std::optional<int> widest = positive_int(parser.value(max_width));
-        if (!widest || !count_of(parser.value(max_width)))
+        const std::optional<int> widest = count_of(parser.value(max_width));
+        if (!widest || *widest < 1)
             return usage_error(QStringLiteral("--max-width takes a whole number of pixels, 1 or more"));
         options.layout.max_width = *widest;
     }
-    const std::optional<int> between = count_of(parser.value(padding));
+    const auto up_to_most = [](const QString& text) {
+        const std::optional<int> n = count_of(text);
+        return n && *n <= StripLayoutOptions::kMostPadding ? n : std::nullopt;
+    };
+    const std::optional<int> between = up_to_most(parser.value(padding));
     if (!between)
-        return usage_error(QStringLiteral("--padding takes a whole number of pixels, 0 or more"));
-    const std::optional<int> edge = count_of(parser.value(extrude));
+        return usage_error(QStringLiteral("--padding takes a whole number of pixels from 0 to %1")
+                               .arg(StripLayoutOptions::kMostPadding));
+    const std::optional<int> edge = up_to_most(parser.value(extrude));
     if (!edge)
-        return usage_error(QStringLiteral("--extrude takes a whole number of pixels, 0 or more"));
+        return usage_error(QStringLiteral("--extrude takes a whole number of pixels from 0 to %1")
+                               .arg(StripLayoutOptions::kMostPadding));
     options.layout.padding = *between;
     options.layout.extrude = *edge;
     // Frames whose width is known now must fit a row; others are checked once cut.

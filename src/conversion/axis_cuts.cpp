@@ -85,16 +85,17 @@ std::vector<AxisPart> axis_parts(const std::vector<int>& across, const std::vect
     int next = band_end;
     while (next <= last && !has(next))
         ++next;
-    if (next <= last && next <= length / 2)
+    const bool band = next <= last && next <= length / 2;
+    if (band)
         for (int at : positions(band_end, next))
             starts.push_back(at);
     // The pitch of the content's blocks after any band, when they repeat
     // evenly (one block a figure): a part of that pitch cuts the figures at
     // their own pitch, not merely around them.
-    const bool band = next <= last && next <= length / 2;
     const int pitch = block_pitch(has, band ? next : first, last);
+    const std::vector<int> margin_ends = positions(last + 1, length);
     // Starts a whole number of pitches before an end, where a start may be.
-    for (int end : positions(last + 1, length))
+    for (int end : margin_ends)
         for (int at = end - pitch; pitch > 0 && at >= 0; at -= pitch)
             if (at <= first || (band && at >= band_end && at <= next))
                 starts.push_back(at);
@@ -102,7 +103,7 @@ std::vector<AxisPart> axis_parts(const std::vector<int>& across, const std::vect
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<AxisPart> parts;
     for (int start : starts) {
-        std::vector<int> ends = positions(last + 1, length);
+        std::vector<int> ends = margin_ends;
         for (int end = start + pitch; pitch > 0 && end <= length; end += pitch)
             if (end > last)
                 ends.push_back(end);

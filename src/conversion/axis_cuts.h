@@ -6,6 +6,8 @@ namespace sprite {
 
 // The smallest cell side grid detection considers.
 constexpr int kSmallestCell = 4;
+// Cells narrower than this are no frames unless the sheet is that small.
+constexpr int kSmallestFrame = 8;
 
 // The counts of cells whose cuts, at `start` + multiples of length / count,
 // cross almost no content (`across`: content runs crossing into each

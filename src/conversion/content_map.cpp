@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace sprite {
@@ -164,11 +165,10 @@ void bridge_dithering(std::vector<std::uint8_t>& mask, int w, int h)
 }
 
 // Whether the content pixels of the line from `start` along `step` (`length`
-// pixels) are nearly all of one colour, the one at the line's middle.
+// pixels) are nearly all of one colour, its first content pixel's.
 bool one_colour(const QImage& image, const std::vector<std::uint8_t>& mask, QPoint start, QPoint step, int length)
 {
-    const QPoint middle = start + step * (length / 2);
-    const QRgb reference = image.pixel(middle);
+    std::optional<QRgb> reference;
     int content = 0;
     int alike = 0;
     for (int i = 0; i < length; ++i) {
@@ -177,8 +177,10 @@ bool one_colour(const QImage& image, const std::vector<std::uint8_t>& mask, QPoi
             continue;
         ++content;
         const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
-        alike += std::abs(qRed(p) - qRed(reference)) + std::abs(qGreen(p) - qGreen(reference))
-                + std::abs(qBlue(p) - qBlue(reference))
+        if (!reference)
+            reference = p;
+        alike += std::abs(qRed(p) - qRed(*reference)) + std::abs(qGreen(p) - qGreen(*reference))
+                + std::abs(qBlue(p) - qBlue(*reference))
             <= kLineColourSpread;
     }
     return alike * 4 >= content * 3;
@@ -256,6 +258,10 @@ ContentMap map_of(const QImage& image, const Classifier& classifier)
         }
         map.across_rows[static_cast<size_t>(y)] = overlap;
     }
+    map.in_row.assign(static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (const ContentRun& run : map.rows[static_cast<size_t>(y)])
+            map.in_row[static_cast<size_t>(y)] += run.end - run.start;
     map.across_columns.assign(static_cast<size_t>(w), 0);
     map.in_column.assign(static_cast<size_t>(w), 0);
     int running = 0;

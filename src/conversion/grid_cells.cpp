@@ -20,8 +20,14 @@ constexpr double kLeastFill = 0.08; // and at least this part of its own box (a 
 constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of frames
 constexpr double kPartLikeness = 1.5; // a part of a cell this like the neighbours: frames a part
 constexpr double kDip = 2.0; // and this much liker than at half its shift: a period
-constexpr int kTwoCellsRatio = 2; // two frames' boxes at most this unlike in each side
 constexpr double kColourSpread = 60; // few frames' mean colours at most this far apart, summed
+
+// The fewest content pixels that make a sprite in a cell of `cw` x `ch`: a
+// few stray pixels (JPEG noise) do not.
+qint64 least_content(int cw, int ch)
+{
+    return std::max<qint64>(3, qint64{cw} * ch / kLeastShare);
+}
 
 } // namespace
 
@@ -59,8 +65,7 @@ bool cells_hold_frames(const ContentMap& map, GridCount grid, GridCount phases)
     const std::vector<qint64>& filled = cells.filled;
     const int cw = map.width / grid.cols;
     const int ch = map.height / grid.rows;
-    // A few stray pixels (JPEG noise) do not make a sprite.
-    const qint64 least = std::max<qint64>(3, qint64{cw} * ch / kLeastShare);
+    const qint64 least = least_content(cw, ch);
     size_t used = filled.size();
     while (used > 0 && filled[used - 1] < least)
         --used;
@@ -171,7 +176,6 @@ bool content_beyond(const std::vector<int>& content, int from, int breadth)
 // A cell side of a few pixels on a sheet many times larger: no frame.
 bool too_small_to_be_frames(int side, int sheet_side)
 {
-    constexpr int kSmallestFrame = 8;
     return side < kSmallestFrame && sheet_side >= 2 * kSmallestFrame;
 }
 
@@ -206,20 +210,6 @@ bool cells_hold_several_frames(const QImage& image, GridCount grid)
     return periodic(fw, QPoint(1, 0)) || periodic(fh, QPoint(0, 1));
 }
 
-// Two cells are little evidence of an animation: there, both frames' boxes
-// must be of a size (scattered sprites that a cut down the middle happens to
-// part rarely are). More cells are judged by their fill and parts above.
-bool two_cells_alike(const ContentMap& map, GridCount grid)
-{
-    if (grid.rows * grid.cols != 2)
-        return true;
-    const CellContents cells = cell_contents(map, grid);
-    const QSize a = cells.boxes[0].size();
-    const QSize b = cells.boxes[1].size();
-    const auto near = [](int x, int y) { return std::max(x, y) <= kTwoCellsRatio * std::max(1, std::min(x, y)); };
-    return near(a.width(), b.width()) && near(a.height(), b.height());
-}
-
 // Whether most cells' boxes are of a size and sit alike in their cells,
 // against the median box: for grids found within margins, where
 // scattered sprites that a crop happens to part would otherwise pass.
@@ -234,8 +224,8 @@ bool boxes_alike(const ContentMap& map, GridCount grid)
     std::vector<int> ys;
     for (size_t i = 0; i < cells.boxes.size(); ++i) {
         const QRect& box = cells.boxes[i];
-        if (box.isEmpty())
-            continue;
+        if (cells.filled[i] < least_content(cw, ch))
+            continue; // empty, or a few stray pixels
         widths.push_back(box.width());
         heights.push_back(box.height());
         xs.push_back(box.center().x() - static_cast<int>(i % static_cast<size_t>(grid.cols)) * cw);
@@ -260,16 +250,6 @@ bool boxes_alike(const ContentMap& map, GridCount grid)
     return alike * 4 >= widths.size() * 3;
 }
 
-// Content pixels in each row.
-std::vector<int> content_in_rows(const ContentMap& map)
-{
-    std::vector<int> in_row(map.rows.size(), 0);
-    for (size_t y = 0; y < map.rows.size(); ++y)
-        for (const ContentRun& run : map.rows[y])
-            in_row[y] += run.end - run.start;
-    return in_row;
-}
-
 bool colours_alike(const QImage& image, const ContentMap& map, GridCount grid)
 {
     const int cw = map.width / grid.cols;
@@ -289,7 +269,7 @@ bool colours_alike(const QImage& image, const ContentMap& map, GridCount grid)
     }
     std::vector<std::array<double, 3>> means;
     for (const auto& sum : sums)
-        if (sum[3] > 0)
+        if (sum[3] >= least_content(cw, ch))
             means.push_back({double(sum[0]) / sum[3], double(sum[1]) / sum[3], double(sum[2]) / sum[3]});
     for (size_t i = 0; i < means.size(); ++i)
         for (size_t j = i + 1; j < means.size(); ++j)
@@ -309,7 +289,6 @@ bool each_cell_one_figure(const ContentMap& map, GridCount grid)
         // The cell's runs, row by row, joined where they touch the row above
         // (corners included), as parts that union-find merges.
         struct Piece {
-            int y;
             int start;
             int end;
         };
@@ -330,7 +309,7 @@ bool each_cell_one_figure(const ContentMap& map, GridCount grid)
                 const int end = std::min(run.end, box.right() + 1);
                 if (end <= start)
                     continue;
-                pieces.push_back({y, start, end});
+                pieces.push_back({start, end});
                 parent.push_back(parent.size());
                 for (size_t a = above_begin; a < row_begin; ++a)
                     if (pieces[a].start <= end && start <= pieces[a].end)
@@ -345,7 +324,8 @@ bool each_cell_one_figure(const ContentMap& map, GridCount grid)
             size[root(i)] += pieces[i].end - pieces[i].start;
             total += pieces[i].end - pieces[i].start;
         }
-        if (*std::max_element(size.begin(), size.end()) * 5 < total * 3)
+        // Empty cells and a few stray pixels (JPEG noise) are no figure to judge.
+        if (total >= least_content(cw, ch) && *std::max_element(size.begin(), size.end()) * 5 < total * 3)
             return false;
     }
     return true;

@@ -48,18 +48,10 @@ bool too_small_to_be_frames(int side, int sheet_side);
 // them from the gaps; this is the period that tells.
 bool cells_hold_several_frames(const QImage& image, GridCount grid);
 
-// Two cells are little evidence of an animation: there, both frames' boxes
-// must be of a size (scattered sprites that a cut down the middle happens to
-// part rarely are). More cells are judged by their fill and parts above.
-bool two_cells_alike(const ContentMap& map, GridCount grid);
-
 // Whether most cells' boxes are of a size and sit alike in their cells,
 // against the median box: for grids found within margins, where
 // scattered sprites that a crop happens to part would otherwise pass.
 bool boxes_alike(const ContentMap& map, GridCount grid);
-
-// Content pixels in each row.
-std::vector<int> content_in_rows(const ContentMap& map);
 
 // Whether the cells' content is of alike colour on average: an animation's
 // few frames share their colours, where a few scattered sprites rarely do.

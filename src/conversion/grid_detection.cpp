@@ -7,14 +7,13 @@
 #include "content_map.h"
 #include "grid_cells.h"
 #include "grid_layout.h"
+#include "image/image_view.h"
 #include "line_placement.h"
 #include "period_grid.h"
 #include "sprite_logic.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -48,7 +47,7 @@ std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap&
         // The finest grid that holds frames may still hold several in each
         // cell when a finer one failed (frames that touch, or differ much):
         // then it is no answer.
-        std::vector<int> in_row = content_in_rows(map);
+        std::vector<int> in_row = map.in_row;
         // A grid that drops part of a figure at the right or bottom is wrong,
         // and cells of a few pixels are no frames unless the sheet is that small.
         const int fw = map.width / grid.cols;
@@ -61,7 +60,7 @@ std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap&
         std::vector<int> in_column = map.in_column;
         in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));
         if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height)
-            || cells_hold_several_frames(image, grid) || !two_cells_alike(map, grid)
+            || cells_hold_several_frames(image, grid)
             || (grid.rows * grid.cols <= kFewCells
                 && (!boxes_alike(map, grid) || !colours_alike(image, map, grid) || !each_cell_one_figure(map, grid))))
             return std::nullopt;
@@ -84,8 +83,7 @@ std::optional<GridCount> placed(GridCount grid, const ContentMap& map, QPoint at
         return cells_at_block_pitch(content, breadth, count);
     };
     const std::optional<AxisPlacement> across = along(map.line_column, map.in_column, map.width, map.height, grid.cols);
-    const std::optional<AxisPlacement> down
-        = along(map.line_row, content_in_rows(map), map.height, map.width, grid.rows);
+    const std::optional<AxisPlacement> down = along(map.line_row, map.in_row, map.height, map.width, grid.rows);
     if (!across || !down)
         return std::nullopt; // the frames' pitch cannot be had from rows and columns
     grid.offset = at + QPoint(across->offset, down->offset);
@@ -149,7 +147,7 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
     // The rows' stretches first; the columns' within each, so that a band
     // above the grid does not hide its columns.
     std::vector<std::pair<AxisPart, AxisPart>> parts;
-    for (const AxisPart& y : axis_parts(map.across_rows, content_in_rows(map), map.width)) {
+    for (const AxisPart& y : axis_parts(map.across_rows, map.in_row, map.width)) {
         std::vector<int> across(static_cast<size_t>(map.width) + 1, 0);
         std::vector<int> content(static_cast<size_t>(map.width) + 1, 0);
         for (int row = y.start; row < y.end; ++row)
@@ -172,12 +170,12 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
         [](const auto& a, const auto& b) { return a.first.count * a.second.count > b.first.count * b.second.count; });
     for (const auto& [x, y] : parts) {
         const QRect part(x.start, y.start, x.end - x.start, y.end - y.start);
-        const QImage view = image.copy(part);
+        const QImage view = view_of(image, part); // the sheet's own pixels, not a copy
         const std::optional<ContentMap> inside = ContentMap::of(view);
         if (!inside)
             continue;
         const std::optional<GridCount> counted = grid_from_corner(view, *inside);
-        if (!counted || !boxes_alike(*inside, *counted))
+        if (!counted || counted->rows * counted->cols < kLeastCellsInPart || !boxes_alike(*inside, *counted))
             continue;
         const std::optional<GridCount> grid = placed(*counted, *inside, part.topLeft());
         if (!grid)

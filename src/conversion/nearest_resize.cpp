@@ -31,9 +31,9 @@ void copy_rows(const QImage& in, QImage& out, const std::vector<int>& xs, const 
     }
 }
 
-// A pixel of three bytes, copied as one.
-struct Rgb888 {
-    std::uint8_t bytes[3];
+// A pixel of `Bytes` bytes, copied as one.
+template <int Bytes> struct Packed {
+    std::uint8_t bytes[Bytes];
 };
 
 } // namespace
@@ -56,7 +56,7 @@ QImage nearest_resized(const QImage& image, QSize to)
         copy_rows<std::uint16_t>(image, out, xs, ys);
         break;
     case 24:
-        copy_rows<Rgb888>(image, out, xs, ys);
+        copy_rows<Packed<3>>(image, out, xs, ys);
         break;
     case 32:
         copy_rows<std::uint32_t>(image, out, xs, ys);
@@ -64,17 +64,16 @@ QImage nearest_resized(const QImage& image, QSize to)
     case 64:
         copy_rows<std::uint64_t>(image, out, xs, ys);
         break;
-    default: // 1-bit and floating-point layouts, pixel by pixel
-        const bool indexed = image.colorCount() > 0;
+    case 96:
+        copy_rows<Packed<12>>(image, out, xs, ys);
+        break;
+    case 128:
+        copy_rows<Packed<16>>(image, out, xs, ys);
+        break;
+    default: // 1-bit layouts, indexed, pixel by pixel
         for (int y = 0; y < to.height(); ++y)
-            for (int x = 0; x < to.width(); ++x) {
-                const int sx = xs[static_cast<size_t>(x)];
-                const int sy = ys[static_cast<size_t>(y)];
-                if (indexed)
-                    out.setPixel(x, y, image.pixelIndex(sx, sy));
-                else
-                    out.setPixelColor(x, y, image.pixelColor(sx, sy));
-            }
+            for (int x = 0; x < to.width(); ++x)
+                out.setPixel(x, y, image.pixelIndex(xs[static_cast<size_t>(x)], ys[static_cast<size_t>(y)]));
     }
     return out;
 }

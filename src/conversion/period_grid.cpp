@@ -2,6 +2,8 @@
 
 #include "period_grid.h"
 
+#include "axis_cuts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +12,6 @@ namespace sprite {
 namespace {
 
 constexpr double kLikenessSamples = 250000; // points compared a shift, at most
-constexpr int kSmallestFrame = 8;
 constexpr double kPeriodDip = 2.0; // a pitch this much liker than a quarter pitch either side
 constexpr double kCoarseSamples = 40000; // points a shift in the coarse search
 

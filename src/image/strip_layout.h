@@ -8,6 +8,8 @@ namespace sprite {
 // What a strip file's layout asks for; every default keeps the one-row strip
 // of frames side by side.
 struct StripLayoutOptions {
+    static constexpr int kMostPadding = 1024; // padding and extrusion each, in pixels
+
     int max_width = 0; // the widest a row may be, in pixels; 0 for one row
     int padding = 0; // transparent pixels between neighbouring frames, across and down
     int extrude = 0; // each frame's outermost pixels repeated this far outward

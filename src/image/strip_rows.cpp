@@ -107,7 +107,7 @@ void StripRows::read_laid_out_row(int y, std::uint8_t* rgba) const
     const int w = layout_.frame().width();
     const int row = y / layout_.pitch_y();
     const int within = y % layout_.pitch_y();
-    if (within >= h + 2 * extrude || w < 1)
+    if (within >= h + 2 * extrude || w < 1 || h < 1)
         return; // padding between rows
     // Above and below the frame, its first and last rows repeated.
     const int frame_y = std::clamp(within - extrude, 0, h - 1);

@@ -25,6 +25,7 @@ struct SaveChoice {
 // row may be (0: one row), the transparent pixels between frames, and how far
 // each frame's edge is repeated outward.
 struct SaveLayout {
+    static constexpr int kMostPadding = 1024; // as the command line allows
     int max_width = 0;
     int padding = 0;
     int extrude = 0;

@@ -7,8 +7,6 @@
 #include "conversion/conversion_stage.h"
 #include "jobs/monitored_job.h"
 
-#include <QEvent>
-
 #include <algorithm>
 
 namespace sprite {

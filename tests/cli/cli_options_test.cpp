@@ -98,6 +98,8 @@ TEST(ParseCli, UsageErrorsExitWithTwo)
         {"--padding", "two", "a.png"},
         {"--extrude", "-2", "a.png"},
         {"--extrude", "1.5", "a.png"},
+        {"--padding", "1025", "a.png"},
+        {"--extrude", "2147483647", "a.png"},
         {"--max-width", "0", "a.png"},
         {"--max-width", "wide", "a.png"},
         {"--max-width", "+64", "a.png"},

@@ -74,7 +74,7 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
     const struct {
         const char* name;
         Layout layout;
-        bool or_none;
+        bool none; // rows and columns cannot place these cells
     } cases[] = {
         {"lines around and between", {{156, 94}, Qt::white, {1, 1}, {30, 30}, {1, 1}, 3, 5, 4, 1, true}, false},
         {"two-pixel lines between", {{134, 66}, Qt::white, {0, 0}, {32, 32}, {2, 2}, 2, 4, 3, 2, false}, false},
@@ -92,10 +92,11 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
         SCOPED_TRACE(c.name);
         const DrawnSheet sheet = draw(c.layout);
         const std::optional<GridCount> found = detect_grid(sheet.image);
-        if (!found) {
-            EXPECT_TRUE(c.or_none) << "no grid found";
+        if (c.none) {
+            EXPECT_FALSE(found) << "found " << found->rows << " x " << found->cols;
             continue;
         }
+        ASSERT_TRUE(found) << "no grid found";
         ASSERT_EQ(found->rows, c.layout.rows);
         ASSERT_EQ(found->cols, c.layout.cols);
         const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};

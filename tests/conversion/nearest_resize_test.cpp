@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace sprite {
 namespace {
 
@@ -44,11 +46,19 @@ TEST(NearestResize, TakesThePixelUnderEachCentre)
             const QImage to = nearest_resized(from, c.to);
             ASSERT_EQ(to.size(), c.to);
             EXPECT_EQ(to.format(), format);
+            const int bytes = from.depth() / 8; // whole bytes a pixel; 0 for 1-bit
             for (int y = 0; y < c.to.height(); ++y)
-                for (int x = 0; x < c.to.width(); ++x)
-                    ASSERT_EQ(to.pixelColor(x, y), from.pixelColor(c.xs[size_t(x)], c.ys[size_t(y)]))
+                for (int x = 0; x < c.to.width(); ++x) {
+                    const int sx = c.xs[size_t(x)];
+                    const int sy = c.ys[size_t(y)];
+                    ASSERT_EQ(to.pixelColor(x, y), from.pixelColor(sx, sy))
                         << "format " << format << ", " << c.to.width() << "x" << c.to.height() << " at " << x << ","
                         << y;
+                    // Exactly the source's bytes, floating-point samples included.
+                    ASSERT_EQ(
+                        std::memcmp(to.constScanLine(y) + x * bytes, from.constScanLine(sy) + sx * bytes, bytes), 0)
+                        << "format " << format;
+                }
         }
 }
 

@@ -154,7 +154,7 @@ TEST(SpriteFramesResource, RegionsMarginsAndAnimations)
                 continue;
             }
             const QRect margin = rect2(atlas.properties.at("margin"));
-            EXPECT_EQ(margin.topLeft(), c.margin.topLeft());
+            EXPECT_EQ(margin, c.margin); // where the trim box sat, and what the cell adds
             const QJsonObject source = frame["sourceSize"].toObject();
             EXPECT_EQ(margin.topLeft(), json_rect(frame["spriteSourceSize"].toObject()).topLeft());
             EXPECT_EQ(QSize(region.width() + margin.width(), region.height() + margin.height()),
