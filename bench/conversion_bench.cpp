@@ -77,6 +77,35 @@ void run_detection(benchmark::State& state, const SheetSpec& spec, bool opaque_k
     }
 }
 
+// An opaque texture (water) scrolling two pixels across each frame, with no
+// background anywhere: only its period tells the frames.
+QImage scrolled_texture(const SheetSpec& spec)
+{
+    const int side = spec.size / spec.grid;
+    QImage sheet(spec.size, spec.size, QImage::Format_ARGB32);
+    for (int y = 0; y < spec.size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(sheet.scanLine(y));
+        for (int x = 0; x < spec.size; ++x) {
+            const int frame = (y / side) * spec.grid + x / side;
+            const int u = (x % side + 2 * frame) % side;
+            const unsigned h = (unsigned(u / 8) * 73856093u) ^ (unsigned((y % side) / 8) * 19349663u);
+            line[x] = qRgb(20 + (h >> 5) % 60, 80 + (h >> 11) % 120, 150 + (h >> 19) % 100);
+        }
+    }
+    return sheet;
+}
+
+void run_texture_detection(benchmark::State& state, const SheetSpec& spec)
+{
+    const QImage sheet = scrolled_texture(spec);
+    for (auto _ : state) {
+        const std::optional<sprite::GridCount> grid = sprite::detect_grid(sheet);
+        if (!grid || grid->rows != spec.grid || grid->cols != spec.grid)
+            state.SkipWithError("the texture's frames were not found");
+        benchmark::DoNotOptimize(grid);
+    }
+}
+
 // Decoding alone: the sheet reader against Qt's own PNG reader, one after
 // the other in one run.
 void run_read(benchmark::State& state, const SheetSpec& spec, Kind kind, bool qt_only)
@@ -126,6 +155,11 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    for (const SheetSpec& spec : kSheets)
+        benchmark::RegisterBenchmark((std::string("detect_grid_texture/") + spec.name).c_str(),
+            [&spec](benchmark::State& s) { run_texture_detection(s, spec); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     for (const SheetSpec& spec : kSheets)
         for (const Kind kind : {Kind::plain, Kind::painted})
             for (const bool qt_only : {false, true}) {

@@ -72,20 +72,32 @@ def painting(rng, size):
     return image
 
 
-def rolling(rng, rows, cols, side):
-    """An opaque texture (water, a conveyor belt) scrolled a few pixels a frame: no gap anywhere."""
+def rolling(rng, rows, cols, side, noise=False, down=False):
+    """An opaque texture (water, a conveyor belt) scrolled a few pixels a frame: no gap anywhere.
+    Blobs on a flat colour, or with `noise` a texture of soft noise with no flat colour; it
+    scrolls across, or with `down` downwards, whichever way the frames follow each other."""
     tile = Image.new("RGBA", (side, side), (30, 70, 160, 255))
+    if noise:
+        coarse = Image.new("RGBA", (max(2, side // 4), max(2, side // 4)))
+        coarse.putdata([(rng.randint(0, 80), rng.randint(60, 200), rng.randint(150, 255), 255)
+                         for _ in range(coarse.width * coarse.height)])
+        tile = coarse.resize((side, side), Image.BICUBIC)
     draw = ImageDraw.Draw(tile)
-    for _ in range(side // 2):
+    for _ in range(0 if noise else side // 2):
         x, y, s = rng.randint(0, side), rng.randint(0, side), rng.randint(2, side // 3)
         draw.ellipse([x, y, x + s, y + s // 2], fill=(rng.randint(40, 120), rng.randint(120, 220), 255, 255))
     image = Image.new("RGBA", (cols * side, rows * side))
     step = max(1, side // (rows * cols))
     for i in range(rows * cols):
         shift = (i * step) % side
-        frame = Image.new("RGBA", (side, side))
-        frame.paste(tile.crop((shift, 0, side, side)), (0, 0))
-        frame.paste(tile.crop((0, 0, shift, side)), (side - shift, 0))
+        if down:
+            frame = Image.new("RGBA", (side, side))
+            frame.paste(tile.crop((0, shift, side, side)), (0, 0))
+            frame.paste(tile.crop((0, 0, side, shift)), (0, side - shift))
+        else:
+            frame = Image.new("RGBA", (side, side))
+            frame.paste(tile.crop((shift, 0, side, side)), (0, 0))
+            frame.paste(tile.crop((0, 0, shift, side)), (side - shift, 0))
         r, c = divmod(i, cols)
         image.paste(frame, (c * side, r * side))
     return image
@@ -154,6 +166,11 @@ def make_set(out, seed):
     # No gaps at all: an opaque texture scrolling, across and down.
     add("rolling_1x8.png", rolling(rng, 1, 8, 32), [1, 8])
     add("rolling_8x1.png", rolling(rng, 8, 1, 16), [8, 1])
+    add("rolling_noise_1x8.png", rolling(rng, 1, 8, 32, noise=True), [1, 8])
+    add("rolling_noise_8x1_down.png", rolling(rng, 8, 1, 32, noise=True, down=True), [8, 1])
+    add("rolling_noise_8x1_across.png", rolling(rng, 8, 1, 32, noise=True), [8, 1])
+    add("rolling_noise_4x4.png", rolling(rng, 4, 4, 48, noise=True), [4, 4])
+    add("rolling_noise_1x6_down.png", rolling(rng, 1, 6, 64, noise=True, down=True), [1, 6])
     # A title band above the frames; a margin at the left and top; lines between cells.
     add("title_band.png", placed(grid_sheet(rng, 2, 4, (40, 40)), (160, 104), (0, 24), (8, 2, 150, 14)), [2, 4])
     add("margin.png", placed(grid_sheet(rng, 3, 4, (36, 36)), (152, 118), (6, 8)), [3, 4])

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 namespace sprite {
@@ -14,9 +15,12 @@ namespace {
 
 constexpr int kFaintAlpha = 64; // below: background (shadows, soft edges)
 constexpr int kColourTolerance = 40; // per channel, against the background colour
+constexpr int kFlatSpread = 18; // a background's pixels differ from its colour by this on average, summed
 constexpr double kLineShare = 0.9; // a row or column this full is a grid line
 constexpr int kBorderRings = 4;
-constexpr size_t kThickestLine = 2;
+constexpr size_t kThinLine = 2;
+constexpr size_t kThickestLine = 8; // thicker than thin only when solid: a bar, not a floor
+constexpr double kSolidShare = 0.99;
 constexpr int kLineColourSpread = 60; // a line's pixels differ from its colour by at most this, summed
 
 // Which pixels are content: transparent sheets by their alpha, opaque ones
@@ -88,6 +92,15 @@ public:
         if (count * 5 < qsizetype(border.size()) * 2)
             return std::nullopt; // no background to speak of
         c.background_ = qRgb(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
+        // A background is flat, give or take JPEG's noise; a soft texture's
+        // commonest shades are not one.
+        qint64 spread = 0;
+        for (QRgb p : border)
+            if (!c.content_by_colour(p, kColourTolerance / 2 + 8))
+                spread += std::abs(qRed(p) - qRed(c.background_)) + std::abs(qGreen(p) - qGreen(c.background_))
+                    + std::abs(qBlue(p) - qBlue(c.background_));
+        if (spread > kFlatSpread * count)
+            return std::nullopt;
         return c;
     }
 
@@ -111,18 +124,22 @@ private:
 };
 
 // Grid lines: rows or columns full of content through the whole sheet, one
-// or two pixels thick; a large sprite fills many side by side.
+// or two pixels thick, or a few more when solid; a large sprite fills many
+// side by side. Each is marked with its run's thickness.
 std::vector<std::uint8_t> grid_lines(const std::vector<int>& content, int length)
 {
     const auto full = [&](size_t i) { return content[i] >= kLineShare * length; };
+    const auto solid = [&](size_t i) { return content[i] >= kSolidShare * length; };
     std::vector<std::uint8_t> lines(content.size(), 0);
     for (size_t i = 0; i < content.size();) {
         size_t end = i;
         while (end < content.size() && full(end))
             ++end;
-        if (end - i <= kThickestLine)
-            std::fill(
-                lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end), 1);
+        const size_t thickness = end - i;
+        if (thickness <= kThinLine
+            || (thickness <= kThickestLine && std::ranges::all_of(std::views::iota(i, end), solid)))
+            std::fill(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end),
+                static_cast<std::uint8_t>(thickness));
         i = std::max(end, i + 1);
     }
     return lines;
@@ -131,118 +148,151 @@ std::vector<std::uint8_t> grid_lines(const std::vector<int>& content, int length
 // Sprites drawn half transparent by dithering (every other pixel clear)
 // have content runs of a pixel or two: on a sheet where most runs are
 // that short, single clear pixels between content are bridged, so that a
-// cut through a sprite shows.
-void bridge_dithering(std::vector<std::uint8_t>& mask, int w, int h)
+// cut through a sprite shows. Judged on sampled rows: dithering covers a
+// sheet's sprites alike.
+bool dithered(const QImage& image, const Classifier& classifier)
 {
-    // Judged on sampled rows: dithering covers a sheet's sprites alike.
-    const int step = std::max(1, h / 256);
+    const int w = image.width();
+    const int step = std::max(1, image.height() / 256);
     qint64 runs = 0;
     qint64 short_runs = 0;
-    for (int y = 0; y < h; y += step) {
-        const std::uint8_t* row = mask.data() + static_cast<size_t>(y) * w;
+    for (int y = 0; y < image.height(); y += step) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w;) {
-            if (!row[x]) {
+            if (!classifier.content(line[x])) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < w && row[x])
+            while (x < w && classifier.content(line[x]))
                 ++x;
             ++runs;
             short_runs += x - start <= 2;
         }
     }
-    if (short_runs * 2 <= runs)
-        return;
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = mask.data() + static_cast<size_t>(y) * w;
-        for (int x = 1; x + 1 < w; ++x)
-            if (!row[x] && row[x - 1] == 1 && row[x + 1] == 1)
-                row[x] = 2; // bridged: not content that starts the next bridge
-        for (int x = 0; x < w; ++x)
-            row[x] = row[x] != 0;
-    }
+    return short_runs * 2 > runs;
+}
+
+void bridge_row(std::vector<std::uint8_t>& row)
+{
+    const size_t w = row.size();
+    for (size_t x = 1; x + 1 < w; ++x)
+        if (!row[x] && row[x - 1] == 1 && row[x + 1] == 1)
+            row[x] = 2; // bridged: not content that starts the next bridge
+    for (size_t x = 0; x < w; ++x)
+        row[x] = row[x] != 0;
 }
 
 // Whether the content pixels of the line from `start` along `step` (`length`
-// pixels) are nearly all of one colour, its first content pixel's.
-bool one_colour(const QImage& image, const std::vector<std::uint8_t>& mask, QPoint start, QPoint step, int length)
+// pixels) are nearly all of one colour, its first content pixel's: three
+// in four for a thin line, all but a few for a thick bar.
+bool one_colour(
+    const QImage& image, const Classifier& classifier, QPoint start, QPoint step, int length, std::uint8_t thickness)
 {
     std::optional<QRgb> reference;
     int content = 0;
     int alike = 0;
     for (int i = 0; i < length; ++i) {
         const QPoint at = start + step * i;
-        if (!mask[static_cast<size_t>(at.y()) * image.width() + at.x()])
+        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
+        if (!classifier.content(p))
             continue;
         ++content;
-        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
         if (!reference)
             reference = p;
         alike += std::abs(qRed(p) - qRed(*reference)) + std::abs(qGreen(p) - qGreen(*reference))
                 + std::abs(qBlue(p) - qBlue(*reference))
             <= kLineColourSpread;
     }
-    return alike * 4 >= content * 3;
+    return thickness <= kThinLine ? alike * 4 >= content * 3 : alike >= kSolidShare * content;
 }
 
+// The runs of content of `row` (1 where content) outside the grid line
+// columns: `next_line[x]` and `next_free[x]` are the first line column and
+// the first other column from x on.
+void add_runs(const std::vector<std::uint8_t>& row, const std::vector<int>& next_line,
+    const std::vector<int>& next_free, std::vector<ContentRun>& runs)
+{
+    const int w = static_cast<int>(row.size());
+    for (int x = 0; x < w;) {
+        while (x < w && !row[static_cast<size_t>(x)])
+            ++x;
+        const int start = x;
+        while (x < w && row[static_cast<size_t>(x)])
+            ++x;
+        // The run [start, x) with the line columns in it taken out.
+        for (int from = start; from < x;) {
+            from = next_free[static_cast<size_t>(from)];
+            const int to = std::min(x, next_line[static_cast<size_t>(from)]);
+            if (from < to)
+                runs.push_back({from, to});
+            from = to;
+        }
+    }
+}
+
+// Read in two passes, row by row, so that no mask of the whole sheet is
+// held: the first counts each row's and column's content (the grid lines
+// are full ones), the second takes each row's runs between the lines.
 ContentMap map_of(const QImage& image, const Classifier& classifier)
 {
     const int w = image.width();
     const int h = image.height();
-    std::vector<std::uint8_t> mask(static_cast<size_t>(w) * h);
     std::vector<int> per_column(static_cast<size_t>(w), 0);
     std::vector<int> per_row(static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* out = mask.data() + static_cast<size_t>(y) * w;
         int count = 0;
         for (int x = 0; x < w; ++x) {
             const bool on = classifier.content(line[x]);
-            out[x] = on;
             count += on;
             per_column[static_cast<size_t>(x)] += on;
         }
         per_row[static_cast<size_t>(y)] = count;
     }
-    bridge_dithering(mask, w, h);
     ContentMap map;
     map.line_column = grid_lines(per_column, h);
     map.line_row = grid_lines(per_row, w);
     // A grid line is drawn in one colour; a band of sprites that touch along
     // a sheet (a herd side by side) is many.
     for (int x = 0; x < w; ++x)
-        if (map.line_column[static_cast<size_t>(x)] && !one_colour(image, mask, QPoint(x, 0), QPoint(0, 1), h))
+        if (const std::uint8_t thickness = map.line_column[static_cast<size_t>(x)];
+            thickness && !one_colour(image, classifier, QPoint(x, 0), QPoint(0, 1), h, thickness))
             map.line_column[static_cast<size_t>(x)] = 0;
     for (int y = 0; y < h; ++y)
-        if (map.line_row[static_cast<size_t>(y)] && !one_colour(image, mask, QPoint(0, y), QPoint(1, 0), w))
+        if (const std::uint8_t thickness = map.line_row[static_cast<size_t>(y)];
+            thickness && !one_colour(image, classifier, QPoint(0, y), QPoint(1, 0), w, thickness))
             map.line_row[static_cast<size_t>(y)] = 0;
-    const std::vector<std::uint8_t>& line_column = map.line_column;
-    const std::vector<std::uint8_t>& line_row = map.line_row;
+    std::vector<int> next_line(static_cast<size_t>(w) + 1, w);
+    std::vector<int> next_free(static_cast<size_t>(w) + 1, w);
+    for (int x = w - 1; x >= 0; --x) {
+        const bool line = map.line_column[static_cast<size_t>(x)] != 0;
+        next_line[static_cast<size_t>(x)] = line ? x : next_line[static_cast<size_t>(x) + 1];
+        next_free[static_cast<size_t>(x)] = line ? next_free[static_cast<size_t>(x) + 1] : x;
+    }
+    const bool bridge = dithered(image, classifier);
     map.width = w;
     map.height = h;
     map.rows.resize(static_cast<size_t>(h));
     std::vector<int> column_steps(static_cast<size_t>(w) + 1, 0);
     std::vector<int> column_spans(static_cast<size_t>(w) + 1, 0);
     map.across_rows.assign(static_cast<size_t>(h), 0);
+    std::vector<std::uint8_t> row(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        if (line_row[static_cast<size_t>(y)])
-            continue; // a grid line: empty
-        const std::uint8_t* in = mask.data() + static_cast<size_t>(y) * w;
+        if (map.line_row[static_cast<size_t>(y)] || per_row[static_cast<size_t>(y)] == 0)
+            continue; // a grid line, or nothing: empty
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[static_cast<size_t>(x)] = classifier.content(line[x]);
+        if (bridge)
+            bridge_row(row);
         std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)];
-        for (int x = 0; x < w;) {
-            while (x < w && (!in[x] || line_column[static_cast<size_t>(x)]))
-                ++x;
-            const int start = x;
-            while (x < w && in[x] && !line_column[static_cast<size_t>(x)])
-                ++x;
-            if (x > start) {
-                runs.push_back({start, x});
-                ++column_steps[static_cast<size_t>(start) + 1];
-                --column_steps[static_cast<size_t>(x)];
-                ++column_spans[static_cast<size_t>(start)];
-                --column_spans[static_cast<size_t>(x)];
-            }
+        add_runs(row, next_line, next_free, runs);
+        for (const ContentRun& run : runs) {
+            ++column_steps[static_cast<size_t>(run.start) + 1];
+            --column_steps[static_cast<size_t>(run.end)];
+            ++column_spans[static_cast<size_t>(run.start)];
+            --column_spans[static_cast<size_t>(run.end)];
         }
         if (y == 0)
             continue;

@@ -27,7 +27,7 @@ struct ContentMap {
     std::vector<int> across_rows; // [y]: columns whose content runs from y - 1 into y
     std::vector<int> in_column; // [x]: content pixels in column x
     std::vector<int> in_row; // [y]: content pixels in row y
-    // The grid lines taken out: 1 where a column (row) was one.
+    // The grid lines taken out: where a column (row) was one, its run's thickness.
     std::vector<std::uint8_t> line_column;
     std::vector<std::uint8_t> line_row;
 

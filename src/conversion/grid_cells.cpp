@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace sprite {
 namespace {
@@ -18,9 +20,12 @@ constexpr qint64 kBlankShare = 4; // at most a quarter of the frames may be blan
 constexpr qint64 kLeastShare = 200; // a sprite covers at least this part of its cell
 constexpr double kLeastFill = 0.08; // and at least this part of its own box (a median)
 constexpr double kPartRatio = 3.0; // phases of cells this unlike hold parts of frames
-constexpr double kPartLikeness = 1.5; // a part of a cell this like the neighbours: frames a part
+constexpr double kPartLikeness = 2.0; // a part of a cell this like the neighbours: frames a part
 constexpr double kDip = 2.0; // and this much liker than at half its shift: a period
 constexpr double kColourSpread = 60; // few frames' mean colours at most this far apart, summed
+constexpr double kSliverShare = 0.03; // a part this small of a cell's content is a sliver
+constexpr double kFigureShare = 0.6; // a frame's content is mostly parts larger than slivers
+constexpr double kPartsApart = 0.15; // neighbours' part shares at most this far apart, summed
 
 // The fewest content pixels that make a sprite in a cell of `cw` x `ch`: a
 // few stray pixels (JPEG noise) do not.
@@ -53,6 +58,14 @@ CellContents cell_contents(const ContentMap& map, GridCount grid)
         }
     }
     return cells;
+}
+
+int frames_held(const ContentMap& map, GridCount grid)
+{
+    const CellContents cells = cell_contents(map, grid);
+    const qint64 least = least_content(map.width / grid.cols, map.height / grid.rows);
+    return static_cast<int>(
+        std::count_if(cells.filled.begin(), cells.filled.end(), [&](qint64 n) { return n >= least; }));
 }
 
 // Whether the cells hold the frames of one animation: a sprite in each but
@@ -280,52 +293,97 @@ bool colours_alike(const QImage& image, const ContentMap& map, GridCount grid)
     return true;
 }
 
-bool each_cell_one_figure(const ContentMap& map, GridCount grid)
+namespace {
+
+// The sizes of the connected parts of the content in `box`, largest first:
+// runs joined where they touch the row above (corners included), as parts
+// that union-find merges.
+std::vector<qint64> part_sizes(const ContentMap& map, QRect box)
+{
+    struct Piece {
+        int start;
+        int end;
+    };
+    std::vector<Piece> pieces;
+    std::vector<size_t> parent;
+    const auto root = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    size_t row_begin = 0;
+    size_t above_begin = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        above_begin = row_begin;
+        row_begin = pieces.size();
+        for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
+            const int start = std::max(run.start, box.left());
+            const int end = std::min(run.end, box.right() + 1);
+            if (end <= start)
+                continue;
+            pieces.push_back({start, end});
+            parent.push_back(parent.size());
+            for (size_t a = above_begin; a < row_begin; ++a)
+                if (pieces[a].start <= end && start <= pieces[a].end)
+                    parent[root(parent.size() - 1)] = root(a);
+        }
+    }
+    std::vector<qint64> size(pieces.size(), 0);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        size[root(i)] += pieces[i].end - pieces[i].start;
+    std::erase(size, 0);
+    std::sort(size.begin(), size.end(), std::greater<>());
+    return size;
+}
+
+QRect cell_box(const ContentMap& map, GridCount grid, int cell)
 {
     const int cw = map.width / grid.cols;
     const int ch = map.height / grid.rows;
+    return QRect((cell % grid.cols) * cw, (cell / grid.cols) * ch, cw, ch);
+}
+
+} // namespace
+
+bool each_cell_one_figure(const ContentMap& map, GridCount grid)
+{
+    const qint64 least = least_content(map.width / grid.cols, map.height / grid.rows);
     for (int cell = 0; cell < grid.rows * grid.cols; ++cell) {
-        const QRect box((cell % grid.cols) * cw, (cell / grid.cols) * ch, cw, ch);
-        // The cell's runs, row by row, joined where they touch the row above
-        // (corners included), as parts that union-find merges.
-        struct Piece {
-            int start;
-            int end;
-        };
-        std::vector<Piece> pieces;
-        std::vector<size_t> parent;
-        const auto root = [&](size_t i) {
-            while (parent[i] != i)
-                i = parent[i] = parent[parent[i]];
-            return i;
-        };
-        size_t row_begin = 0;
-        size_t above_begin = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            above_begin = row_begin;
-            row_begin = pieces.size();
-            for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
-                const int start = std::max(run.start, box.left());
-                const int end = std::min(run.end, box.right() + 1);
-                if (end <= start)
-                    continue;
-                pieces.push_back({start, end});
-                parent.push_back(parent.size());
-                for (size_t a = above_begin; a < row_begin; ++a)
-                    if (pieces[a].start <= end && start <= pieces[a].end)
-                        parent[root(parent.size() - 1)] = root(a);
-            }
-        }
-        if (pieces.empty())
-            continue;
-        std::vector<qint64> size(pieces.size(), 0);
-        qint64 total = 0;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            size[root(i)] += pieces[i].end - pieces[i].start;
-            total += pieces[i].end - pieces[i].start;
-        }
+        const std::vector<qint64> parts = part_sizes(map, cell_box(map, grid, cell));
+        const qint64 total = std::accumulate(parts.begin(), parts.end(), qint64{0});
         // Empty cells and a few stray pixels (JPEG noise) are no figure to judge.
-        if (total >= least_content(cw, ch) && *std::max_element(size.begin(), size.end()) * 5 < total * 3)
+        if (total >= least && parts.front() * 5 < total * 3)
+            return false;
+    }
+    return true;
+}
+
+bool cells_of_alike_parts(const ContentMap& map, GridCount grid)
+{
+    const qint64 least = least_content(map.width / grid.cols, map.height / grid.rows);
+    // Each filled cell's parts as shares of its content, the slivers left out.
+    std::vector<std::vector<double>> cells;
+    for (int cell = 0; cell < grid.rows * grid.cols; ++cell) {
+        const std::vector<qint64> parts = part_sizes(map, cell_box(map, grid, cell));
+        const qint64 total = std::accumulate(parts.begin(), parts.end(), qint64{0});
+        if (total < least)
+            continue;
+        std::vector<double> shares;
+        for (const qint64 part : parts)
+            if (part >= kSliverShare * total)
+                shares.push_back(double(part) / double(total));
+        // Mostly slivers: specks of a texture, no figure.
+        if (std::accumulate(shares.begin(), shares.end(), 0.0) < kFigureShare)
+            return false;
+        cells.push_back(std::move(shares));
+    }
+    for (size_t i = 1; i < cells.size(); ++i) {
+        const std::vector<double>& a = cells[i - 1];
+        const std::vector<double>& b = cells[i];
+        double apart = 0;
+        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k)
+            apart += std::abs((k < a.size() ? a[k] : 0) - (k < b.size() ? b[k] : 0));
+        if (apart > kPartsApart)
             return false;
     }
     return true;

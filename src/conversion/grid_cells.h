@@ -18,6 +18,9 @@ struct CellContents {
 };
 CellContents cell_contents(const ContentMap& map, GridCount grid);
 
+// How many cells hold a sprite (more than a few stray pixels).
+int frames_held(const ContentMap& map, GridCount grid);
+
 // Whether the cells hold the frames of one animation: a sprite in each but
 // for empty cells at the end of the last row (and, in a larger grid, a rare
 // blank frame), and no repeating pattern of large and small parts across
@@ -62,5 +65,11 @@ bool colours_alike(const QImage& image, const ContentMap& map, GridCount grid);
 // animation; scattered sprites a cut happens to part often fill them with
 // several.
 bool each_cell_one_figure(const ContentMap& map, GridCount grid);
+
+// Whether neighbouring filled cells hold parts of alike shares of their
+// content: an animation's frames keep their make-up (one body, or a body and
+// a shadow), where a cut through scattered sprites parts them anyhow. A
+// cell of mostly specks (a texture) holds no figure.
+bool cells_of_alike_parts(const ContentMap& map, GridCount grid);
 
 } // namespace sprite

@@ -20,7 +20,7 @@
 namespace sprite {
 namespace {
 
-constexpr int kFewCells = 3; // grids this small must have boxes and colours alike
+constexpr int kFewCells = 3; // grids of this few frames must have boxes and colours alike
 constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
 
 // The finest grid tiling `image` from its top left corner whose cells hold
@@ -61,8 +61,8 @@ std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap&
         in_column.resize(static_cast<size_t>(grid.cols) * (map.width / grid.cols));
         if (slices_split(in_row, grid.rows, map.width) || slices_split(in_column, grid.cols, map.height)
             || cells_hold_several_frames(image, grid)
-            || (grid.rows * grid.cols <= kFewCells
-                && (!boxes_alike(map, grid) || !colours_alike(image, map, grid) || !each_cell_one_figure(map, grid))))
+            || (frames_held(map, grid) <= kFewCells
+                && (!boxes_alike(map, grid) || !colours_alike(image, map, grid) || !cells_of_alike_parts(map, grid))))
             return std::nullopt;
         return grid;
     }
@@ -78,7 +78,7 @@ std::optional<GridCount> placed(GridCount grid, const ContentMap& map, QPoint at
     // frames' own pitch places the cells, when they show one.
     const auto along = [&](const std::vector<std::uint8_t>& lines, const std::vector<int>& content, int length,
                            int breadth, int count) -> std::optional<AxisPlacement> {
-        if (std::find(lines.begin(), lines.end(), 1) != lines.end())
+        if (std::any_of(lines.begin(), lines.end(), [](std::uint8_t thickness) { return thickness != 0; }))
             return cells_between_lines(lines, length, count).value_or(AxisPlacement{});
         return cells_at_block_pitch(content, breadth, count);
     };
@@ -175,7 +175,8 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
         if (!inside)
             continue;
         const std::optional<GridCount> counted = grid_from_corner(view, *inside);
-        if (!counted || counted->rows * counted->cols < kLeastCellsInPart || !boxes_alike(*inside, *counted))
+        if (!counted || counted->rows * counted->cols < kLeastCellsInPart || !boxes_alike(*inside, *counted)
+            || !each_cell_one_figure(*inside, *counted))
             continue;
         const std::optional<GridCount> grid = placed(*counted, *inside, part.topLeft());
         if (!grid)
@@ -202,12 +203,15 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
     // that touch, no background to tell), from the sheet's period.
     const std::optional<ContentMap> found = ContentMap::of(image);
     if (found) {
-        if (const std::optional<GridCount> grid = grid_from_corner(image, *found))
+        if (std::optional<GridCount> grid = grid_from_corner(image, *found)) {
+            grid->rows = frames_of_scrolled_cells(image, QPoint(0, 1), grid->rows);
+            grid->cols = frames_of_scrolled_cells(image, QPoint(1, 0), grid->cols);
             return placed(*grid, *found, QPoint());
+        }
         if (const std::optional<GridCount> grid = grid_within_margins(image, *found))
             return grid;
     }
-    const std::optional<GridCount> grid = grid_by_period(image, !found);
+    const std::optional<GridCount> grid = grid_by_period(image, found.has_value());
     if (!grid || cells_hold_several_frames(image, *grid))
         return std::nullopt;
     return grid;
@@ -215,8 +219,8 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
 
 qint64 detection_bytes(QSize sheet)
 {
-    // A byte of mask a pixel, and at most a run every other pixel of a row.
-    return qint64{sheet.width()} * sheet.height() * 5;
+    // At most a run (8 bytes) every other pixel of a row.
+    return qint64{sheet.width()} * sheet.height() * 4;
 }
 
 void check_detection_memory(const QString& path)

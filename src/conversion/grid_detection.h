@@ -20,20 +20,21 @@ struct GridCount {
 };
 
 // The grid of a sheet, found from the sheet alone: the background
-// (transparent pixels, or on an opaque sheet the border's dominant colour,
-// within JPEG noise) and grid lines one or two pixels thick are empty; the
-// grid is the finest whose cuts pass through no sprite and whose cells all
-// hold a sprite, but for empty cells at the end. Separator lines fall
-// between the cells (the spacing), never inside one. When the sheet as a
-// whole has no such grid, a part of it may: after a margin or a band (a
-// title) that is no cell, before an empty margin. None when nothing regular
-// is found, or when rows and columns cannot place the cells found (an empty
-// rest at the right or bottom as wide as the count or wider): a wrong
-// answer is worse than none.
+// (transparent pixels, or on an opaque sheet the border's flat dominant
+// colour, within JPEG noise) and grid lines (one or two pixels thick, or
+// solid bars of up to eight) are empty; the grid is the finest whose cuts
+// pass through no sprite and whose cells all hold a sprite, but for empty
+// cells at the end. Separator lines fall between the cells (the spacing),
+// never inside one. When the sheet as a whole has no such grid, a part of
+// it may: after a margin or a band (a title) that is no cell, before an
+// empty margin. Where no gaps tell (an opaque texture, figures that touch),
+// the sheet's period does. None when nothing regular is found, or when rows
+// and columns cannot place the cells found (an empty rest at the right or
+// bottom as wide as the count or wider): a wrong answer is worse than none.
 std::optional<GridCount> detect_grid(const QImage& sheet);
 
 // The most memory detect_grid holds for a sheet of `sheet` pixels besides
-// the sheet: its content mask and the content runs of every row.
+// the sheet: the content runs of every row.
 qint64 detection_bytes(QSize sheet);
 
 // Refuses (InputError, over_memory_limit) from the header of the file at

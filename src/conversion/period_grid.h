@@ -19,10 +19,20 @@ double unlikeness(const QImage& image, QPoint shift, double samples = 250000);
 // dividing the sheet at which the sheet is clearly liker itself than a
 // quarter pitch either side, as an animation's frames are liker each other
 // than the sheet is to itself elsewhere; an axis without one holds one frame.
-// On an `opaque_texture` (no background anywhere), a texture scrolling a
-// little each frame repeats a few pixels short of the frames' pitch: the
-// pitch dividing the sheet nearest such a repeat (within a quarter) is taken
-// then. None unless at least two frames stand out.
-std::optional<GridCount> grid_by_period(const QImage& image, bool opaque_texture);
+// A texture scrolling a little each frame is liker itself once moved a
+// frame on and back (or across) by the scroll: along the frames' way, the
+// pitch dividing the sheet nearest such a repeat (within a quarter) is
+// taken; across it, the pitch itself. On a sheet with a `background`, a
+// scroll's repeat must be far closer, for figures drifting across their
+// cells repeat too. None unless at least two frames stand out.
+std::optional<GridCount> grid_by_period(const QImage& image, bool background);
+
+// The count of frames along `along` (one pixel across or down) of `count`
+// cells found from the gaps of a texture on a flat colour that scrolls
+// across the way its frames follow each other: where every few cells
+// together repeat far better, moved across by the scroll, than one cell
+// does, those cells are one frame (its gaps happened to cut it). `count`
+// otherwise.
+int frames_of_scrolled_cells(const QImage& image, QPoint along, int count);
 
 } // namespace sprite

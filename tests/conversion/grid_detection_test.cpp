@@ -20,9 +20,25 @@ struct DetectionCase {
     bool or_none = false;
 };
 
+// Filled ellipses on transparency, each in its colour.
+QImage ellipses(QSize size, const std::vector<std::pair<QColor, QRect>>& shapes)
+{
+    QImage sheet(size, QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    painter.setPen(Qt::NoPen);
+    for (const auto& [colour, box] : shapes) {
+        painter.setBrush(colour);
+        painter.drawEllipse(box);
+    }
+    return sheet;
+}
+
 std::vector<DetectionCase> detection_cases()
 {
     const QColor near_white(250, 250, 247);
+    const QColor red(200, 60, 60);
+    const QColor blue(80, 90, 170);
     return {
         {"transparent_with_gutters", grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}}), GridCount{3, 5}},
         {"transparent_4x4", grid_sheet({}), GridCount{4, 4}},
@@ -122,6 +138,67 @@ std::vector<DetectionCase> detection_cases()
                 return sheet;
             }(),
             GridCount{8, 1}},
+        {"an_opaque_texture_scrolling_across_frames_stacked_down",
+            [] {
+                // Water flowing sideways, its frames one above the other:
+                // each frame is the last moved three pixels across.
+                QImage sheet(24, 8 * 24, QImage::Format_RGB32);
+                for (int frame = 0; frame < 8; ++frame)
+                    for (int y = 0; y < 24; ++y)
+                        for (int x = 0; x < 24; ++x) {
+                            const int u = (x + 3 * frame) % 24;
+                            const unsigned h = (unsigned(u / 3) * 73856093u) ^ (unsigned(y / 3) * 19349663u);
+                            sheet.setPixel(x, frame * 24 + y, qRgb(20, 80 + (h >> 7) % 120, 150 + (h >> 15) % 100));
+                        }
+                return sheet;
+            }(),
+            GridCount{8, 1}},
+        {"specks_on_a_flat_colour_scrolling_across",
+            [] {
+                // Bubbles on a flat blue, moving two pixels across a frame,
+                // the frames one above the other: the empty rows between
+                // the bubbles repeat at half a frame, but a frame moved
+                // across by its scroll repeats whole.
+                QImage tile(16, 16, QImage::Format_RGB32);
+                tile.fill(QColor(30, 70, 160));
+                QPainter painter(&tile);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(90, 200, 255));
+                // Bubbles in the top and bottom halves, none across the middle.
+                unsigned seed = 7;
+                for (int i = 0; i < 8; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int size = 2 + int(seed >> 28) % 4;
+                    painter.drawEllipse(int(seed >> 8) % 16, (i % 2) * 8 + 1 + int(seed >> 16) % 3, size, 3);
+                }
+                painter.end();
+                QImage sheet(16, 8 * 16, QImage::Format_RGB32);
+                for (int frame = 0; frame < 8; ++frame)
+                    for (int y = 0; y < 16; ++y)
+                        for (int x = 0; x < 16; ++x)
+                            sheet.setPixel(x, frame * 16 + y, tile.pixel((x + 2 * frame) % 16, y));
+                return sheet;
+            }(),
+            GridCount{8, 1}},
+        {"a_floor_under_every_row_is_no_bar",
+            [] {
+                // Figures standing on a textured floor as wide as the sheet:
+                // five full rows, but of many shades, part of each frame.
+                QImage sheet(4 * 48, 2 * 48, QImage::Format_ARGB32);
+                sheet.fill(Qt::transparent);
+                QPainter painter(&sheet);
+                painter.setPen(Qt::NoPen);
+                for (int i = 0; i < 8; ++i) {
+                    painter.setBrush(QColor(40, 40, 60 + i * 15));
+                    painter.drawEllipse((i % 4) * 48 + 14 + i % 3, (i / 4) * 48 + 8, 20, 32);
+                }
+                for (int row = 0; row < 2; ++row)
+                    for (int x = 0; x < sheet.width(); ++x)
+                        for (int y = 40; y < 45; ++y)
+                            sheet.setPixel(x, row * 48 + y, qRgb(150 + (x * 7 + y * 13) % 60, 100 + (x * 3) % 40, 40));
+                return sheet;
+            }(),
+            GridCount{2, 4}, true},
         {"dithered_half_transparent_sprites",
             [] {
                 // Every other pixel clear: the runs are a pixel long, and
@@ -148,34 +225,22 @@ std::vector<DetectionCase> detection_cases()
             }(),
             GridCount{1, 4}, true},
         {"three_unlike_sprites",
-            [] {
-                QImage sheet(300, 100, QImage::Format_ARGB32);
-                sheet.fill(Qt::transparent);
-                QPainter painter(&sheet);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(200, 60, 60));
-                painter.drawEllipse(5, 40, 20, 20);
-                painter.drawEllipse(110, 5, 80, 90);
-                painter.drawEllipse(230, 45, 50, 10);
-                return sheet;
-            }(),
+            ellipses({300, 100}, {{red, {5, 40, 20, 20}}, {red, {110, 5, 80, 90}}, {red, {230, 45, 50, 10}}}),
             std::nullopt},
         {"two_frames_side_by_side", grid_sheet({.rows = 1, .cols = 2, .cell = {80, 96}}), GridCount{1, 2}},
         {"two_frames_one_above_the_other", grid_sheet({.rows = 2, .cols = 1, .cell = {64, 48}}), GridCount{2, 1}},
         {"unlike_sprites_a_clear_cut_apart",
-            [] {
-                // A tall thin sprite left, a large round one right: a cut down
-                // the middle parts them, but they are no two frames.
-                QImage sheet(280, 300, QImage::Format_ARGB32);
-                sheet.fill(Qt::transparent);
-                QPainter painter(&sheet);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(110, 90, 160));
-                painter.drawEllipse(50, 10, 30, 280);
-                painter.setBrush(QColor(180, 80, 150));
-                painter.drawEllipse(150, 90, 120, 120);
-                return sheet;
-            }(),
+            // A tall thin sprite left, a large round one right: a cut down
+            // the middle parts them, but they are no two frames.
+            ellipses(
+                {280, 300}, {{QColor(110, 90, 160), {50, 10, 30, 280}}, {QColor(180, 80, 150), {150, 90, 120, 120}}}),
+            std::nullopt},
+        // One large blob and a few small ones each side of an empty column:
+        // cells alike in colour and extent, unlike in make-up.
+        {"a_clear_cut_through_a_scatter",
+            ellipses({300, 160},
+                {{blue, {40, 30, 90, 100}}, {blue, {5, 5, 20, 12}}, {blue, {10, 140, 24, 14}},
+                    {blue, {195, 20, 70, 120}}, {blue, {160, 60, 26, 40}}, {blue, {270, 130, 25, 25}}}),
             std::nullopt},
         {"starfield", test::starfield({320, 240}), std::nullopt},
         {"noise", test::noise_image({256, 256}), std::nullopt},
@@ -192,7 +257,10 @@ TEST(DetectGrid, FindsTheGridOfRegularSheetsAndNoneElsewhere)
         if (c.or_none && !found)
             continue;
         if (c.expected) {
-            ASSERT_TRUE(found) << c.name << ": no grid found";
+            if (!found) {
+                ADD_FAILURE() << c.name << ": no grid found";
+                continue;
+            }
             EXPECT_EQ(found->rows, c.expected->rows) << c.name;
             EXPECT_EQ(found->cols, c.expected->cols) << c.name;
         } else {
@@ -264,9 +332,10 @@ void expect_no_dropped_content(const QImage& sheet)
         EXPECT_GE(std::min(fw, fh), 8) << sheet.width() << "x" << sheet.height();
         for (int y = 0; y < sheet.height(); ++y)
             for (int x = 0; x < sheet.width(); ++x)
-                if (x >= grid->cols * fw || y >= grid->rows * fh)
+                if (x >= grid->cols * fw || y >= grid->rows * fh) {
                     ASSERT_EQ(qAlpha(sheet.pixel(x, y)), 0)
                         << "grid " << grid->rows << "x" << grid->cols << " drops content at " << x << "," << y;
+                }
     }
 }
 

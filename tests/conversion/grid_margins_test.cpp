@@ -78,6 +78,7 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
     } cases[] = {
         {"lines around and between", {{156, 94}, Qt::white, {1, 1}, {30, 30}, {1, 1}, 3, 5, 4, 1, true}, false},
         {"two-pixel lines between", {{134, 66}, Qt::white, {0, 0}, {32, 32}, {2, 2}, 2, 4, 3, 2, false}, false},
+        {"solid bars five pixels thick", {{175, 85}, Qt::white, {0, 0}, {40, 40}, {5, 5}, 2, 4, 6, 5, false}, false},
         {"lines between, on transparency", {{126, 126}, clear, {0, 0}, {30, 30}, {2, 2}, 4, 4, 5, 2, false}, false},
         {"a title band above", {{160, 104}, clear, {0, 24}, {40, 40}, {0, 0}, 2, 4, 4, 0, false, {8, 2, 144, 12}},
             false},
