@@ -8,9 +8,11 @@
 #include "conversion_request.h"
 #include "image/core_errors.h"
 #include "image/fitted_copy.h"
+#include "image/image_allocation.h"
 #include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,12 +34,25 @@ struct SheetRead {
 SheetRead read_at(const QString& path, JobMonitor& monitor)
 {
     check_detection_memory(path); // before anything is decoded
+    const HugePagesOnThisThread huge_pages;
     SheetRead read;
-    read.sheet = read_sheet(path, &monitor);
+    // The copy for drawing is the small one, reduced from each row as it is
+    // decoded (where the rows come in order, in 32-bit pixels): no second
+    // pass over a large sheet.
+    std::optional<BlockReducer> reducer;
+    const auto reduce = [&reducer](const QImage& sheet, int y) {
+        const QImage::Format format = sheet.format();
+        if (y == 0 && fitting_factor(sheet.size(), SheetView::kFittedSide) > 1
+            && (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32))
+            reducer.emplace(sheet.size(), fitting_factor(sheet.size(), SheetView::kFittedSide), false);
+        if (reducer)
+            reducer->add_row(reinterpret_cast<const QRgb*>(sheet.constScanLine(y)));
+    };
+    read.sheet = read_sheet(path, &monitor, nullptr, reduce);
     read.peek.size = read.sheet.size();
     monitor.checkpoint(conversion_stage::strip, 0, 1); // a newer path may have asked to stop meanwhile
-    // The copy for drawing is the small one.
-    read.peek.fitted = fitted_copy(read.sheet, SheetView::kFittedSide);
+    read.peek.fitted = reducer && reducer->complete() ? fitted_from(*reducer, SheetView::kFittedSide)
+                                                      : fitted_copy(read.sheet, SheetView::kFittedSide);
     return read;
 }
 
@@ -82,9 +97,12 @@ void SheetView::show_sheet(const QString& path)
     too_large_ = false;
     none_found_ = false;
     detect_asked_ = false; // a press answers for the sheet it was made on
-    if (path.isEmpty())
-        pause_.stop();
-    else
+    // A file that is there is read at once (another key stops the read); a
+    // name still being typed waits, so that no "cannot read" flickers by.
+    pause_.stop();
+    if (QFileInfo(path).isFile())
+        start_read();
+    else if (!path.isEmpty())
         pause_.start();
     update_caption();
     update();

@@ -40,8 +40,8 @@ public:
     explicit SheetView(QWidget* parent = nullptr);
     ~SheetView() override;
 
-    // Reads the sheet at `path` (after a short pause, so typing does not
-    // start a read per key).
+    // Reads the sheet at `path`: at once when it names a file, else after
+    // a short pause (typing goes on, or the caption says it cannot be read).
     void show_sheet(const QString& path);
     // Starts the read waiting for the pause at once: for a path that was
     // dropped or chosen, not typed.

@@ -186,7 +186,8 @@ PngChunkList colour_chunks(const PngParts& parts, QStringList& warnings)
 
 } // namespace
 
-QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor, PngDecoder::Notes* notes)
+QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor, PngDecoder::Notes* notes,
+    const RowsDecoded& rows_decoded)
 {
     PngParts parts = PngChunkReader(file, monitor).read(decode_limit);
     if (notes) {
@@ -264,6 +265,8 @@ QImage PngDecoder::decode(QIODevice& file, qint64 decode_limit, JobMonitor* moni
                 damaged("a row of the image data has an unknown filter");
             next += bytes + 1;
             writer.write(raw.data(), pass, columns, memory + stride * (pass.y0 + qint64{r} * pass.dy));
+            if (rows_decoded && !header.interlaced)
+                rows_decoded(sheet.image, static_cast<int>(r));
             std::swap(prior, raw);
             if (monitor && ++rows_done % 256 == 0)
                 monitor->checkpoint(kReadingStage, rows_total + rows_done, 2 * rows_total);

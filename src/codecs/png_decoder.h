@@ -5,11 +5,17 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 
 namespace sprite {
 
 class JobMonitor;
+
+// Told of each row of a sheet as soon as it is decoded, top to bottom, with
+// the image being filled (rows below not yet there).
+using RowsDecoded = std::function<void(const QImage& image, int y)>;
 
 // Our reader for every PNG the standard defines: greyscale, RGB, palette,
 // greyscale with alpha and RGBA, at every bit depth, interlaced or not, with
@@ -34,7 +40,9 @@ public:
     // (damaged) naming what is wrong with the file, and InputError
     // (over_memory_limit) for an image past `decode_limit` bytes. With a
     // monitor, the read reports progress and stops when asked (JobCancelled).
-    static QImage decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor = nullptr, Notes* notes = nullptr);
+    // `rows` hears of each row of a plain (not interlaced) file.
+    static QImage decode(QIODevice& file, qint64 decode_limit, JobMonitor* monitor = nullptr, Notes* notes = nullptr,
+        const RowsDecoded& rows = {});
 };
 
 } // namespace sprite

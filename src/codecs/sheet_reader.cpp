@@ -145,14 +145,14 @@ private:
 };
 
 // Every PNG through our own decoder: its faults are named with the path.
-std::optional<QImage> read_png(const QString& path, JobMonitor* monitor, SheetNotes* notes)
+std::optional<QImage> read_png(const QString& path, JobMonitor* monitor, SheetNotes* notes, const RowsDecoded& rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.peek(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
         return {};
     try {
         PngDecoder::Notes found;
-        QImage image = PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor, &found);
+        QImage image = PngDecoder::decode(file, qint64{g_decode_limit_megabytes.load()} << 20, monitor, &found, rows);
         if (notes) {
             notes->warnings = found.warnings;
             if (found.animated)
@@ -184,12 +184,12 @@ void set_decode_limit(qint64 bytes)
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
 
-QImage read_sheet(const QString& path, JobMonitor* monitor, SheetNotes* notes)
+QImage read_sheet(const QString& path, JobMonitor* monitor, SheetNotes* notes, const RowsDecoded& rows)
 {
     check_readable(path);
     if (notes)
         *notes = {};
-    if (std::optional<QImage> sheet = read_png(path, monitor, notes))
+    if (std::optional<QImage> sheet = read_png(path, monitor, notes, rows))
         return std::move(*sheet);
     static const bool limit_set = (QImageReader::setAllocationLimit(g_decode_limit_megabytes.load()), true);
     Q_UNUSED(limit_set);

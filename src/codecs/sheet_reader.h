@@ -1,5 +1,6 @@
 #pragma once
 
+#include "png_decoder.h"
 #include "png_file_writer.h"
 
 #include <QImage>
@@ -27,7 +28,10 @@ struct SheetNotes {
 // With a monitor, the read reports its progress and stops when asked
 // (JobCancelled).
 // `notes`, when given, receives what the read found besides the pixels.
-QImage read_sheet(const QString& path, JobMonitor* monitor = nullptr, SheetNotes* notes = nullptr);
+// `rows` hears of each row as it is decoded, for a PNG that is not
+// interlaced (other files are decoded whole by Qt).
+QImage read_sheet(
+    const QString& path, JobMonitor* monitor = nullptr, SheetNotes* notes = nullptr, const RowsDecoded& rows = {});
 
 // The most memory one decoded sheet may take (at most 4 GiB, the default);
 // readers refuse larger images before allocating them. Set it before any

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "block_reducer.h"
+
 #include <QImage>
+#include <QSize>
 
 namespace sprite {
 
@@ -11,5 +14,13 @@ namespace sprite {
 // scaling of a whole 8192² sheet takes seconds. The result is premultiplied
 // ARGB; an image that fits is only converted.
 QImage fitted_copy(const QImage& image, int side);
+
+// The block size fitted_copy reduces a picture of `size` by: the whole
+// blocks that keep the copy at least `side` long.
+int fitting_factor(QSize size, int side);
+
+// fitted_copy's result from a picture reduced by fitting_factor as its rows
+// came (a sheet as it was decoded).
+QImage fitted_from(const BlockReducer& reduced, int side);
 
 } // namespace sprite

@@ -24,6 +24,7 @@ constexpr qsizetype kLargeBlock = qsizetype{4} << 20;
 using Block = std::shared_ptr<uchar>;
 
 std::atomic<bool> g_huge_pages{true};
+thread_local bool t_huge_pages = false;
 
 qsizetype bytes_per_line(int width, QImage::Format format)
 {
@@ -57,7 +58,7 @@ Block allocate_block(qsizetype bytes)
     if (!raw)
         return {};
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (g_huge_pages.load(std::memory_order_relaxed))
+    if (t_huge_pages || g_huge_pages.load(std::memory_order_relaxed))
         madvise(raw, static_cast<size_t>(rounded), MADV_HUGEPAGE);
 #endif
     return Block(raw, release);
@@ -116,6 +117,16 @@ ImageBeingMapped allocate(QSize size, QImage::Format format, bool map_in, qsizet
 void set_huge_pages(bool wanted)
 {
     g_huge_pages = wanted;
+}
+
+HugePagesOnThisThread::HugePagesOnThisThread() : before_(t_huge_pages)
+{
+    t_huge_pages = true;
+}
+
+HugePagesOnThisThread::~HugePagesOnThisThread()
+{
+    t_huge_pages = before_;
 }
 
 QImage allocate_image(QSize size, QImage::Format format)

@@ -38,4 +38,18 @@ ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format, qsi
 // seconds, far more than the pages save.
 void set_huge_pages(bool wanted);
 
+// Huge pages for the large images this thread allocates while it lives,
+// whatever set_huge_pages said: for a one-off read of a sheet, where the
+// faults of small pages cost more than a rare compaction.
+class HugePagesOnThisThread {
+public:
+    HugePagesOnThisThread();
+    ~HugePagesOnThisThread();
+    HugePagesOnThisThread(const HugePagesOnThisThread&) = delete;
+    HugePagesOnThisThread& operator=(const HugePagesOnThisThread&) = delete;
+
+private:
+    bool before_;
+};
+
 } // namespace sprite

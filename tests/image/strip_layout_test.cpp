@@ -74,8 +74,9 @@ TEST(StripLayout, FramesSitWhereTheirRectanglesSay)
         }
         for (int y = 0; y < strip.height(); ++y)
             for (int x = 0; x < strip.width(); ++x)
-                if (!covered.pixelIndex(x, y))
+                if (!covered.pixelIndex(x, y)) {
                     ASSERT_EQ(strip.pixel(x, y), 0u) << c.name << " gap at " << x << "," << y;
+                }
     }
 }
 
