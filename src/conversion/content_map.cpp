@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <ranges>
 #include <vector>
 
 namespace sprite {
@@ -136,8 +135,10 @@ std::vector<std::uint8_t> grid_lines(const std::vector<int>& content, int length
         while (end < content.size() && full(end))
             ++end;
         const size_t thickness = end - i;
-        if (thickness <= kThinLine
-            || (thickness <= kThickestLine && std::ranges::all_of(std::views::iota(i, end), solid)))
+        bool all_solid = true;
+        for (size_t k = i; k < end; ++k)
+            all_solid = all_solid && solid(k);
+        if (thickness <= kThinLine || (thickness <= kThickestLine && all_solid))
             std::fill(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end),
                 static_cast<std::uint8_t>(thickness));
         i = std::max(end, i + 1);
