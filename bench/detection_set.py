@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Scores grid detection on a set of generated sheets whose grids are known:
 clean grids of many sizes and backgrounds, sprites that bob, grow or carry a
-part apart, figures that touch their neighbours, grid lines, and sheets with
+part apart, figures that touch their neighbours, grid lines, bands above or
+left of the cells, and sheets with
 no grid at all (scattered sprites, a painting, noise). Each sheet is run
 through `sprite-strip --detect` and counted right, none or wrong; a sheet
 without a grid is right only when the answer is none.
@@ -114,6 +115,16 @@ def placed(image, canvas, at, band=None):
     return sheet
 
 
+def banded_left(image, band_width):
+    """`image` right of a band of letters stacked down its left side, like a title turned on end."""
+    sheet = Image.new("RGBA", (image.width + band_width, image.height), (0, 0, 0, 0))
+    sheet.paste(image, (band_width, 0))
+    draw = ImageDraw.Draw(sheet)
+    for y in range(4, image.height - 4, 9):
+        draw.rectangle([4, y, band_width - 10, min(image.height - 4, y + 6)], fill=(90, 40, 40, 255))
+    return sheet
+
+
 def separated(rng, rows, cols, cell, line):
     """Figures on white with lines `line` px thick between the cells."""
     cw, ch = cell
@@ -180,6 +191,7 @@ def make_set(out, seed):
     for k in range(3):
         add(f"scatter{k}.png", scatter(rng, (rng.randint(200, 400), rng.randint(150, 300))), None)
     add("painting.png", painting(rng, (480, 320)), None)
+    add("band_left.png", banded_left(grid_sheet(rng, 4, 2, (36, 36)), 24), [4, 2])
     (out / "truth.json").write_text(json.dumps(truth, indent=1))
     return truth
 

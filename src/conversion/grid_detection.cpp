@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -70,9 +71,12 @@ std::optional<GridCount> grid_from_corner(const QImage& image, const ContentMap&
 }
 
 // `grid` (counts from the corner of a part of the sheet at `at`) placed
-// between its separator lines, and shifted to the part.
+// between its separator lines, and shifted to the part. In a part, whose
+// start is wherever the margin happened to end, blocks at one pitch place
+// the cells even where the part's own cut would hold them.
 std::optional<GridCount> placed(GridCount grid, const ContentMap& map, QPoint at)
 {
+    const bool in_part = at != QPoint();
     // Lines that do not part the cells evenly are parts of sprites (a pole
     // as tall as the sheet): those are left as they are. Without lines, the
     // frames' own pitch places the cells, when they show one.
@@ -80,7 +84,7 @@ std::optional<GridCount> placed(GridCount grid, const ContentMap& map, QPoint at
                            int breadth, int count) -> std::optional<AxisPlacement> {
         if (std::any_of(lines.begin(), lines.end(), [](std::uint8_t thickness) { return thickness != 0; }))
             return cells_between_lines(lines, length, count).value_or(AxisPlacement{});
-        return cells_at_block_pitch(content, breadth, count);
+        return cells_at_block_pitch(content, breadth, count, in_part);
     };
     const std::optional<AxisPlacement> across = along(map.line_column, map.in_column, map.width, map.height, grid.cols);
     const std::optional<AxisPlacement> down = along(map.line_row, map.in_row, map.height, map.width, grid.rows);
@@ -103,26 +107,40 @@ bool outside_holds_no_frame(const ContentMap& map, QRect part, const GridCount& 
     std::vector<std::uint8_t> left(static_cast<size_t>(map.height), 0);
     std::vector<std::uint8_t> right = left;
     int pixels[4] = {0, 0, 0, 0};
+    // The span of the content outside on each side, across the part's edge.
+    std::pair<int, int> spans[4];
+    for (auto& span : spans)
+        span = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    const auto spanned = [&spans](int side, int from, int to) {
+        spans[side] = {std::min(spans[side].first, from), std::max(spans[side].second, to)};
+    };
     for (int y = 0; y < map.height; ++y)
         for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
             if (y < part.top() || y > part.bottom()) {
                 auto& side = y < part.top() ? above : below;
                 std::fill(side.begin() + run.start, side.begin() + run.end, 1);
                 pixels[y < part.top() ? 0 : 1] += run.end - run.start;
+                spanned(y < part.top() ? 0 : 1, y, y + 1);
                 continue;
             }
             if (run.start < part.left()) {
                 left[static_cast<size_t>(y)] = 1;
                 pixels[2] += std::min(run.end, part.left()) - run.start;
+                spanned(2, run.start, std::min(run.end, part.left()));
             }
             if (run.end > part.right() + 1) {
                 right[static_cast<size_t>(y)] = 1;
                 pixels[3] += run.end - std::max(run.start, part.right() + 1);
+                spanned(3, std::max(run.start, part.right() + 1), run.end);
             }
         }
-    // Runs across a cut cover the lines on both sides of it.
-    const auto band = [&](const std::vector<std::uint8_t>& covered, int pixel_count, int first, int pitch, int count) {
-        if (pixel_count <= noise)
+    const auto thickness = [&spans](int side) { return std::max(0, spans[side].second - spans[side].first); };
+    // Runs across a cut cover the lines on both sides of it. Content less
+    // than half a cell thick is a band too: no frame of the grid's is that
+    // thin.
+    const auto band = [&](const std::vector<std::uint8_t>& covered, int pixel_count, int side_thickness, int side,
+                          int first, int pitch, int count) {
+        if (pixel_count <= noise || side_thickness * 2 < side)
             return true;
         int crossed = 0;
         for (int k = 1; k < count; ++k) {
@@ -134,10 +152,10 @@ bool outside_holds_no_frame(const ContentMap& map, QRect part, const GridCount& 
     };
     const int pitch_x = cell.width() + grid.spacing.width();
     const int pitch_y = cell.height() + grid.spacing.height();
-    return band(above, pixels[0], grid.offset.x(), pitch_x, grid.cols)
-        && band(below, pixels[1], grid.offset.x(), pitch_x, grid.cols)
-        && band(left, pixels[2], grid.offset.y(), pitch_y, grid.rows)
-        && band(right, pixels[3], grid.offset.y(), pitch_y, grid.rows);
+    return band(above, pixels[0], thickness(0), cell.height(), grid.offset.x(), pitch_x, grid.cols)
+        && band(below, pixels[1], thickness(1), cell.height(), grid.offset.x(), pitch_x, grid.cols)
+        && band(left, pixels[2], thickness(2), cell.width(), grid.offset.y(), pitch_y, grid.rows)
+        && band(right, pixels[3], thickness(3), cell.width(), grid.offset.y(), pitch_y, grid.rows);
 }
 
 // A grid filling a part of the sheet, after a margin or a band and before
@@ -164,6 +182,35 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
         for (const AxisPart& x : axis_parts(across, content, y.end - y.start))
             if (x.count * y.count >= kLeastCellsInPart
                 && !(x.start == 0 && x.end == map.width && y.start == 0 && y.end == map.height))
+                parts.emplace_back(x, y);
+    }
+    // Then the columns' stretches, the rows' within each, so that a band
+    // left of the grid does not hide its rows.
+    for (const AxisPart& x : axis_parts(map.across_columns, map.in_column, map.height)) {
+        if (x.start == 0 && x.end == map.width)
+            continue; // the whole width: its rows were taken above
+        std::vector<int> across(static_cast<size_t>(map.height), 0);
+        std::vector<int> content(static_cast<size_t>(map.height), 0);
+        std::vector<ContentRun> above;
+        for (int row = 0; row < map.height; ++row) {
+            std::vector<ContentRun> here;
+            for (const ContentRun& run : map.rows[static_cast<size_t>(row)])
+                if (const int start = std::max(run.start, x.start), end = std::min(run.end, x.end); start < end)
+                    here.push_back({start, end});
+            for (const ContentRun& run : here)
+                content[static_cast<size_t>(row)] += run.end - run.start;
+            for (size_t i = 0, j = 0; i < here.size() && j < above.size();) {
+                across[static_cast<size_t>(row)]
+                    += std::max(0, std::min(here[i].end, above[j].end) - std::max(here[i].start, above[j].start));
+                if (here[i].end < above[j].end)
+                    ++i;
+                else
+                    ++j;
+            }
+            above = std::move(here);
+        }
+        for (const AxisPart& y : axis_parts(across, content, x.end - x.start))
+            if (x.count * y.count >= kLeastCellsInPart)
                 parts.emplace_back(x, y);
     }
     std::stable_sort(parts.begin(), parts.end(),

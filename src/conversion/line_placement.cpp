@@ -4,6 +4,8 @@
 #include "line_placement.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace sprite {
 
@@ -55,7 +57,8 @@ std::optional<AxisPlacement> cells_between_lines(const std::vector<std::uint8_t>
     return AxisPlacement{offset, thickness};
 }
 
-std::optional<AxisPlacement> cells_at_block_pitch(const std::vector<int>& content, int breadth, int count)
+std::optional<AxisPlacement> cells_at_block_pitch(
+    const std::vector<int>& content, int breadth, int count, bool own_pitch)
 {
     const int length = static_cast<int>(content.size());
     // A line with no more than a few stray pixels (JPEG noise) counts as empty.
@@ -73,20 +76,24 @@ std::optional<AxisPlacement> cells_at_block_pitch(const std::vector<int>& conten
     }
     if (count < 2 || static_cast<int>(blocks.size()) != count)
         return AxisPlacement{};
-    const int pitch = blocks[1].first - blocks[0].first;
-    for (size_t k = 1; k < blocks.size(); ++k)
-        if (blocks[k].first - blocks[k - 1].first != pitch)
-            return AxisPlacement{};
-    // Offsets at which every cell of `cell` at the pitch holds its block.
-    const auto offsets = [&](int cell) {
-        int low = 0;
-        int high = length;
-        for (int k = 0; k < count; ++k) {
-            low = std::max(low, blocks[static_cast<size_t>(k)].second - k * pitch - cell);
-            high = std::min(high, blocks[static_cast<size_t>(k)].first - k * pitch);
+    // One pitch between the blocks' starts; in a part, figures that drift a
+    // little keep to it on average: their centres stay near it, and the
+    // average pitch is tried first, then those nearest it.
+    const auto centre = [&](size_t k) { return blocks[k].first + blocks[k].second; }; // twice the centre
+    const auto keeps = [&](int pitch) {
+        for (size_t k = 1; k < blocks.size(); ++k) {
+            const bool kept = own_pitch
+                ? std::abs(centre(k) - centre(0) - 2 * static_cast<int>(k) * pitch) <= std::max(4, pitch / 4)
+                : blocks[k].first - blocks[k - 1].first == pitch;
+            if (!kept)
+                return false;
         }
-        return std::pair(low, high);
+        return true;
     };
+    const int pitch = own_pitch ? (centre(blocks.size() - 1) - centre(0) + count - 1) / (2 * (count - 1))
+                                : blocks[1].first - blocks[0].first;
+    if (!keeps(pitch))
+        return AxisPlacement{};
     // Figures well inside their cells may drift from frame to frame, so that
     // their pitch is not the cells': there the cut of the counts stands when
     // it holds every block. Tiles a thin gutter apart show the cells' own pitch.
@@ -98,15 +105,29 @@ std::optional<AxisPlacement> cells_at_block_pitch(const std::vector<int>& conten
     for (int k = 0; k < count; ++k)
         plain_holds = plain_holds && blocks[static_cast<size_t>(k)].first >= k * plain
             && blocks[static_cast<size_t>(k)].second <= (k + 1) * plain;
-    if (plain_holds && (plain == pitch || pitch - widest > std::max(2, pitch / 16)))
+    if (plain_holds && (plain == pitch || (!own_pitch && pitch - widest > std::max(2, pitch / 16))))
         return AxisPlacement{};
-    for (int spacing = 0; spacing < pitch; ++spacing) {
-        const int cell = pitch - spacing;
-        const auto [low, high] = offsets(cell);
-        for (int offset = low; offset <= high; ++offset)
-            if ((length - offset - (count - 1) * spacing) / count == cell)
-                return AxisPlacement{offset, spacing};
-    }
+    // At `pitch`, the least spacing whose cells hold every block and that
+    // the cut's sharing of the rest gives.
+    const auto placed_at = [&](int pitch) -> std::optional<AxisPlacement> {
+        for (int spacing = 0; spacing < pitch; ++spacing) {
+            const int cell = pitch - spacing;
+            int low = 0;
+            int high = length;
+            for (int k = 0; k < count; ++k) {
+                low = std::max(low, blocks[static_cast<size_t>(k)].second - k * pitch - cell);
+                high = std::min(high, blocks[static_cast<size_t>(k)].first - k * pitch);
+            }
+            for (int offset = low; offset <= high; ++offset)
+                if ((length - offset - (count - 1) * spacing) / count == cell)
+                    return AxisPlacement{offset, spacing};
+        }
+        return std::nullopt;
+    };
+    for (const int near : own_pitch ? std::vector<int>{0, -1, 1, -2, 2} : std::vector<int>{0})
+        if (keeps(pitch + near))
+            if (const std::optional<AxisPlacement> at = placed_at(pitch + near))
+                return at;
     return std::nullopt;
 }
 

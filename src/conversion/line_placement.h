@@ -29,6 +29,8 @@ std::optional<AxisPlacement> cells_between_lines(const std::vector<std::uint8_t>
 // already holds every block at its pitch, or when the blocks are not one a
 // cell at one pitch; none when no offset and spacing can hold the blocks at
 // their pitch.
-std::optional<AxisPlacement> cells_at_block_pitch(const std::vector<int>& content, int breadth, int count);
+// With `own_pitch`, blocks at one pitch always place the cells at it.
+std::optional<AxisPlacement> cells_at_block_pitch(
+    const std::vector<int>& content, int breadth, int count, bool own_pitch = false);
 
 } // namespace sprite

@@ -85,6 +85,10 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
         {"a band on an opaque sheet",
             {{192, 130}, QColor(40, 120, 200), {0, 34}, {48, 48}, {0, 0}, 2, 4, 6, 0, false, {4, 4, 180, 18}}, false},
         {"a margin left and above", {{175, 134}, clear, {12, 12}, {40, 40}, {0, 0}, 3, 4, 5}, false},
+        {"a band left of two rows", {{184, 80}, clear, {24, 0}, {40, 40}, {0, 0}, 2, 4, 5, 0, false, {4, 4, 10, 72}},
+            false},
+        {"a band left of four rows",
+            {{96, 144}, Qt::white, {24, 0}, {36, 36}, {0, 0}, 4, 2, 4, 0, false, {4, 10, 7, 100}}, false},
         {"margins and gutters", {{160, 120}, clear, {10, 10}, {32, 32}, {4, 4}, 3, 4, 0}, true},
         // Tiles filling their cells, two pixels apart on the sheet's own colour.
         {"tiles a thin gutter apart", {{200, 134}, QColor(0, 255, 0), {2, 2}, {64, 64}, {2, 2}, 2, 3, 0}, false},
