@@ -134,7 +134,9 @@ bool outside_holds_no_frame(const ContentMap& map, QRect part, const GridCount& 
                 spanned(3, std::max(run.start, part.right() + 1), run.end);
             }
         }
-    const auto thickness = [&spans](int side) { return std::max(0, spans[side].second - spans[side].first); };
+    const auto thickness = [&spans](int side) {
+        return spans[side].first < spans[side].second ? spans[side].second - spans[side].first : 0; // none outside: 0
+    };
     // Runs across a cut cover the lines on both sides of it. Content less
     // than half a cell thick is a band too: no frame of the grid's is that
     // thin.
@@ -215,25 +217,46 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
     }
     std::stable_sort(parts.begin(), parts.end(),
         [](const auto& a, const auto& b) { return a.first.count * a.second.count > b.first.count * b.second.count; });
-    for (const auto& [x, y] : parts) {
-        const QRect part(x.start, y.start, x.end - x.start, y.end - y.start);
+    // The grid a part holds, as the cut of the whole sheet cuts it.
+    const auto grid_in = [&](const QRect& part) -> std::optional<GridCount> {
         const QImage view = view_of(image, part); // the sheet's own pixels, not a copy
         const std::optional<ContentMap> inside = ContentMap::of(view);
         if (!inside)
-            continue;
+            return std::nullopt;
         const std::optional<GridCount> counted = grid_from_corner(view, *inside);
         if (!counted || counted->rows * counted->cols < kLeastCellsInPart || !boxes_alike(*inside, *counted)
             || !each_cell_one_figure(*inside, *counted))
-            continue;
+            return std::nullopt;
         const std::optional<GridCount> grid = placed(*counted, *inside, part.topLeft());
         if (!grid)
-            continue;
+            return std::nullopt;
         // The cut of the whole sheet must give the cells found in the part.
         const QSize cell
             = GridLayout{grid->rows, grid->cols, grid->offset - part.topLeft(), grid->spacing}.cell(part.size());
-        if (GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size()) != cell)
+        if (GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size()) != cell
+            || !outside_holds_no_frame(map, part, *grid, cell))
+            return std::nullopt;
+        return grid;
+    };
+    for (const auto& [x, y] : parts)
+        if (const std::optional<GridCount> grid = grid_in(QRect(x.start, y.start, x.end - x.start, y.end - y.start)))
+            return grid;
+    // Failing those, each part reaching the sheet's right and bottom edges
+    // over the empty margin there, which the cut of the whole sheet shares
+    // out among the cells.
+    const auto empty = [&map](int from, int to, int top, int bottom) {
+        for (int row = top; row < bottom; ++row)
+            for (const ContentRun& run : map.rows[static_cast<size_t>(row)])
+                if (run.start < to && run.end > from)
+                    return false;
+        return true;
+    };
+    for (const auto& [x, y] : parts) {
+        const int right = empty(x.end, map.width, y.start, y.end) ? map.width : x.end;
+        const int bottom = empty(x.start, right, y.end, map.height) ? map.height : y.end;
+        if (right == x.end && bottom == y.end)
             continue;
-        if (outside_holds_no_frame(map, part, *grid, cell))
+        if (const std::optional<GridCount> grid = grid_in(QRect(x.start, y.start, right - x.start, bottom - y.start)))
             return grid;
     }
     return std::nullopt;
