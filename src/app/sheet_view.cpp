@@ -41,10 +41,12 @@ SheetRead read_at(const QString& path, JobMonitor& monitor)
     // pass over a large sheet.
     std::optional<BlockReducer> reducer;
     const auto reduce = [&reducer](const QImage& sheet, int y) {
-        const QImage::Format format = sheet.format();
-        if (y == 0 && fitting_factor(sheet.size(), SheetView::kFittedSide) > 1
-            && (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32))
-            reducer.emplace(sheet.size(), fitting_factor(sheet.size(), SheetView::kFittedSide), false);
+        if (y == 0) {
+            const QImage::Format format = sheet.format();
+            const int factor = fitting_factor(sheet.size(), SheetView::kFittedSide);
+            if (factor > 1 && (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32))
+                reducer.emplace(sheet.size(), factor, false);
+        }
         if (reducer)
             reducer->add_row(reinterpret_cast<const QRgb*>(sheet.constScanLine(y)));
     };
