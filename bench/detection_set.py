@@ -12,6 +12,7 @@ usage: detection_set.py BUILD_DIR [--out DIR] [--seed N]
 import argparse
 import json
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -150,6 +151,106 @@ def dithered(image):
     return image
 
 
+def guttered(rng, rows, cols, cell, gutter, offset):
+    """Figures filling most of their cells, `gutter` px apart after a margin of `offset`."""
+    cw, ch = cell
+    ox, oy = offset
+    image = Image.new("RGBA", (ox + cols * (cw + gutter) - gutter + rng.randint(0, 3),
+                               oy + rows * (ch + gutter) - gutter + rng.randint(0, 3)), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    base = (rng.randint(40, 220), rng.randint(40, 220), rng.randint(40, 220), 255)
+    for r in range(rows):
+        for c in range(cols):
+            x, y = ox + c * (cw + gutter), oy + r * (ch + gutter)
+            # The frame's own box reaches its cell's sides; the figure within it bobs.
+            draw.rectangle([x, y + ch - 3, x + cw - 1, y + ch - 1], fill=(90, 60, 30, 255))
+            bob = rng.randint(0, ch // 8)
+            draw.ellipse([x + cw // 6, y + bob, x + cw - 1 - cw // 6, y + ch - 4], fill=base)
+    return image
+
+
+def edge_touching(rng, rows, cols, cell):
+    """Each figure's box is its whole cell: a body from side to side and a pole from top to bottom."""
+    cw, ch = cell
+    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for i in range(rows * cols):
+        r, c = divmod(i, cols)
+        x, y = c * cw, r * ch
+        colour = (rng.randint(60, 250), rng.randint(60, 250), 90, 255)
+        draw.ellipse([x, y + ch // 4, x + cw - 1, y + ch * 3 // 4 + rng.randint(-2, 2)], fill=colour)
+        px = x + cw // 2 + rng.randint(-cw // 8, cw // 8)
+        draw.rectangle([px, y, px + 2, y + ch - 1], fill=(40, 40, 40, 255))
+    return image
+
+
+def mirrored_pairs(rng, rows, cell):
+    """Two columns: each row's figure facing right, then mirrored facing left."""
+    cw, ch = cell
+    left = grid_sheet(rng, rows, 1, cell)
+    draw = ImageDraw.Draw(left)
+    for r in range(rows):  # a nose on the right makes the mirror differ
+        draw.rectangle([cw * 3 // 4, r * ch + ch // 3, cw - 3, r * ch + ch // 3 + 4], fill=(220, 60, 60, 255))
+    image = Image.new("RGBA", (2 * cw, rows * ch), (0, 0, 0, 0))
+    image.paste(left, (0, 0))
+    image.paste(left.transpose(Image.FLIP_LEFT_RIGHT), (cw, 0))
+    return image
+
+
+def two_part_texture(rng, rows, cols, side):
+    """An opaque texture whose frames hold two unlike halves (water left, lava right), both scrolling."""
+    water = rolling(rng, rows, cols, side, noise=True)
+    lava = rolling(rng, rows, cols, side)
+    pixels = lava.load()
+    for y in range(lava.height):
+        for x in range(lava.width):
+            r, g, b, a = pixels[x, y]
+            pixels[x, y] = (b, g // 2, r // 3, a)
+    image = water.copy()
+    for i in range(rows * cols):
+        r, c = divmod(i, cols)
+        box = (c * side + side // 2, r * side, (c + 1) * side, (r + 1) * side)
+        image.paste(lava.crop(box), box[:2])
+    return image
+
+
+def tall_tiles(rng, rows, cols, cell):
+    """A tile sheet of tall, unlike tiles: pillars, doors and trees, each its own shape."""
+    cw, ch = cell
+    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for i in range(rows * cols):
+        r, c = divmod(i, cols)
+        x, y = c * cw, r * ch
+        colour = (rng.randint(30, 250), rng.randint(30, 250), rng.randint(30, 250), 255)
+        kind = rng.randint(0, 2)
+        if kind == 0:
+            draw.rectangle([x + 2 + rng.randint(0, 4), y + rng.randint(2, 10), x + cw - 3 - rng.randint(0, 4), y + ch - 2], fill=colour)
+        elif kind == 1:
+            draw.ellipse([x + 2, y + 2, x + cw - 3, y + ch // 2], fill=colour)
+            draw.rectangle([x + cw // 2 - 2, y + ch // 2, x + cw // 2 + 2, y + ch - 2], fill=(100, 70, 40, 255))
+        else:
+            draw.polygon([(x + cw // 2, y + 2), (x + 2, y + ch - 2), (x + cw - 3, y + ch - 2)], fill=colour)
+    return image
+
+
+def twin_frames(rng, rows, cols, cell):
+    """Frames of two alike halves joined by a bar: a dumbbell turning, whose halves look like frames."""
+    cw, ch = cell
+    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    colour = (rng.randint(60, 250), 120, rng.randint(60, 250), 255)
+    for i in range(rows * cols):
+        r, c = divmod(i, cols)
+        x, y = c * cw, r * ch
+        lift = (i * 3) % (ch // 4)
+        for half in (0, 1):
+            hx = x + half * cw // 2
+            draw.ellipse([hx + 3, y + 4 + lift, hx + cw // 2 - 4, y + ch // 2 + 4 + lift], fill=colour)
+        draw.rectangle([x + cw // 4, y + ch // 4 + lift, x + cw * 3 // 4, y + ch // 4 + lift + 3], fill=(60, 60, 60, 255))
+    return image
+
+
 def make_set(out, seed):
     rng = random.Random(seed)
     truth = {}
@@ -192,16 +293,33 @@ def make_set(out, seed):
         add(f"scatter{k}.png", scatter(rng, (rng.randint(200, 400), rng.randint(150, 300))), None)
     add("painting.png", painting(rng, (480, 320)), None)
     add("band_left.png", banded_left(grid_sheet(rng, 4, 2, (36, 36)), 24), [4, 2])
+    # The kinds a detector most easily takes at twice or half the pitch, or a
+    # pixel off. Truths with four numbers also give the pitch across and down.
+    for k in range(4):
+        combo = (seed * 4 + k) % (6 * 21)  # every gutter 1-6 with every offset 0-20 over the seeds
+        gutter, offset = 1 + combo // 21, combo % 21
+        rows, cols = rng.choice([(3, 6), (4, 4), (2, 5), (6, 3)])
+        cell = (rng.randint(20, 48), rng.randint(20, 48))
+        add(f"gutter{k}.png", guttered(rng, rows, cols, cell, gutter, (offset, (offset * 7) % 21)),
+            [rows, cols, cell[0] + gutter, cell[1] + gutter])
+    add("edge_touching.png", edge_touching(rng, 4, 4, (40, 40)), [4, 4, 40, 40])
+    add("mirrored_pairs.png", mirrored_pairs(rng, 4, (40, 48)), [4, 2, 40, 48])
+    add("two_part_texture.png", two_part_texture(rng, 1, 8, 32), [1, 8, 32, 32])
+    add("tall_tiles.png", tall_tiles(rng, 2, 16, (32, 64)), [2, 16, 32, 64])
+    add("twin_frames.png", twin_frames(rng, 2, 4, (64, 40)), [2, 4, 64, 40])
     (out / "truth.json").write_text(json.dumps(truth, indent=1))
     return truth
 
 
 def detect(program, sheet):
     said = subprocess.run([program, "--detect", str(sheet)], capture_output=True, text=True).stdout
-    if "rows x" not in said:
+    if "rows x" not in said or "no regular grid found" in said:
         return None
-    words = said.split(":", 1)[1].split()
-    return [int(words[0]), int(words[3])]
+    m = re.search(r"(\d+) rows x (\d+) columns, frames (\d+)x(\d+) px(?:, offset \d+,\d+ px)?"
+                  r"(?:, spacing (\d+),(\d+) px)?", said)
+    rows, cols, fw, fh = (int(g) for g in m.groups()[:4])
+    sx, sy = (int(g or 0) for g in m.groups()[4:])
+    return [rows, cols, fw + sx, fh + sy]
 
 
 def main():
@@ -217,6 +335,8 @@ def main():
     counts = {"right": 0, "none": 0, "wrong": 0}
     for name, grid in truth.items():
         found = detect(program, out / name)
+        if found is not None and grid is not None:
+            found = found[:len(grid)]  # the pitch is judged where the truth gives it
         verdict = "right" if found == grid else "none" if found is None else "wrong"
         counts[verdict] += 1
         print(f"{verdict:5}  {name}: {found} (true {grid})")

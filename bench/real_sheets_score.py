@@ -1,15 +1,18 @@
 """Scores grid detection on sheets whose true grids are known, such as
 sheets from games' data with the grids their own sprite files state:
 
-    real_sheets_score.py SPRITE_STRIP MANIFEST.json
+    real_sheets_score.py SPRITE_STRIP MANIFEST [--part tune|held-out|all].json
 
 MANIFEST lists {"file", "kind", "rows", "cols", "frame_w", "frame_h",
 "offset_x", "offset_y", "spacing_x", "spacing_y"} (file relative to the
 manifest). An answer is right when it has the true counts and pitch and its cells
 hold every true frame's content whole: offsets and spacings that cut the
 same figures at the same pitch are all right. None is "no regular grid found".
-Prints a line a sheet, then right / none / wrong for each kind.
+Entries marked "held_out" are scored only with --part held-out (or all):
+tune on the rest, and score the held-out part only to report. Prints a line
+a sheet, then right / none / wrong for each kind.
 """
+import argparse
 import json
 import pathlib
 import re
@@ -19,7 +22,7 @@ from collections import defaultdict
 
 from PIL import Image
 
-LINE = re.compile(r": (\d+) rows x (\d+) columns, frames (\d+)x(\d+) px(?:, offset (\d+),(\d+) px)?(?:, spacing (\d+),(\d+) px)?$")
+LINE = re.compile(r": (\d+) rows x (\d+) columns, frames (\d+)x(\d+) px(?:, offset (\d+),(\d+) px)?(?:, spacing (\d+),(\d+) px)?(?:, confidence [0-9.]+)?$")
 
 
 def content_box(image, box):
@@ -61,8 +64,14 @@ def judge(entry, answer, image):
 
 
 def main():
-    sprite_strip, manifest = sys.argv[1], pathlib.Path(sys.argv[2])
-    entries = json.loads(manifest.read_text())
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("sprite_strip")
+    parser.add_argument("manifest", type=pathlib.Path)
+    parser.add_argument("--part", choices=["tune", "held-out", "all"], default="tune")
+    args = parser.parse_args()
+    sprite_strip, manifest = args.sprite_strip, args.manifest
+    entries = [e for e in json.loads(manifest.read_text())
+               if args.part == "all" or bool(e.get("held_out")) == (args.part == "held-out")]
     score = defaultdict(lambda: defaultdict(int))
     for entry in entries:
         path = manifest.parent / entry["file"]
@@ -80,6 +89,8 @@ def main():
               f"spacing {entry['spacing_x']},{entry['spacing_y']})")
     for kind, counts in sorted(score.items()):
         print(f"{kind}: {counts['right']} right / {counts['none']} none / {counts['wrong']} wrong")
+    total = {v: sum(c[v] for c in score.values()) for v in ("right", "none", "wrong")}
+    print(f"all ({args.part}): {total['right']} right / {total['none']} none / {total['wrong']} wrong")
 
 
 if __name__ == "__main__":

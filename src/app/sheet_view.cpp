@@ -22,6 +22,41 @@
 namespace sprite {
 namespace {
 
+// Why detection is unsure, and its guess, marked as one: the entries are
+// never filled from it.
+QString unsure_words(const GridFinding& finding, QSize sheet)
+{
+    if (!finding.guess)
+        return QString();
+    QString why;
+    switch (finding.doubt) {
+    case GridDoubt::none:
+    case GridDoubt::no_grid:
+        return QString();
+    case GridDoubt::finer:
+        why = QObject::tr("half the pitch fits as well");
+        break;
+    case GridDoubt::coarser:
+        why = QObject::tr("twice the pitch fits as well");
+        break;
+    case GridDoubt::pitch:
+        why = QObject::tr("a pitch a pixel or two off fits as well");
+        break;
+    case GridDoubt::placement:
+        why = QObject::tr("the cells shifted a pixel or two fit as well");
+        break;
+    }
+    const GridCount& guess = *finding.guess;
+    const QSize cell = GridLayout{guess.rows, guess.cols, guess.offset, guess.spacing}.cell(sheet);
+    return QObject::tr(" (%1) · unsure guess: %2 × %3 of %4 × %5 px, confidence %6")
+        .arg(why)
+        .arg(guess.rows)
+        .arg(guess.cols)
+        .arg(cell.width())
+        .arg(cell.height())
+        .arg(finding.confidence, 0, 'f', 2);
+}
+
 constexpr int kPauseMs = 200;
 
 // The sheet read and fitted, on the job's thread: the view shows it before
@@ -140,12 +175,14 @@ void SheetView::start_read()
 
 void SheetView::start_detection(QImage sheet)
 {
-    job_ = new BackgroundJob<std::optional<GridCount>>(
-        this, [sheet = std::move(sheet)](JobMonitor&) { return detect_grid(sheet); },
-        [this](Outcome<std::optional<GridCount>> outcome) {
+    job_ = new BackgroundJob<GridFinding>(
+        this, [sheet = std::move(sheet)](JobMonitor&) { return find_grid(sheet); },
+        [this](Outcome<GridFinding> outcome) {
             job_ = nullptr;
-            if (peek_ && outcome.result)
-                peek_->grid = *outcome.result;
+            if (peek_ && outcome.result) {
+                peek_->finding = *outcome.result;
+                peek_->grid = outcome.result->grid;
+            }
             if (detect_asked_) {
                 detect_asked_ = false;
                 none_found_ = peek_ && !peek_->grid;
@@ -248,7 +285,7 @@ void SheetView::update_caption()
                                                         : QStringLiteral("offset or spacing?");
     }
     if (none_found_ && peek_)
-        text += QStringLiteral(" · no regular grid found");
+        text += QStringLiteral(" · no regular grid found") + unsure_words(peek_->finding, peek_->size);
     if (text != caption_) {
         caption_ = text;
         Q_EMIT caption_changed(caption_);

@@ -23,7 +23,8 @@ class MonitoredJob;
 struct SheetPeek {
     QImage fitted;
     QSize size; // the sheet's own
-    std::optional<GridCount> grid;
+    std::optional<GridCount> grid; // a grid detection is sure of
+    GridFinding finding; // with the best guess and why, when unsure
 };
 
 // The sheet named in the main window, as it will be cut: fitted over the

@@ -18,6 +18,56 @@
 namespace sprite {
 namespace {
 
+// A grid as --detect states it: counts and frame size, and the offset and
+// spacing (both numbers) when either is not 0.
+QString grid_words(const GridCount& grid, QSize sheet)
+{
+    const QSize frame = GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell(sheet);
+    QString words = QStringLiteral("%1 rows x %2 columns, frames %3x%4 px")
+                        .arg(grid.rows)
+                        .arg(grid.cols)
+                        .arg(frame.width())
+                        .arg(frame.height());
+    if (!grid.offset.isNull())
+        words += QStringLiteral(", offset %1,%2 px").arg(grid.offset.x()).arg(grid.offset.y());
+    if (!grid.spacing.isNull())
+        words += QStringLiteral(", spacing %1,%2 px").arg(grid.spacing.width()).arg(grid.spacing.height());
+    return words;
+}
+
+QString confidence_words(double confidence)
+{
+    return QStringLiteral("confidence %1").arg(confidence, 0, 'f', 2);
+}
+
+// Why no grid is given, and what would have been guessed.
+QString doubt_words(const GridFinding& finding, QSize sheet)
+{
+    QString why;
+    switch (finding.doubt) {
+    case GridDoubt::none:
+    case GridDoubt::no_grid:
+        why = QStringLiteral("no cuts part the frames and nothing repeats at a regular pitch");
+        break;
+    case GridDoubt::finer:
+        why = QStringLiteral("half the pitch fits as well");
+        break;
+    case GridDoubt::coarser:
+        why = QStringLiteral("twice the pitch fits as well");
+        break;
+    case GridDoubt::pitch:
+        why = QStringLiteral("a pitch a pixel or two off fits as well");
+        break;
+    case GridDoubt::placement:
+        why = QStringLiteral("the cells shifted a pixel or two fit as well");
+        break;
+    }
+    if (finding.guess)
+        why += QStringLiteral(" (best guess %1, %2)")
+                   .arg(grid_words(*finding.guess, sheet), confidence_words(finding.confidence));
+    return why;
+}
+
 // Every file a sheet's conversion writes: the strip, then what the options add.
 // Every file a sheet's conversion writes: the strip, then what the options
 // add. With `row` (from 1), those of that row's strip alone.
@@ -97,9 +147,12 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
             remark = QStringLiteral(" (%1)").arg(dropped.join(QStringLiteral(", ")));
         image = view_of(image, used);
     } else {
-        const std::optional<GridCount> grid = detect_grid(image);
+        const GridFinding finding = find_grid(image);
+        const std::optional<GridCount>& grid = finding.grid;
         if (!grid)
-            throw ConversionError("no regular grid found; give the rows and columns (-r, -c)");
+            throw ConversionError(QStringLiteral("no regular grid found: %1; give the rows and columns (-r, -c)")
+                                      .arg(doubt_words(finding, image.size()))
+                                      .toStdString());
         rows = options.rows_auto ? grid->rows : rows;
         cols = options.cols_auto ? grid->cols : cols;
         // Where detection placed the cells, unless the command line says.
@@ -176,23 +229,12 @@ QString detect_line(const QString& sheet, bool* found)
 {
     check_detection_memory(sheet);
     const QImage image = read_sheet(sheet);
-    const std::optional<GridCount> grid = detect_grid(image);
-    *found = grid.has_value();
-    if (!grid)
-        return QStringLiteral("%1: no regular grid found").arg(sheet);
-    const QSize frame = GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size());
-    QString line = QStringLiteral("%1: %2 rows x %3 columns, frames %4x%5 px")
-                       .arg(sheet)
-                       .arg(grid->rows)
-                       .arg(grid->cols)
-                       .arg(frame.width())
-                       .arg(frame.height());
-    // Both numbers always, where either is not 0.
-    if (!grid->offset.isNull())
-        line += QStringLiteral(", offset %1,%2 px").arg(grid->offset.x()).arg(grid->offset.y());
-    if (!grid->spacing.isNull())
-        line += QStringLiteral(", spacing %1,%2 px").arg(grid->spacing.width()).arg(grid->spacing.height());
-    return line;
+    const GridFinding finding = find_grid(image);
+    *found = finding.grid.has_value();
+    if (!finding.grid)
+        return QStringLiteral("%1: no regular grid found: %2").arg(sheet, doubt_words(finding, image.size()));
+    return QStringLiteral("%1: %2, %3")
+        .arg(sheet, grid_words(*finding.grid, image.size()), confidence_words(finding.confidence));
 }
 
 QString find_output_clash(const CliOptions& options)

@@ -6,6 +6,7 @@
 #include "codecs/sheet_reader.h"
 #include "content_map.h"
 #include "grid_cells.h"
+#include "grid_confidence.h"
 #include "grid_layout.h"
 #include "image/image_view.h"
 #include "line_placement.h"
@@ -262,16 +263,12 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<GridCount> detect_grid(const QImage& sheet)
+// The grid the sheet's gaps, margins or period give, before it is judged
+// against its rivals.
+std::optional<GridCount> candidate_grid(const QImage& image, const std::optional<ContentMap>& found)
 {
-    if (sheet.width() < 2 * kSmallestCell && sheet.height() < 2 * kSmallestCell)
-        return std::nullopt;
-    const QImage image = sheet.convertToFormat(QImage::Format_ARGB32);
     // From the gaps first; where there are none (an opaque texture, figures
     // that touch, no background to tell), from the sheet's period.
-    const std::optional<ContentMap> found = ContentMap::of(image);
     if (found) {
         if (std::optional<GridCount> grid = grid_from_corner(image, *found)) {
             grid->rows = frames_of_scrolled_cells(image, QPoint(0, 1), grid->rows);
@@ -285,6 +282,45 @@ std::optional<GridCount> detect_grid(const QImage& sheet)
     if (!grid || cells_hold_several_frames(image, *grid))
         return std::nullopt;
     return grid;
+}
+
+} // namespace
+
+GridFinding find_grid(const QImage& sheet)
+{
+    GridFinding finding;
+    if (sheet.width() < 2 * kSmallestCell && sheet.height() < 2 * kSmallestCell)
+        return finding;
+    const QImage image = sheet.convertToFormat(QImage::Format_ARGB32);
+    const std::optional<ContentMap> found = ContentMap::of(image);
+    const std::optional<GridCount> candidate = candidate_grid(image, found);
+    if (!candidate)
+        return finding;
+    const ContentMap* map = found ? &*found : nullptr;
+    const GridJudgement judged = judge_grid(image, map, *candidate);
+    // A pitch a pixel off that the figures' like edges correct is taken
+    // when the corrected grid is sure itself.
+    if (judged.exact) {
+        const GridJudgement corrected = judge_grid(image, map, *judged.exact);
+        if (corrected.doubt == GridDoubt::none && !corrected.exact) {
+            finding.grid = judged.exact;
+            finding.confidence = corrected.confidence;
+            finding.doubt = GridDoubt::none;
+            return finding;
+        }
+    }
+    finding.confidence = judged.confidence;
+    finding.doubt = judged.doubt;
+    if (judged.doubt == GridDoubt::none)
+        finding.grid = candidate;
+    else
+        finding.guess = candidate;
+    return finding;
+}
+
+std::optional<GridCount> detect_grid(const QImage& sheet)
+{
+    return find_grid(sheet).grid;
 }
 
 qint64 detection_bytes(QSize sheet)

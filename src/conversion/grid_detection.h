@@ -19,6 +19,30 @@ struct GridCount {
     friend bool operator==(const GridCount&, const GridCount&) = default;
 };
 
+// Why detection is not sure of a grid: no grid at all, or a near rival
+// that fits as well or better.
+enum class GridDoubt {
+    none, // sure
+    no_grid, // no grid whose cells hold the frames
+    finer, // half the pitch fits as well: the halves look like frames
+    coarser, // twice the pitch fits as well: the halves are no frames
+    pitch, // a pitch a pixel or two off fits as well
+    placement, // the same pitch shifted fits as well
+};
+
+// What detection makes of a sheet: a grid it is sure of, or else its best
+// guess (if any) and why it is unsure.
+struct GridFinding {
+    std::optional<GridCount> grid; // sure
+    std::optional<GridCount> guess; // when unsure: the best candidate, never filled in unasked
+    double confidence = 0; // 0 to 1, of the grid or the guess
+    GridDoubt doubt = GridDoubt::no_grid;
+};
+
+// The grid of a sheet with how sure of it detection is. A candidate is
+// sure only when it beats its near rivals clearly (see judge_grid).
+GridFinding find_grid(const QImage& sheet);
+
 // The grid of a sheet, found from the sheet alone: the background
 // (transparent pixels, or on an opaque sheet the border's flat dominant
 // colour, within JPEG noise) and grid lines (one or two pixels thick, or
@@ -31,6 +55,7 @@ struct GridCount {
 // the sheet's period does. None when nothing regular is found, or when rows
 // and columns cannot place the cells found (an empty rest at the right or
 // bottom as wide as the count or wider): a wrong answer is worse than none.
+// Only a sure grid (find_grid).
 std::optional<GridCount> detect_grid(const QImage& sheet);
 
 // The most memory detect_grid holds for a sheet of `sheet` pixels besides

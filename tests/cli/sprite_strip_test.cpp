@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -396,12 +397,19 @@ TEST_F(SpriteStrip, DetectPrintsEachSheetsGridAndConvertsNothing)
     ASSERT_TRUE(test::noise_image({120, 90}).save(dir.filePath("art/noise.png")));
     const ProcessOutput found = sprite_strip({"--detect", "-j", "1", "art/run.png"}, dir.path());
     EXPECT_EQ(found.code, 0) << found.err.toStdString();
-    EXPECT_EQ(found.out, "art/run.png: 3 rows x 5 columns, frames 48x40 px\n");
+    // The grid, then how sure detection is of it.
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^art/run.png: 3 rows x 5 columns, frames 48x40 px, confidence (0\\.[5-9][0-9]|1\\.00)\n$"))
+                    .match(found.out)
+                    .hasMatch())
+        << found.out.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("art/run_strip.png")));
 
     const ProcessOutput mixed = sprite_strip({"--detect", "-j", "1", "art/run.png", "art/noise.png"}, dir.path());
     EXPECT_EQ(mixed.code, 1);
-    EXPECT_TRUE(mixed.out.contains("art/noise.png: no regular grid found\n")) << mixed.out.toStdString();
+    EXPECT_TRUE(mixed.out.contains("art/noise.png: no regular grid found: no cuts part the frames and nothing "
+                                   "repeats at a regular pitch\n"))
+        << mixed.out.toStdString();
     const ProcessOutput missing = sprite_strip({"--detect", "art/none.png"}, dir.path());
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("cannot read art/none.png: no such file")) << missing.err.toStdString();
