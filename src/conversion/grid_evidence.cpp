@@ -1,0 +1,196 @@
+// The evidence grids are judged on: cuts through content, likeness at a
+// shift, and where cells' content lies.
+
+#include "grid_evidence.h"
+
+#include "grid_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace sprite {
+namespace {
+
+// Clear pixels are alike whatever colour they carry.
+int pixel_distance(QRgb p, QRgb q)
+{
+    if (qAlpha(p) == 0)
+        p = 0;
+    if (qAlpha(q) == 0)
+        q = 0;
+    return std::abs(qAlpha(p) - qAlpha(q)) + std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+        + std::abs(qBlue(p) - qBlue(q));
+}
+
+} // namespace
+
+// The grid's axes on a sheet of `sheet`; none when no whole cell is left.
+std::optional<std::pair<Axis, Axis>> axes_of(const GridCount& grid, QSize sheet)
+{
+    const QSize cell = GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell(sheet);
+    if (cell.isEmpty())
+        return std::nullopt;
+    return std::pair{Axis{grid.offset.x(), cell.width(), grid.spacing.width(), grid.cols},
+        Axis{grid.offset.y(), cell.height(), grid.spacing.height(), grid.rows}};
+}
+
+// How unlike the grid's part of the sheet is to itself moved by `shift`
+// along one axis and `cross` across it: the mean distance of sampled
+// pixels; none (< 0) when the shift leaves less than half a cell to compare.
+double unlike(
+    const QImage& image, bool down, int shift, int cross, const Axis& along, const Axis& across, double samples)
+{
+    const int length = along.end() - along.offset - shift;
+    const int breadth = across.end() - across.offset - std::abs(cross);
+    if (shift <= 0 || length < std::max(1, along.cell / 2) || breadth < std::max(1, across.cell / 2))
+        return -1;
+    const int step = std::max(1, static_cast<int>(std::sqrt(double(length) * breadth / samples)));
+    const int first = across.offset + std::max(0, -cross);
+    qint64 sum = 0;
+    qint64 count = 0;
+    if (down) {
+        for (int a = along.offset; a < along.offset + length; a += step) {
+            const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(a));
+            const auto* q = reinterpret_cast<const QRgb*>(image.constScanLine(a + shift));
+            for (int b = first; b < first + breadth; b += step, ++count)
+                sum += pixel_distance(p[b], q[b + cross]);
+        }
+    } else {
+        for (int b = first; b < first + breadth; b += step) {
+            const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(b));
+            const auto* q = reinterpret_cast<const QRgb*>(image.constScanLine(b + cross));
+            for (int a = along.offset; a < along.offset + length; a += step, ++count)
+                sum += pixel_distance(p[a], q[a + shift]);
+        }
+    }
+    return count ? double(sum) / double(count) : -1;
+}
+
+Profile profile_of(const ContentMap* map, bool down, const Axis& breadth)
+{
+    Profile profile;
+    if (!map)
+        return profile;
+    const int length = down ? map->height : map->width;
+    profile.across.assign(static_cast<size_t>(length) + 1, 0);
+    std::vector<bool> holds(static_cast<size_t>(down ? map->width : map->height), false);
+    const auto row_runs = [&](int y) -> const std::vector<ContentRun>& { return map->rows[static_cast<size_t>(y)]; };
+    if (!down) {
+        // Each run covers the positions after its first pixel.
+        for (int y = breadth.offset; y < breadth.end(); ++y)
+            for (const ContentRun& run : row_runs(y))
+                if (run.end - run.start >= 2) {
+                    ++profile.across[static_cast<size_t>(run.start) + 1];
+                    --profile.across[static_cast<size_t>(run.end)];
+                }
+        for (int y = breadth.offset; y < breadth.end(); ++y)
+            holds[static_cast<size_t>(y)] = !row_runs(y).empty();
+        for (size_t x = 1; x < profile.across.size(); ++x)
+            profile.across[x] += profile.across[x - 1];
+    } else {
+        // Columns whose content runs from row y - 1 into row y: the overlap
+        // of the two rows' runs, within the grid's columns.
+        const int from = breadth.offset;
+        const int to = breadth.end();
+        for (int y = 1; y < map->height; ++y) {
+            const auto& above = row_runs(y - 1);
+            const auto& here = row_runs(y);
+            int overlap = 0;
+            for (size_t i = 0, j = 0; i < here.size() && j < above.size();) {
+                overlap += std::max(
+                    0, std::min({here[i].end, above[j].end, to}) - std::max({here[i].start, above[j].start, from}));
+                if (here[i].end < above[j].end)
+                    ++i;
+                else
+                    ++j;
+            }
+            profile.across[static_cast<size_t>(y)] = overlap;
+        }
+        for (int y = 0; y < map->height; ++y)
+            for (const ContentRun& run : row_runs(y))
+                for (int x = std::max(run.start, from); x < std::min(run.end, to); ++x)
+                    holds[static_cast<size_t>(x)] = true;
+    }
+    profile.across.pop_back();
+    profile.filled.assign(static_cast<size_t>(length), false);
+    if (!down) {
+        for (int y = breadth.offset; y < breadth.end(); ++y)
+            for (const ContentRun& run : row_runs(y))
+                std::fill(profile.filled.begin() + run.start, profile.filled.begin() + run.end, true);
+    } else {
+        for (int y = 0; y < map->height; ++y)
+            for (const ContentRun& run : row_runs(y))
+                if (run.start < breadth.end() && run.end > breadth.offset) {
+                    profile.filled[static_cast<size_t>(y)] = true;
+                    break;
+                }
+    }
+    profile.lines = std::max<int>(1, static_cast<int>(std::count(holds.begin(), holds.end(), true)));
+    return profile;
+}
+
+// The mean share of content lines the cells' edges cut: every edge of
+// every cell, on the sheet's inside.
+double cut_cost(const Profile& profile, const Axis& axis)
+{
+    double cost = 0;
+    int edges = 0;
+    for (int k = 0; k < axis.count; ++k)
+        for (const int edge : {axis.start_of(k), axis.start_of(k) + axis.cell}) {
+            cost += profile.cut_at(edge);
+            ++edges;
+        }
+    return edges ? cost / edges : 0;
+}
+
+// The pitch that cells' like edges tell: the distance from where one
+// cell's content ends to where the next one's does (or from start to
+// start), when all neighbours agree on it; none when they do not.
+std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis)
+{
+    const int length = static_cast<int>(profile.filled.size());
+    std::vector<int> firsts;
+    std::vector<int> lasts;
+    for (int k = 0; k < axis.count; ++k) {
+        int first = -1;
+        int last = -1;
+        for (int at = axis.start_of(k); at < std::min(length, axis.start_of(k) + axis.pitch()); ++at)
+            if (profile.filled[static_cast<size_t>(at)]) {
+                first = first < 0 ? at : first;
+                last = at;
+            }
+        if (first < 0)
+            return std::nullopt; // an empty cell tells nothing
+        firsts.push_back(first);
+        lasts.push_back(last);
+    }
+    const auto agreed = [](const std::vector<int>& edges) -> std::optional<int> {
+        const int step = edges[1] - edges[0];
+        for (size_t k = 2; k < edges.size(); ++k)
+            if (edges[k] - edges[k - 1] != step)
+                return std::nullopt;
+        return step;
+    };
+    // Figures that breathe keep their centres: twice a centre is first + last.
+    std::vector<int> centres(firsts.size());
+    for (size_t k = 0; k < firsts.size(); ++k)
+        centres[k] = firsts[k] + lasts[k];
+    std::optional<int> by_centre = agreed(centres);
+    if (by_centre) {
+        if (*by_centre % 2 != 0)
+            by_centre.reset();
+        else
+            *by_centre /= 2;
+    }
+    std::optional<int> told;
+    for (const std::optional<int>& pitch : {agreed(lasts), agreed(firsts), by_centre})
+        if (pitch) {
+            if (told && *told != *pitch)
+                return std::nullopt;
+            told = pitch;
+        }
+    return told;
+}
+
+} // namespace sprite
