@@ -48,8 +48,12 @@ def judge(entry, answer, image):
     rows, cols, fw, fh, ox, oy, sx, sy = answer
     if (rows, cols) != (entry["rows"], entry["cols"]):
         return "wrong"
-    if (fw + sx, fh + sy) != (entry["frame_w"] + entry["spacing_x"], entry["frame_h"] + entry["spacing_y"]):
-        return "wrong"  # another pitch: the frames would move from one to the next
+    # Another pitch: the frames would move from one to the next. A single
+    # row (column) has no pitch down (across): its frames need only be whole.
+    if cols > 1 and fw + sx != entry["frame_w"] + entry["spacing_x"]:
+        return "wrong"
+    if rows > 1 and fh + sy != entry["frame_h"] + entry["spacing_y"]:
+        return "wrong"
     for i in range(rows * cols):
         r, c = divmod(i, cols)
         tx = entry["offset_x"] + c * (entry["frame_w"] + entry["spacing_x"])

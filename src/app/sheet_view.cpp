@@ -45,6 +45,9 @@ QString unsure_words(const GridFinding& finding, QSize sheet)
     case GridDoubt::placement:
         why = QObject::tr("the cells shifted a pixel or two fit as well");
         break;
+    case GridDoubt::empty_end:
+        why = QObject::tr("the last cells are empty: the frames end before the sheet does");
+        break;
     }
     const GridCount& guess = *finding.guess;
     const QSize cell = GridLayout{guess.rows, guess.cols, guess.offset, guess.spacing}.cell(sheet);

@@ -57,9 +57,22 @@ QString doubt_words(const GridFinding& finding, QSize sheet)
         break;
     case GridDoubt::pitch:
         why = QStringLiteral("a pitch a pixel or two off fits as well");
+        if (const QSize apart = finding.figures_pitch; !apart.isNull()) {
+            QStringList axes;
+            if (apart.width() > 0)
+                axes << QStringLiteral("%1 px across").arg(apart.width());
+            if (apart.height() > 0)
+                axes << QStringLiteral("%1 px down").arg(apart.height());
+            why = QStringLiteral("the figures repeat every %1, which rows and columns cannot place on this sheet "
+                                 "(--frame-size with --offset and --spacing can)")
+                      .arg(axes.join(QStringLiteral(" and ")));
+        }
         break;
     case GridDoubt::placement:
         why = QStringLiteral("the cells shifted a pixel or two fit as well");
+        break;
+    case GridDoubt::empty_end:
+        why = QStringLiteral("the last cells are empty: the frames end before the sheet does (see --frame-size)");
         break;
     }
     if (finding.guess)

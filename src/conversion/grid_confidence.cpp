@@ -22,6 +22,14 @@ constexpr double kHalvesAlike = 1.5;
 constexpr double kCutWeight = 10; // a rival cutting 5 % more of the lines is clearly worse
 constexpr double kBusyEdges = 5 * kClearCut; // edges cutting this much are no evidence of a pixel
 constexpr int kSmallestPart = 4 * kSmallestCell; // parts of a cell narrower than this are no rival frames
+constexpr int kSeam = 96; // colours further apart than this (summed over the channels) meet at a seam
+constexpr int kContinuitySamples = 512; // lines sampled along a cut, at most
+// A finer grid cutting through a fifth of the lines' content more than the
+// candidate's own edges do cuts figures, not a seam between them.
+constexpr double kFiguresCutThrough = 0.2;
+constexpr double kPartDip = 1.5; // parts that are frames are this much liker a part on than half a part further
+constexpr double kRepeatedCycle = 0.4; // how sure frames alike to the pixel leave a grid
+constexpr int kMostFramesInACell = 8; // a cell holding this many frames, at most, is a rival
 constexpr int kLikeEdgeCells = 4; // cells whose like edges may tell the pitch: fewer agree by chance
 constexpr int kNear = 2; // px a rival's offset or spacing differs by, at most
 
@@ -107,12 +115,14 @@ struct Verdict {
     GridDoubt doubt = GridDoubt::none;
     std::optional<GridCount> rival;
     std::optional<GridCount> exact = {};
+    bool uncorrectable = false; // an axis's like edges tell a pitch the cut cannot place
+    QSize edge_pitch{0, 0};
 };
 
 void weigh(Verdict& verdict, double margin, GridDoubt doubt, const GridCount& rival)
 {
     if (margin < verdict.margin)
-        verdict = Verdict{margin, doubt, rival, verdict.exact};
+        verdict = Verdict{margin, doubt, rival, verdict.exact, verdict.uncorrectable, verdict.edge_pitch};
 }
 
 GridCount with_axis(GridCount grid, bool down, int offset, int spacing, int count)
@@ -130,9 +140,10 @@ GridCount with_axis(GridCount grid, bool down, int offset, int spacing, int coun
 }
 
 // The candidate against its rivals along one axis.
-void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJudge& other, double own_cut,
-    bool has_map, QSize sheet)
+void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJudge& other, const ContentMap* map,
+    double own_through, QSize sheet)
 {
+    const bool has_map = map != nullptr;
     const Axis& axis = judge.axis;
     const int length = judge.down ? sheet.height() : sheet.width();
     // Twice the pitch: the candidate's halves must be frames, parted by a
@@ -153,46 +164,77 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
         weigh(verdict, std::max(by_cut, by_likeness), GridDoubt::coarser,
             with_axis(grid, judge.down, axis.offset, axis.spacing, axis.count / 2));
     }
-    // A half or a third of the pitch: the parts must not be frames, cut
+    // A half, a third, ... of the pitch: the parts must not be frames, cut
     // through or unlike as frames are not.
-    for (const int parts : {2, 3}) {
+    for (int parts = 2; parts <= kMostFramesInACell; ++parts) {
         const int part = axis.cell / parts;
         if (axis.spacing != 0 || part < kSmallestPart || axis.offset + parts * axis.count * part > length)
             continue;
-        double cost = 0;
+        // What the parts' cuts cross, and how much content runs on through
+        // them without a seam, beyond what runs on through the candidate's
+        // own edges.
+        double crossed = 0;
+        double through = 0;
         for (int k = 0; k < axis.count; ++k)
-            for (int cut = 1; cut < parts; ++cut)
-                cost += judge.profile.cut_at(axis.start_of(k) + cut * part);
-        cost /= axis.count * (parts - 1);
-        const double by_cut = has_map ? clamp01((cost - own_cut) / (2 * kClearCut)) : 0;
+            for (int cut = 1; cut < parts; ++cut) {
+                const int at = axis.start_of(k) + cut * part;
+                crossed += judge.profile.cut_at(at);
+                if (map)
+                    through += continuity(judge.image, *map, judge.down, at, judge.other, kSeam, kContinuitySamples);
+            }
+        crossed /= axis.count * (parts - 1);
+        through /= axis.count * (parts - 1);
+        const bool clean = map && crossed <= kClearCut;
+        const double by_cut = map ? clamp01((through - own_through) / kFiguresCutThrough) : 0;
         const double halves = judge.best_like(part, part / 4);
         const double frames = frames_likeness(judge, other, axis.pitch());
-        double by_likeness = 1;
-        if (frames > 0 && halves >= 0)
-            by_likeness = clamp01(halves / (kHalvesAlike * frames) / 2);
+        // Parts as alike as frames are frames, unless figures run on through
+        // their cuts (frames that touch meet at a seam; faint halos that
+        // overlap are no figures). Where the cuts cross content, the parts
+        // must also be where the sheet repeats, a dip in its likeness: a
+        // smooth figure is alike itself a few pixels on too, but no less
+        // than half a part further. Frames alike to the pixel are a cycle
+        // repeated, which tells nothing.
+        const double further = judge.like(part + part / 2);
+        const bool repeats = clean || (halves >= 0 && further > 0 && halves * kPartDip <= further);
+        double margin = 1;
+        if (!repeats || halves < 0)
+            margin = 1;
+        else if (frames > 0)
+            margin = std::max(by_cut, clamp01(halves / (kHalvesAlike * frames) / 2));
+        else if (frames == 0 && halves == 0)
+            margin = by_cut; // parts alike to the pixel, as frames are
         else if (frames == 0)
-            by_likeness = halves > 0 ? 1 : 0;
-        weigh(verdict, std::max(by_cut, by_likeness), GridDoubt::finer,
-            with_axis(grid, judge.down, axis.offset, 0, axis.count * parts));
+            margin = judge.like(axis.pitch()) == 0 ? std::max(by_cut, kRepeatedCycle) : 1;
+        weigh(verdict, margin, GridDoubt::finer, with_axis(grid, judge.down, axis.offset, 0, axis.count * parts));
     }
     // Like edges: where each cell's content ends (or starts) at the same
     // place in it, the distance between those places is the pitch. A rival
     // at that pitch, as the cut shares the sheet, beats the candidate.
-    const std::optional<int> edge_pitch
-        = has_map && axis.count >= kLikeEdgeCells ? like_edge_pitch(judge.profile, axis) : std::nullopt;
+    const std::optional<int> edge_pitch = has_map ? like_edge_pitch(judge.profile, axis, kLikeEdgeCells) : std::nullopt;
     if (edge_pitch && *edge_pitch != axis.pitch()) {
-        for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear; ++offset)
-            for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear; ++spacing) {
+        std::optional<GridCount> exact;
+        for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear && !exact; ++offset)
+            for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear && !exact;
+                 ++spacing) {
                 const qint64 room = qint64{length} - offset - qint64{axis.count - 1} * spacing;
-                if (room >= axis.count && room / axis.count + spacing == *edge_pitch) {
-                    const GridCount exact
-                        = with_axis(verdict.exact.value_or(grid), judge.down, offset, spacing, axis.count);
-                    weigh(verdict, 0, GridDoubt::pitch, exact);
-                    verdict.exact = exact;
-                    offset = axis.offset + kNear; // one such rival is enough
-                    break;
-                }
+                if (room >= axis.count && room / axis.count + spacing == *edge_pitch)
+                    exact = with_axis(verdict.exact.value_or(grid), judge.down, offset, spacing, axis.count);
             }
+        // Where the cut cannot place cells at that pitch, the grid is still wrong.
+        weigh(verdict, 0, GridDoubt::pitch, exact.value_or(grid));
+        verdict.uncorrectable = verdict.uncorrectable || !exact;
+        (judge.down ? verdict.edge_pitch.rheight() : verdict.edge_pitch.rwidth()) = *edge_pitch;
+        verdict.exact = verdict.uncorrectable ? std::nullopt : exact;
+    }
+    // A whole last slice of empty cells is an empty rest of the sheet that
+    // the cut shares among the cells: they are not the frames' cells.
+    if (has_map && axis.count >= 2) {
+        const int last = axis.start_of(axis.count - 1);
+        const auto from = judge.profile.filled.begin() + std::min<int>(last, judge.profile.filled.size());
+        const auto to = judge.profile.filled.begin() + std::min<int>(last + axis.cell, judge.profile.filled.size());
+        if (std::none_of(from, to, [](bool filled) { return filled; }))
+            weigh(verdict, 0, GridDoubt::empty_end, grid);
     }
     // A pixel or two of pitch or placement: every offset and spacing near
     // the candidate's, the cells as the cut shares the sheet among them.
@@ -226,20 +268,23 @@ GridJudgement judge_grid(const QImage& image, const ContentMap* map, const GridC
         return {0, GridDoubt::no_grid, std::nullopt};
     AxisJudge across{image, false, axes->first, axes->second, profile_of(map, false, axes->second)};
     AxisJudge down{image, true, axes->second, axes->first, profile_of(map, true, axes->first)};
-    // What the candidate's own inner edges cut: a cut through the middle
-    // of cells only counts beyond that (tiles that fill their cells).
-    double own_cut = 0;
+    // How much content runs on through the candidate's own inner edges: a
+    // cut through the middle of cells only counts beyond that.
+    double own_through = 0;
     int inner = 0;
-    for (const AxisJudge* judge : {&across, &down})
-        for (int k = 1; k < judge->axis.count; ++k, ++inner)
-            own_cut += judge->profile.cut_at(judge->axis.start_of(k));
-    own_cut = inner ? own_cut / inner : 0;
+    if (map)
+        for (const AxisJudge* judge : {&across, &down})
+            for (int k = 1; k < judge->axis.count; ++k, ++inner)
+                own_through += continuity(
+                    image, *map, judge->down, judge->axis.start_of(k), judge->other, kSeam, kContinuitySamples);
+    own_through = inner ? own_through / inner : 0;
     Verdict verdict;
-    weigh_axis(verdict, grid, across, down, own_cut, map != nullptr, image.size());
-    weigh_axis(verdict, grid, down, across, own_cut, map != nullptr, image.size());
+    weigh_axis(verdict, grid, across, down, map, own_through, image.size());
+    weigh_axis(verdict, grid, down, across, map, own_through, image.size());
     judgement.confidence = verdict.margin;
     judgement.rival = verdict.rival;
     judgement.exact = verdict.exact;
+    judgement.edge_pitch = verdict.edge_pitch;
     judgement.doubt = verdict.margin >= kSureConfidence ? GridDoubt::none : verdict.doubt;
     return judgement;
 }

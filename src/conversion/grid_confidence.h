@@ -25,6 +25,9 @@ struct GridJudgement {
     // The grid at the pitch the cells' like edges tell, where that differs
     // from the grid's own and the cut can place it.
     std::optional<GridCount> exact;
+    // That pitch across and down; 0 where the like edges tell none, or tell
+    // the grid's own.
+    QSize edge_pitch{0, 0};
 };
 
 inline constexpr double kSureConfidence = 0.5;

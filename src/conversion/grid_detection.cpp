@@ -310,6 +310,8 @@ GridFinding find_grid(const QImage& sheet)
         }
     }
     finding.confidence = judged.confidence;
+    if (judged.doubt == GridDoubt::pitch)
+        finding.figures_pitch = judged.edge_pitch;
     finding.doubt = judged.doubt;
     if (judged.doubt == GridDoubt::none)
         finding.grid = candidate;

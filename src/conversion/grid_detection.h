@@ -28,6 +28,7 @@ enum class GridDoubt {
     coarser, // twice the pitch fits as well: the halves are no frames
     pitch, // a pitch a pixel or two off fits as well
     placement, // the same pitch shifted fits as well
+    empty_end, // the last cells are empty: the frames end before the sheet does
 };
 
 // What detection makes of a sheet: a grid it is sure of, or else its best
@@ -37,6 +38,10 @@ struct GridFinding {
     std::optional<GridCount> guess; // when unsure: the best candidate, never filled in unasked
     double confidence = 0; // 0 to 1, of the grid or the guess
     GridDoubt doubt = GridDoubt::no_grid;
+    // With a pitch doubt: how far apart the figures are across and down
+    // (0 where not told), which --frame-size can cut where rows and columns
+    // cannot place the cells.
+    QSize figures_pitch{0, 0};
 };
 
 // The grid of a sheet with how sure of it detection is. A candidate is

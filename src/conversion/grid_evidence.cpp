@@ -23,7 +23,39 @@ int pixel_distance(QRgb p, QRgb q)
         + std::abs(qBlue(p) - qBlue(q));
 }
 
+// Whether column `x` of a row's sorted runs is content.
+bool in_runs(const std::vector<ContentRun>& runs, int x)
+{
+    const auto after
+        = std::upper_bound(runs.begin(), runs.end(), x, [](int at, const ContentRun& run) { return at < run.start; });
+    return after != runs.begin() && x < std::prev(after)->end;
+}
+
 } // namespace
+
+double continuity(
+    const QImage& image, const ContentMap& map, bool down, int edge, const Axis& breadth, int seam, int samples)
+{
+    if (edge <= 0 || edge >= (down ? map.height : map.width))
+        return 0;
+    const int lines = breadth.end() - breadth.offset;
+    const int step = std::max(1, lines / std::max(1, samples));
+    int sampled = 0;
+    int continuing = 0;
+    for (int b = breadth.offset; b < breadth.end(); b += step, ++sampled) {
+        // The pixels either side of the edge on this line.
+        const int x0 = down ? b : edge - 1;
+        const int y0 = down ? edge - 1 : b;
+        const int x1 = down ? b : edge;
+        const int y1 = down ? edge : b;
+        if (!in_runs(map.rows[static_cast<size_t>(y0)], x0) || !in_runs(map.rows[static_cast<size_t>(y1)], x1))
+            continue;
+        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y0))[x0];
+        const QRgb q = reinterpret_cast<const QRgb*>(image.constScanLine(y1))[x1];
+        continuing += pixel_distance(p, q) < seam;
+    }
+    return sampled ? double(continuing) / sampled : 0;
+}
 
 // The grid's axes on a sheet of `sheet`; none when no whole cell is left.
 std::optional<std::pair<Axis, Axis>> axes_of(const GridCount& grid, QSize sheet)
@@ -147,9 +179,10 @@ double cut_cost(const Profile& profile, const Axis& axis)
 // The pitch that cells' like edges tell: the distance from where one
 // cell's content ends to where the next one's does (or from start to
 // start), when all neighbours agree on it; none when they do not.
-std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis)
+std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis, int least_cells)
 {
     const int length = static_cast<int>(profile.filled.size());
+    std::vector<int> cells; // the filled cells' numbers: an empty cell tells nothing
     std::vector<int> firsts;
     std::vector<int> lasts;
     for (int k = 0; k < axis.count; ++k) {
@@ -160,15 +193,22 @@ std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis)
                 first = first < 0 ? at : first;
                 last = at;
             }
-        if (first < 0)
-            return std::nullopt; // an empty cell tells nothing
-        firsts.push_back(first);
-        lasts.push_back(last);
+        if (first >= 0) {
+            cells.push_back(k);
+            firsts.push_back(first);
+            lasts.push_back(last);
+        }
     }
-    const auto agreed = [](const std::vector<int>& edges) -> std::optional<int> {
-        const int step = edges[1] - edges[0];
+    if (static_cast<int>(cells.size()) < std::max(2, least_cells))
+        return std::nullopt;
+    // The same step from each filled cell to the next, times the cells between.
+    const auto agreed = [&cells](const std::vector<int>& edges, int times) -> std::optional<int> {
+        const int apart = cells[1] - cells[0];
+        if ((edges[1] - edges[0]) % (apart * times) != 0)
+            return std::nullopt;
+        const int step = (edges[1] - edges[0]) / (apart * times);
         for (size_t k = 2; k < edges.size(); ++k)
-            if (edges[k] - edges[k - 1] != step)
+            if (edges[k] - edges[k - 1] != step * times * (cells[k] - cells[k - 1]))
                 return std::nullopt;
         return step;
     };
@@ -176,15 +216,8 @@ std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis)
     std::vector<int> centres(firsts.size());
     for (size_t k = 0; k < firsts.size(); ++k)
         centres[k] = firsts[k] + lasts[k];
-    std::optional<int> by_centre = agreed(centres);
-    if (by_centre) {
-        if (*by_centre % 2 != 0)
-            by_centre.reset();
-        else
-            *by_centre /= 2;
-    }
     std::optional<int> told;
-    for (const std::optional<int>& pitch : {agreed(lasts), agreed(firsts), by_centre})
+    for (const std::optional<int>& pitch : {agreed(lasts, 1), agreed(firsts, 1), agreed(centres, 2)})
         if (pitch) {
             if (told && *told != *pitch)
                 return std::nullopt;

@@ -50,6 +50,13 @@ struct Profile {
     }
 };
 
+// The share of `samples` lines across the grid's breadth in which content
+// runs on through `edge` (between the position before it and it) without a
+// seam: both pixels content, and less than `seam` apart in colour. Touching
+// figures and tiles meet at a seam; a figure cut through does not.
+double continuity(
+    const QImage& image, const ContentMap& map, bool down, int edge, const Axis& breadth, int seam, int samples);
+
 // Empty (cuts nothing) without a map.
 Profile profile_of(const ContentMap* map, bool down, const Axis& breadth);
 
@@ -59,8 +66,8 @@ double cut_cost(const Profile& profile, const Axis& axis);
 
 // The pitch that cells' like edges tell: the distance from where one
 // cell's content ends to where the next one's does (or from start to
-// start, or centre to centre), when all neighbours agree on it; none when
-// they do not.
-std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis);
+// start, or centre to centre), when all filled cells agree on it, and at
+// least `least_cells` are filled; none when they do not.
+std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis, int least_cells);
 
 } // namespace sprite

@@ -417,13 +417,29 @@ TEST_F(SpriteStrip, DetectPrintsEachSheetsGridAndConvertsNothing)
 
 TEST_F(SpriteStrip, AutoAndFrameSizeCountTheFramesFromTheSheet)
 {
-    // 5 x 3 cells of 48 x 40, with 7 and 5 pixels to spare.
+    // 5 x 3 cells of 48 x 40, with 7 and 5 pixels to spare: rows and
+    // columns would share the rest among the cells, 49 x 41 px apart, and
+    // the figures would drift from frame to frame. Detection refuses and
+    // says how far apart the figures are.
     ASSERT_TRUE(test::grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}, .padding = {7, 5}})
                     .save(dir.filePath("art/run.png")));
     const ProcessOutput detected
         = sprite_strip({"-r", "auto", "-c", "auto", "-o", "auto.png", "art/run.png"}, dir.path());
-    EXPECT_EQ(detected.code, 0) << detected.err.toStdString();
-    EXPECT_EQ(detected.out.trimmed(), "art/run.png: 15 frames, 735x41 px -> auto.png");
+    EXPECT_EQ(detected.code, 1);
+    EXPECT_TRUE(
+        detected.err.contains("cannot convert art/run.png: no regular grid found: the figures repeat every 48 px "
+                              "across, which rows and columns cannot place on this sheet"))
+        << detected.err.toStdString();
+    EXPECT_TRUE(detected.err.contains("(best guess 3 rows x 5 columns, frames 49x41 px, confidence 0.00)"))
+        << detected.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("auto.png")));
+    // With only a pixel or two to spare, the cells sit at the figures' pitch.
+    ASSERT_TRUE(test::grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}, .padding = {2, 1}})
+                    .save(dir.filePath("art/tight.png")));
+    const ProcessOutput tight
+        = sprite_strip({"-r", "auto", "-c", "auto", "-o", "tight.png", "art/tight.png"}, dir.path());
+    EXPECT_EQ(tight.code, 0) << tight.err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("tight.png")).size(), QSize(15 * 48, 40));
 
     const ProcessOutput sized = sprite_strip({"--frame-size", "48x40", "-o", "sized.png", "art/run.png"}, dir.path());
     EXPECT_EQ(sized.code, 0) << sized.err.toStdString();
