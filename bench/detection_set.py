@@ -12,13 +12,14 @@ usage: detection_set.py BUILD_DIR [--out DIR] [--seed N]
 import argparse
 import json
 import random
-import re
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 from PIL import Image, ImageDraw
+
+import real_sheets_score
 
 
 def figure(draw, box, colour, rng, touch=False):
@@ -312,14 +313,10 @@ def make_set(out, seed):
 
 
 def detect(program, sheet):
-    said = subprocess.run([program, "--detect", str(sheet)], capture_output=True, text=True).stdout
-    if "rows x" not in said or "no regular grid found" in said:
-        return None
-    m = re.search(r"(\d+) rows x (\d+) columns, frames (\d+)x(\d+) px(?:, offset \d+,\d+ px)?"
-                  r"(?:, spacing (\d+),(\d+) px)?", said)
-    rows, cols, fw, fh = (int(g) for g in m.groups()[:4])
-    sx, sy = (int(g or 0) for g in m.groups()[4:])
-    return [rows, cols, fw + sx, fh + sy]
+    """The answer as real_sheets_score reads it: (rows, cols, fw, fh, ox, oy, sx, sy), or None."""
+    said = subprocess.run([program, "--detect", str(sheet)], capture_output=True, text=True).stdout.strip()
+    m = real_sheets_score.LINE.search(said)
+    return tuple(int(g) if g else 0 for g in m.groups()) if m else None
 
 
 def main():
@@ -327,6 +324,8 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--out", help="where the sheets go (a temporary folder if not given)")
     parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--cut", action="store_true",
+                        help="also cut each sheet found right with -r auto -c auto; a cut that differs is wrong")
     args = parser.parse_args()
     program = Path(args.build_dir) / "src" / "cli" / "sprite-strip"
     out = Path(args.out or tempfile.mkdtemp(prefix="detection_set_"))
@@ -334,10 +333,19 @@ def main():
     truth = make_set(out, args.seed)
     counts = {"right": 0, "none": 0, "wrong": 0}
     for name, grid in truth.items():
-        found = detect(program, out / name)
-        if found is not None and grid is not None:
-            found = found[:len(grid)]  # the pitch is judged where the truth gives it
+        answer = detect(program, out / name)
+        found = None
+        if answer is not None:
+            rows, cols, fw, fh, _, _, sx, sy = answer
+            found = [rows, cols, fw + sx, fh + sy]
+            if grid is not None:
+                found = found[:len(grid)]  # the pitch is judged where the truth gives it
         verdict = "right" if found == grid else "none" if found is None else "wrong"
+        if verdict == "right" and grid is not None and args.cut:
+            with Image.open(out / name) as image, tempfile.TemporaryDirectory() as scratch:
+                if not real_sheets_score.cut_lands_alike(program, out / name, answer, image.convert("RGBA"),
+                                                         Path(scratch)):
+                    verdict = "wrong"
         counts[verdict] += 1
         print(f"{verdict:5}  {name}: {found} (true {grid})")
     print(f"{counts['right']} right / {counts['none']} none / {counts['wrong']} wrong, sheets in {out}")

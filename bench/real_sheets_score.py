@@ -18,6 +18,7 @@ import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 from collections import defaultdict
 
 from PIL import Image
@@ -67,11 +68,35 @@ def judge(entry, answer, image):
     return "right"
 
 
+def cut_lands_alike(sprite_strip, path, answer, image, scratch):
+    """Whether `-r auto -c auto` cuts the cells --detect gave: each frame of the
+    strip is the sheet's pixels at that cell, so with the true pitch every
+    figure lands in the same place in its frame."""
+    rows, cols, fw, fh, ox, oy, sx, sy = answer
+    out = scratch / "strip.png"
+    done = subprocess.run([sprite_strip, "-r", "auto", "-c", "auto", "-o", str(out), str(path)],
+                          capture_output=True, text=True)
+    if done.returncode != 0 or not out.exists():
+        return False
+    with Image.open(out) as strip:
+        strip = strip.convert("RGBA")
+        if strip.size != (cols * rows * fw, fh):
+            return False
+        for i in range(rows * cols):
+            r, c = divmod(i, cols)
+            x, y = ox + c * (fw + sx), oy + r * (fh + sy)
+            if strip.crop((i * fw, 0, (i + 1) * fw, fh)).tobytes() != image.crop((x, y, x + fw, y + fh)).tobytes():
+                return False
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("sprite_strip")
     parser.add_argument("manifest", type=pathlib.Path)
     parser.add_argument("--part", choices=["tune", "held-out", "all"], default="tune")
+    parser.add_argument("--cut", action="store_true",
+                        help="also cut each sheet found right with -r auto -c auto; a cut that differs is wrong")
     args = parser.parse_args()
     sprite_strip, manifest = args.sprite_strip, args.manifest
     entries = [e for e in json.loads(manifest.read_text())
@@ -85,7 +110,13 @@ def main():
         if m:
             answer = tuple(int(g) if g else 0 for g in m.groups())
         with Image.open(path) as image:
-            verdict = judge(entry, answer, image.convert("RGBA"))
+            rgba = image.convert("RGBA")
+            verdict = judge(entry, answer, rgba)
+            if verdict == "right" and args.cut:
+                with tempfile.TemporaryDirectory() as scratch:
+                    if not cut_lands_alike(sprite_strip, path, answer, rgba, pathlib.Path(scratch)):
+                        verdict = "wrong"
+                        done.stdout += " (the cut differs)"
         score[entry["kind"]][verdict] += 1
         told = done.stdout.strip().split(": ", 1)[-1] if done.stdout else done.stderr.strip()
         print(f"{verdict:6} {entry['kind']:9} {entry['file']}: {told} (true {entry['rows']} x {entry['cols']}, "
