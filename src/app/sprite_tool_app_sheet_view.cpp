@@ -24,6 +24,7 @@ void SpriteToolApp::create_sheet_view(QBoxLayout& main)
     lbl_sheet_caption_ = text_label(QString(), FONT_SMALL());
     lbl_sheet_caption_->setObjectName(QStringLiteral("lbl_sheet_caption"));
     lbl_sheet_caption_->setAlignment(Qt::AlignCenter);
+    lbl_sheet_caption_->setWordWrap(true); // a long caption (an unsure guess) wraps rather than widen the window
     pack(&main, lbl_sheet_caption_, 5, 0);
     QObject::connect(sheet_view_, &SheetView::caption_changed, lbl_sheet_caption_, &QLabel::setText);
     QObject::connect(entry_path_, &QLineEdit::textChanged, sheet_view_,

@@ -646,6 +646,20 @@ void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
     QTRY_VERIFY(widget<QLabel>("lbl_sheet_caption")->text().endsWith(QStringLiteral("no regular grid found")));
     QCOMPARE(rows->text(), QStringLiteral("3"));
     QCOMPARE(cols->text(), QStringLiteral("5"));
+
+    // A grid detection is unsure of: shown as a guess, marked so, never filled in.
+    const QString unsure = dir_.filePath("unsure.png");
+    QVERIFY(test::grid_sheet({.rows = 2, .cols = 5, .cell = {48, 40}, .padding = {7, 5}}).save(unsure));
+    widget<QLineEdit>("entry_path")->setText(unsure);
+    widget<QPushButton>("btn_detect")->click();
+    QTRY_VERIFY(widget<QLabel>("lbl_sheet_caption")->text().contains(QStringLiteral("no regular grid found")));
+    QVERIFY2(widget<QLabel>("lbl_sheet_caption")
+                 ->text()
+                 .endsWith(QStringLiteral("(a pitch a pixel or two off fits as well) · unsure guess: 2 × 5 of 49 × 42 "
+                                          "px, confidence 0.00")),
+        qPrintable(widget<QLabel>("lbl_sheet_caption")->text()));
+    QCOMPARE(rows->text(), QStringLiteral("3"));
+    QCOMPARE(cols->text(), QStringLiteral("5"));
     QVERIFY(dialogs_.boxes.empty());
 }
 
