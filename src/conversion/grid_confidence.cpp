@@ -20,7 +20,6 @@ constexpr double kClearCut = 0.02; // share of content lines a clean cut may cro
 // frames themselves; halves as alike as frames are.
 constexpr double kHalvesAlike = 1.5;
 constexpr double kCutWeight = 10; // a rival cutting 5 % more of the lines is clearly worse
-constexpr double kBusyEdges = 5 * kClearCut; // edges cutting this much are no evidence of a pixel
 constexpr int kSmallestPart = 4 * kSmallestCell; // parts of a cell narrower than this are no rival frames
 constexpr int kSeam = 96; // colours further apart than this (summed over the channels) meet at a seam
 constexpr int kContinuitySamples = 512; // lines sampled along a cut, at most
@@ -97,6 +96,21 @@ double margin_over(const AxisJudge& judge, const Axis& rival)
     if (std::abs(more_cut) <= kClearCut / 4)
         return 0.5;
     return clamp01(0.5 + kCutWeight * more_cut);
+}
+
+// Whether content runs through most of the cells' edges inside the sheet:
+// a texture on a flat colour, where one edge cut more or less tells nothing.
+bool most_edges_crossed(const Profile& profile, const Axis& axis)
+{
+    int edges = 0;
+    int crossed = 0;
+    for (int k = 0; k < axis.count; ++k)
+        for (const int edge : {axis.start_of(k), axis.start_of(k) + axis.cell})
+            if (edge > 0 && edge < static_cast<int>(profile.across.size())) {
+                ++edges;
+                crossed += profile.cut_at(edge) > kClearCut;
+            }
+    return crossed * 2 > edges;
 }
 
 // The likeness of neighbouring frames `pitch` apart along this axis, or
@@ -240,7 +254,7 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
     // the candidate's, the cells as the cut shares the sheet among them.
     // Where no background tells content, or where content runs through the
     // candidate's own edges (a texture on a flat colour), cuts tell no pixel.
-    if (!has_map || cut_cost(judge.profile, axis) > kBusyEdges)
+    if (!has_map || most_edges_crossed(judge.profile, axis))
         return;
     for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear; ++offset)
         for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear; ++spacing) {
