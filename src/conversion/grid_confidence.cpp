@@ -212,14 +212,14 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
         const double further = judge.like(part + part / 2);
         const bool repeats = clean || (halves >= 0 && further > 0 && halves * kPartDip <= further);
         double margin = 1;
-        if (!repeats || halves < 0)
+        if (judge.like(axis.pitch()) == 0 && halves > 0)
+            margin = std::max(by_cut, kRepeatedCycle); // every cell alike to the pixel: a cycle drawn again
+        else if (!repeats || halves < 0)
             margin = 1;
         else if (frames > 0)
             margin = std::max(by_cut, clamp01(halves / (kHalvesAlike * frames) / 2));
         else if (frames == 0 && halves == 0)
             margin = by_cut; // parts alike to the pixel, as frames are
-        else if (frames == 0)
-            margin = judge.like(axis.pitch()) == 0 ? std::max(by_cut, kRepeatedCycle) : 1;
         weigh(verdict, margin, GridDoubt::finer, with_axis(grid, judge.down, axis.offset, 0, axis.count * parts));
     }
     // Like edges: where each cell's content ends (or starts) at the same

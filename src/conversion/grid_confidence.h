@@ -23,7 +23,7 @@ struct GridJudgement {
     GridDoubt doubt = GridDoubt::none;
     std::optional<GridCount> rival; // the rival that beat it or came nearest
     // The grid at the pitch the cells' like edges tell, where that differs
-    // from the grid's own and the cut can place it.
+    // from the grid's own and the cut can place it: taken if it is sure itself.
     std::optional<GridCount> exact;
     // That pitch across and down; 0 where the like edges tell none, or tell
     // the grid's own.

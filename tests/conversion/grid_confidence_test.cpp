@@ -63,6 +63,14 @@ TEST(GridConfidence, AnOpaqueTextureIsJudgedByLikenessAlone)
     EXPECT_EQ(judge_grid(sheet, nullptr, {1, 6}).doubt, GridDoubt::none);
     EXPECT_EQ(judge_grid(sheet, nullptr, {1, 3}).doubt, GridDoubt::finer) << "two frames a cell are alike halves";
     EXPECT_EQ(judge_grid(sheet, nullptr, {1, 12}).doubt, GridDoubt::coarser);
+
+    // A cycle of three frames drawn twice: the two halves are alike to the
+    // pixel, which says the cycle repeats, not that each half is a frame.
+    QImage twice(6 * 32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < twice.width(); ++x)
+            twice.setPixel(x, y, pattern[static_cast<size_t>((x % 32 + 2 * (x / 32 % 3) + y) % 32)]);
+    EXPECT_EQ(judge_grid(twice, nullptr, {1, 2}).doubt, GridDoubt::finer);
 }
 
 // Detection answers a sure grid, or none with its best guess and why.
