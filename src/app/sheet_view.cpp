@@ -18,6 +18,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 
 namespace sprite {
 namespace {
@@ -50,7 +51,7 @@ QString unsure_words(const GridFinding& finding, QSize sheet)
         break;
     }
     const GridCount& guess = *finding.guess;
-    const QSize cell = GridLayout{guess.rows, guess.cols, guess.offset, guess.spacing}.cell(sheet);
+    const QSize cell = cell_size(guess, sheet);
     return QObject::tr(" (%1) · unsure guess: %2 × %3 of %4 × %5 px, confidence %6")
         .arg(why)
         .arg(guess.rows)
@@ -184,7 +185,13 @@ void SheetView::start_detection(QImage sheet)
             job_ = nullptr;
             if (peek_ && outcome.result) {
                 peek_->finding = *outcome.result;
-                peek_->grid = outcome.result->grid;
+                // Frames that end before the sheet does: rows and columns
+                // cannot cut them, so they are shown as a guess only.
+                if (GridFinding& finding = peek_->finding; finding.grid && !finding.grid->cell.isEmpty()) {
+                    finding.guess = std::exchange(finding.grid, std::nullopt);
+                    finding.doubt = GridDoubt::empty_end;
+                }
+                peek_->grid = peek_->finding.grid;
             }
             if (detect_asked_) {
                 detect_asked_ = false;

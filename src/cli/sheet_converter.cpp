@@ -22,7 +22,7 @@ namespace {
 // spacing (both numbers) when either is not 0.
 QString grid_words(const GridCount& grid, QSize sheet)
 {
-    const QSize frame = GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell(sheet);
+    const QSize frame = cell_size(grid, sheet);
     QString words = QStringLiteral("%1 rows x %2 columns, frames %3x%4 px")
                         .arg(grid.rows)
                         .arg(grid.cols)
@@ -172,6 +172,20 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
         if (options.process.offset.isNull() && options.process.spacing.isNull()) {
             placed.offset = grid->offset;
             placed.spacing = grid->spacing;
+            // Frames that end before the sheet does: their area alone, along
+            // each axis detection counted.
+            const QSize area = frames_area(*grid, image.size());
+            if (area != image.size()) {
+                const QSize used(options.cols_auto ? area.width() : image.width(),
+                    options.rows_auto ? area.height() : image.height());
+                QStringList dropped;
+                if (const int right = image.width() - used.width())
+                    dropped << QStringLiteral("%1 px dropped at the right").arg(right);
+                if (const int bottom = image.height() - used.height())
+                    dropped << QStringLiteral("%1 px at the bottom").arg(bottom);
+                remark = QStringLiteral(" (empty: %1)").arg(dropped.join(QStringLiteral(", ")));
+                image = view_of(image, QRect(QPoint(0, 0), used));
+            }
         }
         // The counts known at last: the frames, the strip and the files.
         if (rows <= image.height() && cols <= image.width()) {

@@ -128,7 +128,7 @@ struct Verdict {
     double margin = 1;
     GridDoubt doubt = GridDoubt::none;
     std::optional<GridCount> rival;
-    std::optional<GridCount> exact = {};
+    std::optional<GridCount> better = {};
     bool uncorrectable = false; // an axis's like edges tell a pitch the cut cannot place
     QSize edge_pitch{0, 0};
 };
@@ -136,7 +136,7 @@ struct Verdict {
 void weigh(Verdict& verdict, double margin, GridDoubt doubt, const GridCount& rival)
 {
     if (margin < verdict.margin)
-        verdict = Verdict{margin, doubt, rival, verdict.exact, verdict.uncorrectable, verdict.edge_pitch};
+        verdict = Verdict{margin, doubt, rival, verdict.better, verdict.uncorrectable, verdict.edge_pitch};
 }
 
 GridCount with_axis(GridCount grid, bool down, int offset, int spacing, int count)
@@ -222,33 +222,60 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
             margin = by_cut; // parts alike to the pixel, as frames are
         weigh(verdict, margin, GridDoubt::finer, with_axis(grid, judge.down, axis.offset, 0, axis.count * parts));
     }
+    bool trimmed_here = false; // its like edges are judged on the grid trimmed, once that is judged
+    // Whole last slices of empty cells are an empty rest of the sheet that
+    // the cut shares among the cells: the frames' cells are those before
+    // it, at their own size.
+    if (has_map && axis.count >= 2) {
+        int filled = axis.count;
+        const auto empty = [&](int k) {
+            const auto from
+                = judge.profile.filled.begin() + std::min<int>(axis.start_of(k), judge.profile.filled.size());
+            const auto to = judge.profile.filled.begin()
+                + std::min<int>(axis.start_of(k) + axis.cell, judge.profile.filled.size());
+            return std::none_of(from, to, [](bool f) { return f; });
+        };
+        while (filled > 0 && empty(filled - 1))
+            --filled;
+        if (filled < axis.count) {
+            weigh(verdict, 0, GridDoubt::empty_end, grid);
+            trimmed_here = filled >= 1;
+            if (trimmed_here && !verdict.uncorrectable) {
+                GridCount trimmed = verdict.better.value_or(grid);
+                trimmed.cell
+                    = QSize(judge.down ? other.axis.cell : axis.cell, judge.down ? axis.cell : other.axis.cell);
+                if (!grid.cell.isEmpty())
+                    trimmed.cell = grid.cell;
+                (judge.down ? trimmed.rows : trimmed.cols) = filled;
+                verdict.better = trimmed;
+            }
+        }
+    }
     // Like edges: where each cell's content ends (or starts) at the same
     // place in it, the distance between those places is the pitch. A rival
     // at that pitch, as the cut shares the sheet, beats the candidate.
     const std::optional<int> edge_pitch = has_map ? like_edge_pitch(judge.profile, axis, kLikeEdgeCells) : std::nullopt;
-    if (edge_pitch && *edge_pitch != axis.pitch()) {
+    if (edge_pitch && *edge_pitch != axis.pitch() && !trimmed_here) {
         std::optional<GridCount> exact;
+        if (!grid.cell.isEmpty() && *edge_pitch > axis.spacing) {
+            // Cells of their own size: at that pitch, where they still fit.
+            GridCount moved = verdict.better.value_or(grid);
+            (judge.down ? moved.cell.rheight() : moved.cell.rwidth()) = *edge_pitch - axis.spacing;
+            if (axis.offset + axis.count * *edge_pitch - axis.spacing <= length)
+                exact = moved;
+        }
         for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear && !exact; ++offset)
             for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear && !exact;
                  ++spacing) {
                 const qint64 room = qint64{length} - offset - qint64{axis.count - 1} * spacing;
-                if (room >= axis.count && room / axis.count + spacing == *edge_pitch)
-                    exact = with_axis(verdict.exact.value_or(grid), judge.down, offset, spacing, axis.count);
+                if (grid.cell.isEmpty() && room >= axis.count && room / axis.count + spacing == *edge_pitch)
+                    exact = with_axis(verdict.better.value_or(grid), judge.down, offset, spacing, axis.count);
             }
         // Where the cut cannot place cells at that pitch, the grid is still wrong.
         weigh(verdict, 0, GridDoubt::pitch, exact.value_or(grid));
         verdict.uncorrectable = verdict.uncorrectable || !exact;
         (judge.down ? verdict.edge_pitch.rheight() : verdict.edge_pitch.rwidth()) = *edge_pitch;
-        verdict.exact = verdict.uncorrectable ? std::nullopt : exact;
-    }
-    // A whole last slice of empty cells is an empty rest of the sheet that
-    // the cut shares among the cells: they are not the frames' cells.
-    if (has_map && axis.count >= 2) {
-        const int last = axis.start_of(axis.count - 1);
-        const auto from = judge.profile.filled.begin() + std::min<int>(last, judge.profile.filled.size());
-        const auto to = judge.profile.filled.begin() + std::min<int>(last + axis.cell, judge.profile.filled.size());
-        if (std::none_of(from, to, [](bool filled) { return filled; }))
-            weigh(verdict, 0, GridDoubt::empty_end, grid);
+        verdict.better = verdict.uncorrectable ? std::nullopt : exact;
     }
     // A pixel or two of pitch or placement: every offset and spacing near
     // the candidate's, the cells as the cut shares the sheet among them.
@@ -263,7 +290,10 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
             const qint64 room = qint64{length} - offset - qint64{axis.count - 1} * spacing;
             if (room < qint64{axis.count} * kSmallestCell)
                 continue;
-            const Axis rival{offset, static_cast<int>(room / axis.count), spacing, axis.count};
+            const Axis rival{
+                offset, grid.cell.isEmpty() ? static_cast<int>(room / axis.count) : axis.cell, spacing, axis.count};
+            if (rival.end() > length)
+                continue;
             if (rival.pitch() == axis.pitch() && rival.offset == axis.offset)
                 continue; // the same cells' starts: only their ends differ
             weigh(verdict, margin_over(judge, rival),
@@ -297,7 +327,7 @@ GridJudgement judge_grid(const QImage& image, const ContentMap* map, const GridC
     weigh_axis(verdict, grid, down, across, map, own_through, image.size());
     judgement.confidence = verdict.margin;
     judgement.rival = verdict.rival;
-    judgement.exact = verdict.exact;
+    judgement.better = verdict.better;
     judgement.edge_pitch = verdict.edge_pitch;
     judgement.doubt = verdict.margin >= kSureConfidence ? GridDoubt::none : verdict.doubt;
     return judgement;

@@ -22,11 +22,12 @@ struct GridJudgement {
     double confidence = 0;
     GridDoubt doubt = GridDoubt::none;
     std::optional<GridCount> rival; // the rival that beat it or came nearest
-    // The grid at the pitch the cells' like edges tell, where that differs
-    // from the grid's own and the cut can place it: taken if it is sure itself.
-    std::optional<GridCount> exact;
-    // That pitch across and down; 0 where the like edges tell none, or tell
-    // the grid's own.
+    // A better grid, taken if it is sure itself: the frames' area alone
+    // where whole last rows or columns of cells are empty, or the grid at
+    // the pitch the cells' like edges tell where the cut can place it.
+    std::optional<GridCount> better;
+    // The pitch the like edges tell across and down; 0 where they tell
+    // none, or tell the grid's own.
     QSize edge_pitch{0, 0};
 };
 

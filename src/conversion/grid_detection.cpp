@@ -23,7 +23,9 @@ namespace sprite {
 namespace {
 
 constexpr int kFewCells = 3; // grids of this few frames must have boxes and colours alike
-constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
+constexpr int kLeastCellsInPart = 4;
+constexpr int kCorrections
+    = 3; // better grids a judgement may name in turn // a grid within margins: fewer cells are too little evidence
 
 // The finest grid tiling `image` from its top left corner whose cells hold
 // the frames, as counts; none when there is none, or when its cells would
@@ -293,36 +295,52 @@ GridFinding find_grid(const QImage& sheet)
         return finding;
     const QImage image = sheet.convertToFormat(QImage::Format_ARGB32);
     const std::optional<ContentMap> found = ContentMap::of(image);
-    const std::optional<GridCount> candidate = candidate_grid(image, found);
+    std::optional<GridCount> candidate = candidate_grid(image, found);
     if (!candidate)
         return finding;
     const ContentMap* map = found ? &*found : nullptr;
-    const GridJudgement judged = judge_grid(image, map, *candidate);
-    // A pitch a pixel off that the figures' like edges correct is taken
-    // when the corrected grid is sure itself.
-    if (judged.exact) {
-        const GridJudgement corrected = judge_grid(image, map, *judged.exact);
-        if (corrected.doubt == GridDoubt::none && !corrected.exact) {
-            finding.grid = judged.exact;
-            finding.confidence = corrected.confidence;
-            finding.doubt = GridDoubt::none;
-            return finding;
-        }
+    GridJudgement judged = judge_grid(image, map, *candidate);
+    const GridJudgement first = judged;
+    const GridCount guess = *candidate;
+    // A better grid the judgement names (the frames' area alone where the
+    // sheet's rest is empty; the pitch the figures' like edges tell) is
+    // taken when it is sure itself.
+    for (int step = 0; step < kCorrections && judged.better; ++step) {
+        candidate = judged.better;
+        judged = judge_grid(image, map, *candidate);
     }
-    finding.confidence = judged.confidence;
-    if (judged.doubt == GridDoubt::pitch)
-        finding.figures_pitch = judged.edge_pitch;
-    finding.doubt = judged.doubt;
-    if (judged.doubt == GridDoubt::none)
+    if (judged.doubt == GridDoubt::none && !judged.better) {
         finding.grid = candidate;
-    else
-        finding.guess = candidate;
+        finding.confidence = judged.confidence;
+        finding.doubt = GridDoubt::none;
+        return finding;
+    }
+    finding.guess = guess;
+    finding.confidence = first.confidence;
+    finding.doubt = first.doubt == GridDoubt::none ? judged.doubt : first.doubt;
+    if (finding.doubt == GridDoubt::pitch)
+        finding.figures_pitch = first.edge_pitch.isNull() ? judged.edge_pitch : first.edge_pitch;
     return finding;
 }
 
 std::optional<GridCount> detect_grid(const QImage& sheet)
 {
     return find_grid(sheet).grid;
+}
+
+QSize cell_size(const GridCount& grid, QSize sheet)
+{
+    if (!grid.cell.isEmpty())
+        return grid.cell;
+    return GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell(sheet);
+}
+
+QSize frames_area(const GridCount& grid, QSize sheet)
+{
+    if (grid.cell.isEmpty())
+        return sheet;
+    return QSize(grid.offset.x() + grid.cols * (grid.cell.width() + grid.spacing.width()) - grid.spacing.width(),
+        grid.offset.y() + grid.rows * (grid.cell.height() + grid.spacing.height()) - grid.spacing.height());
 }
 
 qint64 detection_bytes(QSize sheet)

@@ -16,8 +16,19 @@ struct GridCount {
     int cols = 1;
     QPoint offset;
     QSize spacing{0, 0};
+    // Empty: the cells share the sheet (GridLayout). Else the cells' own
+    // size, where the frames end before the sheet does and the rest past
+    // them is empty: the cut takes the frames' area alone (as --frame-size).
+    QSize cell{0, 0};
     friend bool operator==(const GridCount&, const GridCount&) = default;
 };
+
+// The size of the cells of `grid` on a sheet of `sheet`.
+QSize cell_size(const GridCount& grid, QSize sheet);
+
+// The sheet's area the cells of `grid` take, from its corner: the whole sheet
+// unless the grid gives its cells' own size.
+QSize frames_area(const GridCount& grid, QSize sheet);
 
 // Why detection is not sure of a grid: no grid at all, or a near rival
 // that fits as well or better.

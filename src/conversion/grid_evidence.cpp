@@ -60,8 +60,9 @@ double continuity(
 // The grid's axes on a sheet of `sheet`; none when no whole cell is left.
 std::optional<std::pair<Axis, Axis>> axes_of(const GridCount& grid, QSize sheet)
 {
-    const QSize cell = GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell(sheet);
-    if (cell.isEmpty())
+    const QSize cell = cell_size(grid, sheet);
+    const QSize area = frames_area(grid, sheet);
+    if (cell.isEmpty() || area.width() > sheet.width() || area.height() > sheet.height())
         return std::nullopt;
     return std::pair{Axis{grid.offset.x(), cell.width(), grid.spacing.width(), grid.cols},
         Axis{grid.offset.y(), cell.height(), grid.spacing.height(), grid.rows}};

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -433,6 +434,23 @@ TEST_F(SpriteStrip, AutoAndFrameSizeCountTheFramesFromTheSheet)
     EXPECT_TRUE(detected.err.contains("(best guess 3 rows x 5 columns, frames 49x41 px, confidence 0.00)"))
         << detected.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("auto.png")));
+    // Frames that end before the sheet does (a texture of a power of two):
+    // the frames' own size, and the cut leaves the empty rest out.
+    QImage wide(256, 40, QImage::Format_ARGB32);
+    wide.fill(Qt::transparent);
+    const QImage frames = test::grid_sheet({.rows = 1, .cols = 4, .cell = {48, 40}});
+    QPainter(&wide).drawImage(0, 0, frames);
+    ASSERT_TRUE(wide.save(dir.filePath("art/wide.png")));
+    const ProcessOutput wide_found = sprite_strip({"--detect", "art/wide.png"}, dir.path());
+    EXPECT_TRUE(wide_found.out.startsWith("art/wide.png: 1 rows x 4 columns, frames 48x40 px, confidence "))
+        << wide_found.out.toStdString();
+    const ProcessOutput wide_cut
+        = sprite_strip({"-r", "auto", "-c", "auto", "-o", "wide_strip.png", "art/wide.png"}, dir.path());
+    EXPECT_EQ(wide_cut.out.trimmed(),
+        "art/wide.png: 4 frames, 192x40 px -> wide_strip.png (empty: 64 px dropped at the right)")
+        << wide_cut.err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("wide_strip.png")).convertToFormat(QImage::Format_ARGB32),
+        frames.convertToFormat(QImage::Format_ARGB32));
     // With only a pixel or two to spare, the cells sit at the figures' pitch.
     ASSERT_TRUE(test::grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}, .padding = {2, 1}})
                     .save(dir.filePath("art/tight.png")));
