@@ -30,6 +30,7 @@ constexpr double kPartDip = 1.5; // parts that are frames are this much liker a 
 constexpr double kRepeatedCycle = 0.4; // how sure frames alike to the pixel leave a grid
 constexpr int kMostFramesInACell = 8; // a cell holding this many frames, at most, is a rival
 constexpr int kLikeEdgeCells = 4; // cells whose like edges may tell the pitch: fewer agree by chance
+constexpr int kLikeEdgeCellsOwnSize = 3; // the same for cells of their own size, whose pitch nothing else tells
 constexpr int kNear = 2; // px a rival's offset or spacing differs by, at most
 
 double clamp01(double v)
@@ -239,7 +240,10 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
             --filled;
         if (filled < axis.count) {
             weigh(verdict, 0, GridDoubt::empty_end, grid);
-            trimmed_here = filled >= 1;
+            // Cells tiling the sheet exactly may end on blank frames (a
+            // figure that vanishes): only a rest the cells do not fill tells
+            // that they share out an empty margin.
+            trimmed_here = filled >= 1 && axis.end() < length;
             if (trimmed_here && !verdict.uncorrectable) {
                 GridCount trimmed = verdict.better.value_or(grid);
                 trimmed.cell
@@ -254,7 +258,17 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
     // Like edges: where each cell's content ends (or starts) at the same
     // place in it, the distance between those places is the pitch. A rival
     // at that pitch, as the cut shares the sheet, beats the candidate.
-    const std::optional<int> edge_pitch = has_map ? like_edge_pitch(judge.profile, axis, kLikeEdgeCells) : std::nullopt;
+    // Cells of their own size take their pitch from the figures alone: it
+    // must be told by their like edges, from fewer cells than otherwise.
+    const bool own_size = !grid.cell.isEmpty() && axis.count >= 2;
+    const std::optional<int> edge_pitch = has_map
+        ? like_edge_pitch(judge.profile, axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
+        : std::nullopt;
+    if (own_size && !edge_pitch) {
+        weigh(verdict, 0, GridDoubt::pitch, grid);
+        verdict.uncorrectable = true;
+        verdict.better.reset();
+    }
     if (edge_pitch && *edge_pitch != axis.pitch() && !trimmed_here) {
         std::optional<GridCount> exact;
         if (!grid.cell.isEmpty() && *edge_pitch > axis.spacing) {
