@@ -163,6 +163,16 @@ bool outside_holds_no_frame(const ContentMap& map, QRect part, const GridCount& 
         && band(right, pixels[3], thickness(3), cell.width(), grid.offset.y(), pitch_y, grid.rows);
 }
 
+// Whether nothing lies right of `part` or below it.
+bool rest_empty(const ContentMap& map, QRect part)
+{
+    for (int y = 0; y < map.height; ++y)
+        for (const ContentRun& run : map.rows[static_cast<size_t>(y)])
+            if (y > part.bottom() || run.end > part.right() + 1)
+                return false;
+    return true;
+}
+
 // A grid filling a part of the sheet, after a margin or a band and before
 // an empty margin, when the sheet as a whole holds none; finest first.
 std::optional<GridCount> grid_within_margins(const QImage& image, const ContentMap& map)
@@ -221,7 +231,7 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
     std::stable_sort(parts.begin(), parts.end(),
         [](const auto& a, const auto& b) { return a.first.count * a.second.count > b.first.count * b.second.count; });
     // The grid a part holds, as the cut of the whole sheet cuts it.
-    const auto grid_in = [&](const QRect& part) -> std::optional<GridCount> {
+    const auto grid_in = [&](const QRect& part, bool own_size) -> std::optional<GridCount> {
         const QImage view = view_of(image, part); // the sheet's own pixels, not a copy
         const std::optional<ContentMap> inside = ContentMap::of(view);
         if (!inside)
@@ -233,16 +243,24 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
         const std::optional<GridCount> grid = placed(*counted, *inside, part.topLeft());
         if (!grid)
             return std::nullopt;
-        // The cut of the whole sheet must give the cells found in the part.
+        // The cut of the whole sheet must give the cells found in the part,
+        // or else the cells keep their own size: the rest is empty.
         const QSize cell
             = GridLayout{grid->rows, grid->cols, grid->offset - part.topLeft(), grid->spacing}.cell(part.size());
-        if (GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size()) != cell
-            || !outside_holds_no_frame(map, part, *grid, cell))
+        if (!outside_holds_no_frame(map, part, *grid, cell))
             return std::nullopt;
+        if (GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size()) != cell) {
+            if (!own_size || !rest_empty(map, part))
+                return std::nullopt;
+            GridCount own = *grid;
+            own.cell = cell;
+            return own;
+        }
         return grid;
     };
     for (const auto& [x, y] : parts)
-        if (const std::optional<GridCount> grid = grid_in(QRect(x.start, y.start, x.end - x.start, y.end - y.start)))
+        if (const std::optional<GridCount> grid
+            = grid_in(QRect(x.start, y.start, x.end - x.start, y.end - y.start), false))
             return grid;
     // Failing those, each part reaching the sheet's right and bottom edges
     // over the empty margin there, which the cut of the whole sheet shares
@@ -259,9 +277,16 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
         const int bottom = empty(x.start, right, y.end, map.height) ? map.height : y.end;
         if (right == x.end && bottom == y.end)
             continue;
-        if (const std::optional<GridCount> grid = grid_in(QRect(x.start, y.start, right - x.start, bottom - y.start)))
+        if (const std::optional<GridCount> grid
+            = grid_in(QRect(x.start, y.start, right - x.start, bottom - y.start), false))
             return grid;
     }
+    // Failing those too, cells of their own size in a part before an empty
+    // rest: frames that end before the sheet does.
+    for (const auto& [x, y] : parts)
+        if (const std::optional<GridCount> grid
+            = grid_in(QRect(x.start, y.start, x.end - x.start, y.end - y.start), true))
+            return grid;
     return std::nullopt;
 }
 

@@ -30,6 +30,19 @@ struct Layout {
     QRect band; // a title band, if any
 };
 
+// The pixels drawn within `box` (an ellipse's rows at its very top and
+// bottom may hold none): what a cell must hold whole.
+QRect drawn_box(const QImage& image, QRect box)
+{
+    const QRgb background = image.pixel(0, 0);
+    QRect drawn;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (image.pixel(x, y) != background)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
 DrawnSheet draw(const Layout& l)
 {
     DrawnSheet sheet{QImage(l.sheet, QImage::Format_ARGB32), {}, {}};
@@ -67,7 +80,7 @@ DrawnSheet draw(const Layout& l)
 // Sheets with margins, a title band and separator lines: the grid found cuts
 // every figure whole into its own cell at the figures' own pitch, and no line
 // or band falls inside a cell. Where rows and columns cannot place the cells (an empty rest at the
-// right as wide as the count or wider), none is the honest answer.
+// right as wide as the count or wider), the cells keep their own size.
 TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
 {
     const QColor clear(0, 0, 0, 0);
@@ -89,7 +102,8 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
             false},
         {"a band left of four rows",
             {{96, 144}, Qt::white, {24, 0}, {36, 36}, {0, 0}, 4, 2, 4, 0, false, {4, 10, 7, 100}}, false},
-        {"margins and gutters", {{160, 120}, clear, {10, 10}, {32, 32}, {4, 4}, 3, 4, 0}, true},
+        // An empty rest as wide as the count: cells of their own size.
+        {"margins and gutters", {{160, 120}, clear, {10, 10}, {32, 32}, {4, 4}, 3, 4, 0}, false},
         // Tiles filling their cells, two pixels apart on the sheet's own colour.
         {"tiles a thin gutter apart", {{200, 134}, QColor(0, 255, 0), {2, 2}, {64, 64}, {2, 2}, 2, 3, 0}, false},
     };
@@ -105,12 +119,12 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
         ASSERT_EQ(found->rows, c.layout.rows);
         ASSERT_EQ(found->cols, c.layout.cols);
         const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
-        const QSize cell = grid.cell(sheet.image.size());
+        const QSize cell = cell_size(*found, sheet.image.size());
         // The figures' own pitch: a larger cell would cut them at another.
         EXPECT_EQ(cell.width() + found->spacing.width(), c.layout.cell.width() + c.layout.gap.width());
         EXPECT_EQ(cell.height() + found->spacing.height(), c.layout.cell.height() + c.layout.gap.height());
         for (size_t i = 0; i < sheet.figures.size(); ++i)
-            EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(sheet.figures[i]))
+            EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(drawn_box(sheet.image, sheet.figures[i])))
                 << "figure " << i << " is cut; offset " << found->offset.x() << "," << found->offset.y() << " spacing "
                 << found->spacing.width() << "," << found->spacing.height();
         for (int i = 0; i < found->rows * found->cols; ++i)
