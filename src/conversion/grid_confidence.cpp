@@ -154,36 +154,54 @@ GridCount with_axis(GridCount grid, bool down, int offset, int spacing, int coun
     return grid;
 }
 
-// The candidate against its rivals along one axis.
-void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJudge& other, const ContentMap* map,
-    double own_through, QSize sheet)
-{
-    const bool has_map = map != nullptr;
-    const Axis& axis = judge.axis;
-    const int length = judge.down ? sheet.height() : sheet.width();
-    // Twice the pitch: the candidate's halves must be frames, parted by a
-    // clean cut or alike as frames are.
-    if (axis.count >= 2 && axis.count % 2 == 0) {
-        double cost = 0;
-        for (int k = 1; k < axis.count; k += 2)
-            cost += judge.profile.cut_at(axis.start_of(k)) + judge.profile.cut_at(axis.start_of(k) - axis.spacing);
-        cost /= axis.count;
-        const double by_cut = has_map ? clamp01(1 - cost / (2 * kClearCut)) : 0;
-        const double halves = judge.best_like(axis.pitch(), axis.pitch() / 4);
-        const double frames = frames_likeness(judge, other, 2 * axis.pitch());
-        double by_likeness = 0.5; // nothing to compare with
-        if (frames > 0 && halves >= 0)
-            by_likeness = halves > 0 ? clamp01(kHalvesAlike * frames / halves / 2) : 1;
-        else if (frames == 0 && halves > 0)
-            by_likeness = 0; // the coarser frames are alike to the pixel, the halves not
-        weigh(verdict, std::max(by_cut, by_likeness), GridDoubt::coarser,
-            with_axis(grid, judge.down, axis.offset, axis.spacing, axis.count / 2));
+// One axis of the candidate as its rivals are weighed on it.
+struct AxisWeighing {
+    Verdict& verdict;
+    const GridCount& grid;
+    AxisJudge& judge;
+    AxisJudge& other;
+    const ContentMap* map;
+    double own_through; // content running on through the candidate's own inner edges
+    int length; // the sheet's along this axis
+
+    const Axis& axis() const { return judge.axis; }
+    GridCount with(int offset, int spacing, int count) const
+    {
+        return with_axis(grid, judge.down, offset, spacing, count);
     }
-    // A half, a third, ... of the pitch: the parts must not be frames, cut
-    // through or unlike as frames are not.
+};
+
+// Twice the pitch: the candidate's halves must be frames, parted by a clean
+// cut or alike as frames are.
+void weigh_coarser(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
+    if (axis.count < 2 || axis.count % 2 != 0)
+        return;
+    double cost = 0;
+    for (int k = 1; k < axis.count; k += 2)
+        cost += w.judge.profile.cut_at(axis.start_of(k)) + w.judge.profile.cut_at(axis.start_of(k) - axis.spacing);
+    cost /= axis.count;
+    const double by_cut = w.map ? clamp01(1 - cost / (2 * kClearCut)) : 0;
+    const double halves = w.judge.best_like(axis.pitch(), axis.pitch() / 4);
+    const double frames = frames_likeness(w.judge, w.other, 2 * axis.pitch());
+    double by_likeness = 0.5; // nothing to compare with
+    if (frames > 0 && halves >= 0)
+        by_likeness = halves > 0 ? clamp01(kHalvesAlike * frames / halves / 2) : 1;
+    else if (frames == 0 && halves > 0)
+        by_likeness = 0; // the coarser frames are alike to the pixel, the halves not
+    weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser,
+        w.with(axis.offset, axis.spacing, axis.count / 2));
+}
+
+// A half, a third, ... of the pitch: the parts must not be frames, cut
+// through or unlike as frames are not.
+void weigh_finer(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
     for (int parts = 2; parts <= kMostFramesInACell; ++parts) {
         const int part = axis.cell / parts;
-        if (axis.spacing != 0 || part < kSmallestPart || axis.offset + parts * axis.count * part > length)
+        if (axis.spacing != 0 || part < kSmallestPart || axis.offset + parts * axis.count * part > w.length)
             continue;
         // What the parts' cuts cross, and how much content runs on through
         // them without a seam, beyond what runs on through the candidate's
@@ -193,27 +211,27 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
         for (int k = 0; k < axis.count; ++k)
             for (int cut = 1; cut < parts; ++cut) {
                 const int at = axis.start_of(k) + cut * part;
-                crossed += judge.profile.cut_at(at);
-                if (map)
-                    through += continuity(judge.image, *map, judge.down, at, judge.other, kSeam, kContinuitySamples);
+                crossed += w.judge.profile.cut_at(at);
+                if (w.map)
+                    through += continuity(
+                        w.judge.image, *w.map, w.judge.down, at, w.judge.other, kSeam, kContinuitySamples);
             }
         crossed /= axis.count * (parts - 1);
         through /= axis.count * (parts - 1);
-        const bool clean = map && crossed <= kClearCut;
-        const double by_cut = map ? clamp01((through - own_through) / kFiguresCutThrough) : 0;
-        const double halves = judge.best_like(part, part / 4);
-        const double frames = frames_likeness(judge, other, axis.pitch());
+        const bool clean = w.map && crossed <= kClearCut;
+        const double by_cut = w.map ? clamp01((through - w.own_through) / kFiguresCutThrough) : 0;
+        const double halves = w.judge.best_like(part, part / 4);
+        const double frames = frames_likeness(w.judge, w.other, axis.pitch());
         // Parts as alike as frames are frames, unless figures run on through
         // their cuts (frames that touch meet at a seam; faint halos that
         // overlap are no figures). Where the cuts cross content, the parts
         // must also be where the sheet repeats, a dip in its likeness: a
         // smooth figure is alike itself a few pixels on too, but no less
-        // than half a part further. Frames alike to the pixel are a cycle
-        // repeated, which tells nothing.
-        const double further = judge.like(part + part / 2);
+        // than half a part further.
+        const double further = w.judge.like(part + part / 2);
         const bool repeats = clean || (halves >= 0 && further > 0 && halves * kPartDip <= further);
         double margin = 1;
-        if (judge.like(axis.pitch()) == 0 && halves > 0)
+        if (w.judge.like(axis.pitch()) == 0 && halves > 0)
             margin = std::max(by_cut, kRepeatedCycle); // every cell alike to the pixel: a cycle drawn again
         else if (!repeats || halves < 0)
             margin = 1;
@@ -221,99 +239,124 @@ void weigh_axis(Verdict& verdict, const GridCount& grid, AxisJudge& judge, AxisJ
             margin = std::max(by_cut, clamp01(halves / (kHalvesAlike * frames) / 2));
         else if (frames == 0 && halves == 0)
             margin = by_cut; // parts alike to the pixel, as frames are
-        weigh(verdict, margin, GridDoubt::finer, with_axis(grid, judge.down, axis.offset, 0, axis.count * parts));
+        weigh(w.verdict, margin, GridDoubt::finer, w.with(axis.offset, 0, axis.count * parts));
     }
-    bool trimmed_here = false; // its like edges are judged on the grid trimmed, once that is judged
-    // Whole last slices of empty cells are an empty rest of the sheet that
-    // the cut shares among the cells: the frames' cells are those before
-    // it, at their own size.
-    if (has_map && axis.count >= 2) {
-        int filled = axis.count;
-        const auto empty = [&](int k) {
-            const auto from
-                = judge.profile.filled.begin() + std::min<int>(axis.start_of(k), judge.profile.filled.size());
-            const auto to = judge.profile.filled.begin()
-                + std::min<int>(axis.start_of(k) + axis.cell, judge.profile.filled.size());
-            return std::none_of(from, to, [](bool f) { return f; });
-        };
-        while (filled > 0 && empty(filled - 1))
-            --filled;
-        if (filled < axis.count) {
-            weigh(verdict, 0, GridDoubt::empty_end, grid);
-            // Cells tiling the sheet exactly may end on blank frames (a
-            // figure that vanishes): only a rest the cells do not fill tells
-            // that they share out an empty margin.
-            trimmed_here = filled >= 1 && axis.end() < length;
-            if (trimmed_here && !verdict.uncorrectable) {
-                GridCount trimmed = verdict.better.value_or(grid);
-                trimmed.cell
-                    = QSize(judge.down ? other.axis.cell : axis.cell, judge.down ? axis.cell : other.axis.cell);
-                if (!grid.cell.isEmpty())
-                    trimmed.cell = grid.cell;
-                (judge.down ? trimmed.rows : trimmed.cols) = filled;
-                verdict.better = trimmed;
-            }
-        }
+}
+
+// Whole last slices of empty cells are an empty rest of the sheet that the
+// cut shares among the cells: the frames' cells are those before it, at
+// their own size. Whether the grid was trimmed so.
+bool weigh_empty_rest(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
+    if (!w.map || axis.count < 2)
+        return false;
+    const std::vector<bool>& filled_at = w.judge.profile.filled;
+    const auto empty = [&](int k) {
+        const auto from = filled_at.begin() + std::min<int>(axis.start_of(k), filled_at.size());
+        const auto to = filled_at.begin() + std::min<int>(axis.start_of(k) + axis.cell, filled_at.size());
+        return std::none_of(from, to, [](bool f) { return f; });
+    };
+    int filled = axis.count;
+    while (filled > 0 && empty(filled - 1))
+        --filled;
+    if (filled == axis.count)
+        return false;
+    weigh(w.verdict, 0, GridDoubt::empty_end, w.grid);
+    // Cells tiling the sheet exactly may end on blank frames (a figure that
+    // vanishes): only a rest the cells do not fill tells that they share
+    // out an empty margin.
+    if (filled < 1 || axis.end() >= w.length)
+        return false;
+    if (!w.verdict.uncorrectable) {
+        GridCount trimmed = w.verdict.better.value_or(w.grid);
+        trimmed.cell = w.grid.cell.isEmpty()
+            ? QSize(w.judge.down ? w.other.axis.cell : axis.cell, w.judge.down ? axis.cell : w.other.axis.cell)
+            : w.grid.cell;
+        (w.judge.down ? trimmed.rows : trimmed.cols) = filled;
+        w.verdict.better = trimmed;
     }
-    // Like edges: where each cell's content ends (or starts) at the same
-    // place in it, the distance between those places is the pitch. A rival
-    // at that pitch, as the cut shares the sheet, beats the candidate.
-    // Cells of their own size take their pitch from the figures alone: it
-    // must be told by their like edges, from fewer cells than otherwise.
-    const bool own_size = !grid.cell.isEmpty() && axis.count >= 2;
-    const std::optional<int> edge_pitch = has_map
-        ? like_edge_pitch(judge.profile, axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
+    return true;
+}
+
+// Like edges: where each cell's content ends (or starts) at the same place
+// in it, the distance between those places is the pitch. A rival at that
+// pitch, as the cut shares the sheet, beats the candidate. Cells of their
+// own size take their pitch from the figures alone: it must be told by
+// their like edges, from fewer cells than otherwise.
+void weigh_like_edges(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
+    const bool own_size = !w.grid.cell.isEmpty() && axis.count >= 2;
+    const std::optional<int> edge_pitch = w.map
+        ? like_edge_pitch(w.judge.profile, axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
         : std::nullopt;
     if (own_size && !edge_pitch) {
-        weigh(verdict, 0, GridDoubt::pitch, grid);
-        verdict.uncorrectable = true;
-        verdict.better.reset();
+        weigh(w.verdict, 0, GridDoubt::pitch, w.grid);
+        w.verdict.uncorrectable = true;
+        w.verdict.better.reset();
     }
-    if (edge_pitch && *edge_pitch != axis.pitch() && !trimmed_here) {
-        std::optional<GridCount> exact;
-        if (!grid.cell.isEmpty() && *edge_pitch > axis.spacing) {
-            // Cells of their own size: at that pitch, where they still fit.
-            GridCount moved = verdict.better.value_or(grid);
-            (judge.down ? moved.cell.rheight() : moved.cell.rwidth()) = *edge_pitch - axis.spacing;
-            if (axis.offset + axis.count * *edge_pitch - axis.spacing <= length)
-                exact = moved;
+    if (!edge_pitch || *edge_pitch == axis.pitch())
+        return;
+    std::optional<GridCount> exact;
+    if (own_size && *edge_pitch > axis.spacing) {
+        // Cells of their own size: at that pitch, where they still fit.
+        GridCount moved = w.verdict.better.value_or(w.grid);
+        (w.judge.down ? moved.cell.rheight() : moved.cell.rwidth()) = *edge_pitch - axis.spacing;
+        if (axis.offset + axis.count * *edge_pitch - axis.spacing <= w.length)
+            exact = moved;
+    }
+    for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear && !exact; ++offset)
+        for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear && !exact; ++spacing) {
+            const qint64 room = qint64{w.length} - offset - qint64{axis.count - 1} * spacing;
+            if (w.grid.cell.isEmpty() && room >= axis.count && room / axis.count + spacing == *edge_pitch)
+                exact = with_axis(w.verdict.better.value_or(w.grid), w.judge.down, offset, spacing, axis.count);
         }
-        for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear && !exact; ++offset)
-            for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear && !exact;
-                 ++spacing) {
-                const qint64 room = qint64{length} - offset - qint64{axis.count - 1} * spacing;
-                if (grid.cell.isEmpty() && room >= axis.count && room / axis.count + spacing == *edge_pitch)
-                    exact = with_axis(verdict.better.value_or(grid), judge.down, offset, spacing, axis.count);
-            }
-        // Where the cut cannot place cells at that pitch, the grid is still wrong.
-        weigh(verdict, 0, GridDoubt::pitch, exact.value_or(grid));
-        verdict.uncorrectable = verdict.uncorrectable || !exact;
-        (judge.down ? verdict.edge_pitch.rheight() : verdict.edge_pitch.rwidth()) = *edge_pitch;
-        verdict.better = verdict.uncorrectable ? std::nullopt : exact;
-    }
-    // A pixel or two of pitch or placement: every offset and spacing near
-    // the candidate's, the cells as the cut shares the sheet among them.
-    // Where no background tells content, or where content runs through the
-    // candidate's own edges (a texture on a flat colour), cuts tell no pixel.
-    if (!has_map || most_edges_crossed(judge.profile, axis))
+    // Where the cut cannot place cells at that pitch, the grid is still wrong.
+    weigh(w.verdict, 0, GridDoubt::pitch, exact.value_or(w.grid));
+    w.verdict.uncorrectable = w.verdict.uncorrectable || !exact;
+    (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = *edge_pitch;
+    w.verdict.better = w.verdict.uncorrectable ? std::nullopt : exact;
+}
+
+// A pixel or two of pitch or placement: every offset and spacing near the
+// candidate's, the cells as the cut shares the sheet among them (or at
+// their own size). Where no background tells content, or where content
+// runs through the candidate's own edges (a texture on a flat colour),
+// cuts tell no pixel.
+void weigh_near(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
+    if (!w.map || most_edges_crossed(w.judge.profile, axis))
         return;
     for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear; ++offset)
         for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear; ++spacing) {
             if (offset == axis.offset && spacing == axis.spacing)
                 continue;
-            const qint64 room = qint64{length} - offset - qint64{axis.count - 1} * spacing;
+            const qint64 room = qint64{w.length} - offset - qint64{axis.count - 1} * spacing;
             if (room < qint64{axis.count} * kSmallestCell)
                 continue;
             const Axis rival{
-                offset, grid.cell.isEmpty() ? static_cast<int>(room / axis.count) : axis.cell, spacing, axis.count};
-            if (rival.end() > length)
+                offset, w.grid.cell.isEmpty() ? static_cast<int>(room / axis.count) : axis.cell, spacing, axis.count};
+            if (rival.end() > w.length)
                 continue;
             if (rival.pitch() == axis.pitch() && rival.offset == axis.offset)
                 continue; // the same cells' starts: only their ends differ
-            weigh(verdict, margin_over(judge, rival),
+            weigh(w.verdict, margin_over(w.judge, rival),
                 rival.pitch() != axis.pitch() ? GridDoubt::pitch : GridDoubt::placement,
-                with_axis(grid, judge.down, offset, spacing, axis.count));
+                w.with(offset, spacing, axis.count));
         }
+}
+
+// The candidate against its rivals along one axis.
+void weigh_axis(AxisWeighing w)
+{
+    weigh_coarser(w);
+    weigh_finer(w);
+    // Like edges are judged on the grid trimmed, once that is judged.
+    if (!weigh_empty_rest(w))
+        weigh_like_edges(w);
+    weigh_near(w);
 }
 
 } // namespace
@@ -337,8 +380,8 @@ GridJudgement judge_grid(const QImage& image, const ContentMap* map, const GridC
                     image, *map, judge->down, judge->axis.start_of(k), judge->other, kSeam, kContinuitySamples);
     own_through = inner ? own_through / inner : 0;
     Verdict verdict;
-    weigh_axis(verdict, grid, across, down, map, own_through, image.size());
-    weigh_axis(verdict, grid, down, across, map, own_through, image.size());
+    weigh_axis({verdict, grid, across, down, map, own_through, image.width()});
+    weigh_axis({verdict, grid, down, across, map, own_through, image.height()});
     judgement.confidence = verdict.margin;
     judgement.rival = verdict.rival;
     judgement.better = verdict.better;
