@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace sprite {
 namespace {
 
 constexpr double kLikenessSamples = 20000; // points compared a shift, at most
+constexpr double kSearchSamples = 3000; // the same while searching for the best repeat
 constexpr double kClearCut = 0.02; // share of content lines a clean cut may cross (stray pixels)
 // Halves of a frame this much less alike than neighbouring frames are not
 // frames themselves; halves as alike as frames are.
@@ -46,20 +48,21 @@ struct AxisJudge {
     Axis axis;
     Axis other;
     Profile profile;
-    std::map<std::pair<int, int>, double> likeness = {};
+    std::map<std::tuple<int, int, double>, double> likeness = {};
 
-    double like(int shift, int cross = 0)
+    double like(int shift, int cross = 0, double samples = kLikenessSamples)
     {
-        const auto key = std::pair{shift, cross};
+        const auto key = std::tuple{shift, cross, samples};
         const auto known = likeness.find(key);
         if (known != likeness.end())
             return known->second;
-        return likeness[key] = unlike(image, down, shift, cross, axis, other, kLikenessSamples);
+        return likeness[key] = unlike(image, down, shift, cross, axis, other, samples);
     }
 
     // The likeness of the best repeat within `reach` of `shift`, along and
     // across: frames that scroll or drift repeat a little off their pitch.
-    // None (< 0) when no shift there leaves enough to compare.
+    // Searched on fewer points, then told on all. None (< 0) when no shift
+    // there leaves enough to compare.
     double best_like(int shift, int reach)
     {
         const int cross_reach = std::min(reach, other.cell / 4);
@@ -68,7 +71,7 @@ struct AxisJudge {
         std::pair<int, int> best_at{shift, 0};
         double best = -1;
         const auto try_at = [&](int at, int cross) {
-            const double v = like(at, cross);
+            const double v = like(at, cross, kSearchSamples);
             if (v >= 0 && (best < 0 || v < best)) {
                 best = v;
                 best_at = {at, cross};
@@ -82,7 +85,7 @@ struct AxisJudge {
         for (int at = at0 - step + 1; at < at0 + step; ++at)
             for (int cross = cross0 - cross_step + 1; cross < cross0 + cross_step; ++cross)
                 try_at(at, cross);
-        return best;
+        return best < 0 ? best : like(best_at.first, best_at.second);
     }
 };
 
