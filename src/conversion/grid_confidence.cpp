@@ -16,7 +16,8 @@ namespace sprite {
 namespace {
 
 constexpr double kLikenessSamples = 20000; // points compared a shift, at most
-constexpr double kSearchSamples = 3000; // the same while searching for the best repeat
+constexpr double kSearchSamples = 1000; // the same while searching for the best repeat
+constexpr int kSearchSteps = 4; // steps each way of the search's first, coarse pass
 constexpr double kClearCut = 0.02; // share of content lines a clean cut may cross (stray pixels)
 // Halves of a frame this much less alike than neighbouring frames are not
 // frames themselves; halves as alike as frames are.
@@ -66,8 +67,8 @@ struct AxisJudge {
     double best_like(int shift, int reach)
     {
         const int cross_reach = std::min(reach, other.cell / 4);
-        const int step = std::max(1, reach / 4);
-        const int cross_step = std::max(1, cross_reach / 4);
+        const int step = std::max(1, reach / kSearchSteps);
+        const int cross_step = std::max(1, cross_reach / kSearchSteps);
         std::pair<int, int> best_at{shift, 0};
         double best = -1;
         const auto try_at = [&](int at, int cross) {
@@ -81,10 +82,15 @@ struct AxisJudge {
             for (int cross = -cross_reach; cross <= cross_reach; cross += cross_step)
                 try_at(at, cross);
         try_at(shift, 0);
-        const auto [at0, cross0] = best_at;
-        for (int at = at0 - step + 1; at < at0 + step; ++at)
-            for (int cross = cross0 - cross_step + 1; cross < cross0 + cross_step; ++cross)
-                try_at(at, cross);
+        // Finer about the best so far, halving the steps down to a pixel.
+        for (int along = step, across = cross_step; along > 1 || across > 1;) {
+            along = std::max(1, along / 2);
+            across = std::max(1, across / 2);
+            const auto [at0, cross0] = best_at;
+            for (int a = -1; a <= 1; ++a)
+                for (int c = -1; c <= 1; ++c)
+                    try_at(at0 + a * along, cross0 + c * across);
+        }
         return best < 0 ? best : like(best_at.first, best_at.second);
     }
 };
