@@ -22,6 +22,9 @@ constexpr double kClearCut = 0.02; // share of content lines a clean cut may cro
 // Halves of a frame this much less alike than neighbouring frames are not
 // frames themselves; halves as alike as frames are.
 constexpr double kHalvesAlike = 1.5;
+// Likeness differences below this (a level in one channel on average) are
+// noise of the sampling, not a difference between frames.
+constexpr double kLikenessFloor = 4;
 constexpr double kCutWeight = 10; // a rival cutting 5 % more of the lines is clearly worse
 constexpr int kSmallestPart = 4 * kSmallestCell; // parts of a cell narrower than this are no rival frames
 constexpr int kSeam = 96; // colours further apart than this (summed over the channels) meet at a seam
@@ -195,10 +198,8 @@ void weigh_coarser(AxisWeighing& w)
     const double halves = w.judge.best_like(axis.pitch(), axis.pitch() / 4);
     const double frames = frames_likeness(w.judge, w.other, 2 * axis.pitch());
     double by_likeness = 0.5; // nothing to compare with
-    if (frames > 0 && halves >= 0)
-        by_likeness = halves > 0 ? clamp01(kHalvesAlike * frames / halves / 2) : 1;
-    else if (frames == 0 && halves > 0)
-        by_likeness = 0; // the coarser frames are alike to the pixel, the halves not
+    if (frames >= 0 && halves >= 0)
+        by_likeness = clamp01(kHalvesAlike * (frames + kLikenessFloor) / (halves + kLikenessFloor) / 2);
     weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser,
         w.with(axis.offset, axis.spacing, axis.count / 2));
 }
@@ -244,10 +245,9 @@ void weigh_finer(AxisWeighing& w)
             margin = std::max(by_cut, kRepeatedCycle); // every cell alike to the pixel: a cycle drawn again
         else if (!repeats || halves < 0)
             margin = 1;
-        else if (frames > 0)
-            margin = std::max(by_cut, clamp01(halves / (kHalvesAlike * frames) / 2));
-        else if (frames == 0 && halves == 0)
-            margin = by_cut; // parts alike to the pixel, as frames are
+        else if (frames >= 0)
+            margin
+                = std::max(by_cut, clamp01((halves + kLikenessFloor) / (kHalvesAlike * (frames + kLikenessFloor)) / 2));
         weigh(w.verdict, margin, GridDoubt::finer, w.with(axis.offset, 0, axis.count * parts));
     }
 }
@@ -305,7 +305,11 @@ void weigh_like_edges(AxisWeighing& w)
         w.verdict.uncorrectable = true;
         w.verdict.better.reset();
     }
-    if (!edge_pitch || *edge_pitch == axis.pitch())
+    // Cells tiling the sheet exactly from its corner have the pitch the
+    // sheet's size gives; like edges a few pixels off there are figures
+    // moving across their cells.
+    const bool tiles_exactly = axis.offset == 0 && axis.spacing == 0 && axis.end() == w.length;
+    if (!edge_pitch || *edge_pitch == axis.pitch() || (tiles_exactly && !own_size))
         return;
     std::optional<GridCount> exact;
     if (own_size && *edge_pitch > axis.spacing) {

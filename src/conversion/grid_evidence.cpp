@@ -80,20 +80,28 @@ double unlike(
         return -1;
     const int step = std::max(1, static_cast<int>(std::sqrt(double(length) * breadth / samples)));
     const int first = across.offset + std::max(0, -cross);
+    // Each line's points at a phase of their own, and each line a little
+    // off the step: a lattice of one step would see a pattern of that
+    // period (tiles of 8 pixels under a step of 64) at one phase only.
+    const auto jitter
+        = [step](int i) { return step > 1 ? static_cast<int>((i * 2654435761u >> 7) % unsigned(step)) : 0; };
     qint64 sum = 0;
     qint64 count = 0;
+    int line = 0;
     if (down) {
-        for (int a = along.offset; a < along.offset + length; a += step) {
+        for (int a0 = along.offset; a0 < along.offset + length; a0 += step, ++line) {
+            const int a = std::min(along.offset + length - 1, a0 + jitter(line));
             const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(a));
             const auto* q = reinterpret_cast<const QRgb*>(image.constScanLine(a + shift));
-            for (int b = first; b < first + breadth; b += step, ++count)
+            for (int b = first + jitter(line + 1); b < first + breadth; b += step, ++count)
                 sum += pixel_distance(p[b], q[b + cross]);
         }
     } else {
-        for (int b = first; b < first + breadth; b += step) {
+        for (int b0 = first; b0 < first + breadth; b0 += step, ++line) {
+            const int b = std::min(first + breadth - 1, b0 + jitter(line));
             const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(b));
             const auto* q = reinterpret_cast<const QRgb*>(image.constScanLine(b + cross));
-            for (int a = along.offset; a < along.offset + length; a += step, ++count)
+            for (int a = along.offset + jitter(line + 1); a < along.offset + length; a += step, ++count)
                 sum += pixel_distance(p[a], q[a + shift]);
         }
     }
