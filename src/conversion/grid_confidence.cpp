@@ -22,6 +22,10 @@ constexpr double kClearCut = 0.02; // share of content lines a clean cut may cro
 // Halves of a frame this much less alike than neighbouring frames are not
 // frames themselves; halves as alike as frames are.
 constexpr double kHalvesAlike = 1.5;
+// Twice the pitch wins only where the halves are clearly no frames: this
+// much less alike than frames two cells apart (jittered figures that touch
+// differ from their neighbours about as much as from the next but one).
+constexpr double kHalvesUnlike = 2.0;
 // Likeness differences below this (a level in one channel on average) are
 // noise of the sampling, not a difference between frames.
 constexpr double kLikenessFloor = 4;
@@ -199,7 +203,7 @@ void weigh_coarser(AxisWeighing& w)
     const double frames = frames_likeness(w.judge, w.other, 2 * axis.pitch());
     double by_likeness = 0.5; // nothing to compare with
     if (frames >= 0 && halves >= 0)
-        by_likeness = clamp01(kHalvesAlike * (frames + kLikenessFloor) / (halves + kLikenessFloor) / 2);
+        by_likeness = clamp01(kHalvesUnlike * (frames + kLikenessFloor) / (halves + kLikenessFloor) / 2);
     weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser,
         w.with(axis.offset, axis.spacing, axis.count / 2));
 }
