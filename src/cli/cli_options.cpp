@@ -166,8 +166,9 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         "Repeat each frame's edge pixels N pixels outward, against filtering seams (default 0).", "N", "0");
     const QCommandLineOption resize_filter(QStringLiteral("resize-filter"),
         "lanczos | nearest: the resize's filter; nearest keeps pixel art's pixels (default lanczos).", "F", "lanczos");
-    const QCommandLineOption detect(
-        QStringLiteral("detect"), "Print each sheet's detected grid and convert nothing (exit 1 if one has none).");
+    const QCommandLineOption detect(QStringLiteral("detect"),
+        "Print each sheet's detected grid with its confidence and convert nothing (exit 1 if one has no sure grid: "
+        "why, and the best guess).");
     const QCommandLineOption trim({"t", "trim"}, "Trim the margins no frame uses, one box for all frames.");
     const QCommandLineOption resize({"s", "resize"}, "Resize every frame to W x H pixels.", "WxH");
     const QCommandLineOption mode(
