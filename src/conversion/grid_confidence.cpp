@@ -3,21 +3,18 @@
 #include "grid_confidence.h"
 
 #include "axis_cuts.h"
+#include "axis_likeness.h"
 #include "grid_evidence.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sprite {
 namespace {
 
-constexpr double kLikenessSamples = 20000; // points compared a shift, at most
-constexpr double kSearchSamples = 1000; // the same while searching for the best repeat
-constexpr int kSearchSteps = 4; // steps each way of the search's first, coarse pass
 constexpr double kClearCut = 0.02; // share of content lines a clean cut may cross (stray pixels)
 // Halves of a frame this much less alike than neighbouring frames are not
 // frames themselves; halves as alike as frames are.
@@ -48,58 +45,13 @@ double clamp01(double v)
     return std::clamp(v, 0.0, 1.0);
 }
 
-// One axis of the grid under judgement, with the likeness at each shift
-// asked, kept.
-struct AxisJudge {
-    const QImage& image;
-    bool down;
-    Axis axis;
-    Axis other;
+// One axis of the grid under judgement: the likeness at each shift, and
+// what the content map says along it.
+struct AxisJudge : AxisLikeness {
+    AxisJudge(const QImage& image, bool down, Axis axis, Axis other, Profile profile)
+        : AxisLikeness(image, down, axis, other), profile(std::move(profile))
+    { }
     Profile profile;
-    std::map<std::tuple<int, int, double>, double> likeness = {};
-
-    double like(int shift, int cross = 0, double samples = kLikenessSamples)
-    {
-        const auto key = std::tuple{shift, cross, samples};
-        const auto known = likeness.find(key);
-        if (known != likeness.end())
-            return known->second;
-        return likeness[key] = unlike(image, down, shift, cross, axis, other, samples);
-    }
-
-    // The likeness of the best repeat within `reach` of `shift`, along and
-    // across: frames that scroll or drift repeat a little off their pitch.
-    // Searched on fewer points, then told on all. None (< 0) when no shift
-    // there leaves enough to compare.
-    double best_like(int shift, int reach)
-    {
-        const int cross_reach = std::min(reach, other.cell / 4);
-        const int step = std::max(1, reach / kSearchSteps);
-        const int cross_step = std::max(1, cross_reach / kSearchSteps);
-        std::pair<int, int> best_at{shift, 0};
-        double best = -1;
-        const auto try_at = [&](int at, int cross) {
-            const double v = like(at, cross, kSearchSamples);
-            if (v >= 0 && (best < 0 || v < best)) {
-                best = v;
-                best_at = {at, cross};
-            }
-        };
-        for (int at = shift - reach; at <= shift + reach; at += step)
-            for (int cross = -cross_reach; cross <= cross_reach; cross += cross_step)
-                try_at(at, cross);
-        try_at(shift, 0);
-        // Finer about the best so far, halving the steps down to a pixel.
-        for (int along = step, across = cross_step; along > 1 || across > 1;) {
-            along = std::max(1, along / 2);
-            across = std::max(1, across / 2);
-            const auto [at0, cross0] = best_at;
-            for (int a = -1; a <= 1; ++a)
-                for (int c = -1; c <= 1; ++c)
-                    try_at(at0 + a * along, cross0 + c * across);
-        }
-        return best < 0 ? best : like(best_at.first, best_at.second);
-    }
 };
 
 // How clearly the candidate beats a rival on one axis whose cells differ
@@ -384,8 +336,8 @@ GridJudgement judge_grid(const QImage& image, const ContentMap* map, const GridC
     const std::optional<std::pair<Axis, Axis>> axes = axes_of(grid, image.size());
     if (!axes)
         return {0, GridDoubt::no_grid, std::nullopt};
-    AxisJudge across{image, false, axes->first, axes->second, profile_of(map, false, axes->second)};
-    AxisJudge down{image, true, axes->second, axes->first, profile_of(map, true, axes->first)};
+    AxisJudge across(image, false, axes->first, axes->second, profile_of(map, false, axes->second));
+    AxisJudge down(image, true, axes->second, axes->first, profile_of(map, true, axes->first));
     // How much content runs on through the candidate's own inner edges: a
     // cut through the middle of cells only counts beyond that.
     double own_through = 0;
