@@ -170,14 +170,18 @@ def guttered(rng, rows, cols, cell, gutter, offset):
     return image
 
 
+def blank_cells(rows, cols, cell):
+    """A clear sheet of rows x cols cells, its drawing, and each cell's number and corner in reading order."""
+    cw, ch = cell
+    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
+    return image, ImageDraw.Draw(image), [(i, (i % cols) * cw, (i // cols) * ch) for i in range(rows * cols)]
+
+
 def edge_touching(rng, rows, cols, cell):
     """Each figure's box is its whole cell: a body from side to side and a pole from top to bottom."""
     cw, ch = cell
-    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-    for i in range(rows * cols):
-        r, c = divmod(i, cols)
-        x, y = c * cw, r * ch
+    image, draw, corners = blank_cells(rows, cols, cell)
+    for i, x, y in corners:
         colour = (rng.randint(60, 250), rng.randint(60, 250), 90, 255)
         draw.ellipse([x, y + ch // 4, x + cw - 1, y + ch * 3 // 4 + rng.randint(-2, 2)], fill=colour)
         px = x + cw // 2 + rng.randint(-cw // 8, cw // 8)
@@ -218,11 +222,8 @@ def two_part_texture(rng, rows, cols, side):
 def tall_tiles(rng, rows, cols, cell):
     """A tile sheet of tall, unlike tiles: pillars, doors and trees, each its own shape."""
     cw, ch = cell
-    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-    for i in range(rows * cols):
-        r, c = divmod(i, cols)
-        x, y = c * cw, r * ch
+    image, draw, corners = blank_cells(rows, cols, cell)
+    for i, x, y in corners:
         colour = (rng.randint(30, 250), rng.randint(30, 250), rng.randint(30, 250), 255)
         kind = rng.randint(0, 2)
         if kind == 0:
@@ -238,12 +239,9 @@ def tall_tiles(rng, rows, cols, cell):
 def twin_frames(rng, rows, cols, cell):
     """Frames of two alike halves joined by a bar: a dumbbell turning, whose halves look like frames."""
     cw, ch = cell
-    image = Image.new("RGBA", (cols * cw, rows * ch), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
+    image, draw, corners = blank_cells(rows, cols, cell)
     colour = (rng.randint(60, 250), 120, rng.randint(60, 250), 255)
-    for i in range(rows * cols):
-        r, c = divmod(i, cols)
-        x, y = c * cw, r * ch
+    for i, x, y in corners:
         lift = (i * 3) % (ch // 4)
         for half in (0, 1):
             hx = x + half * cw // 2

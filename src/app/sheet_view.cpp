@@ -191,12 +191,11 @@ void SheetView::start_detection(QImage sheet)
                     finding.guess = std::exchange(finding.grid, std::nullopt);
                     finding.doubt = GridDoubt::empty_end;
                 }
-                peek_->grid = peek_->finding.grid;
             }
             if (detect_asked_) {
                 detect_asked_ = false;
-                none_found_ = peek_ && !peek_->grid;
-                Q_EMIT grid_detected(peek_ ? peek_->grid : std::nullopt);
+                none_found_ = peek_ && !peek_->finding.grid;
+                Q_EMIT grid_detected(peek_ ? peek_->finding.grid : std::nullopt);
             }
             update_caption();
             update();
@@ -233,9 +232,9 @@ void SheetView::detect()
         detect_asked_ = true;
         return;
     }
-    none_found_ = peek_ && !peek_->grid;
+    none_found_ = peek_ && !peek_->finding.grid;
     update_caption();
-    Q_EMIT grid_detected(peek_ ? peek_->grid : std::nullopt);
+    Q_EMIT grid_detected(peek_ ? peek_->finding.grid : std::nullopt);
 }
 
 std::optional<GridCount> SheetView::usable_grid() const

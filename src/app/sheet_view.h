@@ -19,12 +19,11 @@ namespace sprite {
 class MonitoredJob;
 
 // What the view keeps of a sheet: a copy fitted to a screen, never the
-// whole sheet, and the grid detection found in it.
+// whole sheet, and what grid detection made of it.
 struct SheetPeek {
     QImage fitted;
     QSize size; // the sheet's own
-    std::optional<GridCount> grid; // a grid detection is sure of
-    GridFinding finding; // with the best guess and why, when unsure
+    GridFinding finding; // the grid detection is sure of, or its best guess and why
 };
 
 // The sheet named in the main window, as it will be cut: fitted over the

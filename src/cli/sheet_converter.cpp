@@ -18,6 +18,18 @@
 namespace sprite {
 namespace {
 
+// What cutting a sheet of `sheet` down to `used` from its corner drops;
+// empty when nothing.
+QString dropped_words(QSize sheet, QSize used)
+{
+    QStringList dropped;
+    if (const int right = sheet.width() - used.width())
+        dropped << QStringLiteral("%1 px dropped at the right").arg(right);
+    if (const int bottom = sheet.height() - used.height())
+        dropped << QStringLiteral("%1 px at the bottom").arg(bottom);
+    return dropped.join(QStringLiteral(", "));
+}
+
 // A grid as --detect states it: counts and frame size, and the offset and
 // spacing (both numbers) when either is not 0.
 QString grid_words(const GridCount& grid, QSize sheet)
@@ -151,13 +163,8 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
                                       .toStdString());
         // The frames' own area: each frame exactly the size given.
         const QRect used(QPoint(0, 0), grid.cell_rect(rows * cols - 1, frame).bottomRight());
-        QStringList dropped;
-        if (const int right = image.width() - used.width())
-            dropped << QStringLiteral("%1 px dropped at the right").arg(right);
-        if (const int bottom = image.height() - used.height())
-            dropped << QStringLiteral("%1 px at the bottom").arg(bottom);
-        if (!dropped.isEmpty())
-            remark = QStringLiteral(" (%1)").arg(dropped.join(QStringLiteral(", ")));
+        if (const QString dropped = dropped_words(image.size(), used.size()); !dropped.isEmpty())
+            remark = QStringLiteral(" (%1)").arg(dropped);
         image = view_of(image, used);
     } else {
         const GridFinding finding = find_grid(image);
@@ -178,12 +185,7 @@ CutFrames cut_frames(const QString& sheet, const CliOptions& options, const Expo
             if (area != image.size()) {
                 const QSize used(options.cols_auto ? area.width() : image.width(),
                     options.rows_auto ? area.height() : image.height());
-                QStringList dropped;
-                if (const int right = image.width() - used.width())
-                    dropped << QStringLiteral("%1 px dropped at the right").arg(right);
-                if (const int bottom = image.height() - used.height())
-                    dropped << QStringLiteral("%1 px at the bottom").arg(bottom);
-                remark = QStringLiteral(" (empty: %1)").arg(dropped.join(QStringLiteral(", ")));
+                remark = QStringLiteral(" (empty: %1)").arg(dropped_words(image.size(), used));
                 image = view_of(image, QRect(QPoint(0, 0), used));
             }
         }

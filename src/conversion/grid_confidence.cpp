@@ -96,16 +96,17 @@ double frames_likeness(AxisJudge& judge, AxisJudge& other, int pitch)
 struct Verdict {
     double margin = 1;
     GridDoubt doubt = GridDoubt::none;
-    std::optional<GridCount> rival;
     std::optional<GridCount> better = {};
     bool uncorrectable = false; // an axis's like edges tell a pitch the cut cannot place
     QSize edge_pitch{0, 0};
 };
 
-void weigh(Verdict& verdict, double margin, GridDoubt doubt, const GridCount& rival)
+void weigh(Verdict& verdict, double margin, GridDoubt doubt)
 {
-    if (margin < verdict.margin)
-        verdict = Verdict{margin, doubt, rival, verdict.better, verdict.uncorrectable, verdict.edge_pitch};
+    if (margin < verdict.margin) {
+        verdict.margin = margin;
+        verdict.doubt = doubt;
+    }
 }
 
 GridCount with_axis(GridCount grid, bool down, int offset, int spacing, int count)
@@ -133,10 +134,6 @@ struct AxisWeighing {
     int length; // the sheet's along this axis
 
     const Axis& axis() const { return judge.axis; }
-    GridCount with(int offset, int spacing, int count) const
-    {
-        return with_axis(grid, judge.down, offset, spacing, count);
-    }
 };
 
 // Twice the pitch: the candidate's halves must be frames, parted by a clean
@@ -156,8 +153,7 @@ void weigh_coarser(AxisWeighing& w)
     double by_likeness = 0.5; // nothing to compare with
     if (frames >= 0 && halves >= 0)
         by_likeness = clamp01(kHalvesUnlike * (frames + kLikenessFloor) / (halves + kLikenessFloor) / 2);
-    weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser,
-        w.with(axis.offset, axis.spacing, axis.count / 2));
+    weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser);
 }
 
 // A half, a third, ... of the pitch: the parts must not be frames, cut
@@ -204,7 +200,7 @@ void weigh_finer(AxisWeighing& w)
         else if (frames >= 0)
             margin
                 = std::max(by_cut, clamp01((halves + kLikenessFloor) / (kHalvesAlike * (frames + kLikenessFloor)) / 2));
-        weigh(w.verdict, margin, GridDoubt::finer, w.with(axis.offset, 0, axis.count * parts));
+        weigh(w.verdict, margin, GridDoubt::finer);
     }
 }
 
@@ -227,7 +223,7 @@ bool weigh_empty_rest(AxisWeighing& w)
         --filled;
     if (filled == axis.count)
         return false;
-    weigh(w.verdict, 0, GridDoubt::empty_end, w.grid);
+    weigh(w.verdict, 0, GridDoubt::empty_end);
     // Cells tiling the sheet exactly may end on blank frames (a figure that
     // vanishes): only a rest the cells do not fill tells that they share
     // out an empty margin.
@@ -257,7 +253,7 @@ void weigh_like_edges(AxisWeighing& w)
         ? like_edge_pitch(w.judge.profile, axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
         : std::nullopt;
     if (own_size && !edge_pitch) {
-        weigh(w.verdict, 0, GridDoubt::pitch, w.grid);
+        weigh(w.verdict, 0, GridDoubt::pitch);
         w.verdict.uncorrectable = true;
         w.verdict.better.reset();
     }
@@ -282,7 +278,7 @@ void weigh_like_edges(AxisWeighing& w)
                 exact = with_axis(w.verdict.better.value_or(w.grid), w.judge.down, offset, spacing, axis.count);
         }
     // Where the cut cannot place cells at that pitch, the grid is still wrong.
-    weigh(w.verdict, 0, GridDoubt::pitch, exact.value_or(w.grid));
+    weigh(w.verdict, 0, GridDoubt::pitch);
     w.verdict.uncorrectable = w.verdict.uncorrectable || !exact;
     (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = *edge_pitch;
     w.verdict.better = w.verdict.uncorrectable ? std::nullopt : exact;
@@ -312,8 +308,7 @@ void weigh_near(AxisWeighing& w)
             if (rival.pitch() == axis.pitch() && rival.offset == axis.offset)
                 continue; // the same cells' starts: only their ends differ
             weigh(w.verdict, margin_over(w.judge, rival),
-                rival.pitch() != axis.pitch() ? GridDoubt::pitch : GridDoubt::placement,
-                w.with(offset, spacing, axis.count));
+                rival.pitch() != axis.pitch() ? GridDoubt::pitch : GridDoubt::placement);
         }
 }
 
@@ -335,7 +330,7 @@ GridJudgement judge_grid(const QImage& image, const ContentMap* map, const GridC
     GridJudgement judgement;
     const std::optional<std::pair<Axis, Axis>> axes = axes_of(grid, image.size());
     if (!axes)
-        return {0, GridDoubt::no_grid, std::nullopt};
+        return {0, GridDoubt::no_grid};
     AxisJudge across(image, false, axes->first, axes->second, profile_of(map, false, axes->second));
     AxisJudge down(image, true, axes->second, axes->first, profile_of(map, true, axes->first));
     // How much content runs on through the candidate's own inner edges: a
@@ -352,7 +347,6 @@ GridJudgement judge_grid(const QImage& image, const ContentMap* map, const GridC
     weigh_axis({verdict, grid, across, down, map, own_through, image.width()});
     weigh_axis({verdict, grid, down, across, map, own_through, image.height()});
     judgement.confidence = verdict.margin;
-    judgement.rival = verdict.rival;
     judgement.better = verdict.better;
     judgement.edge_pitch = verdict.edge_pitch;
     judgement.doubt = verdict.margin >= kSureConfidence ? GridDoubt::none : verdict.doubt;

@@ -21,7 +21,6 @@ struct GridJudgement {
     // kSureConfidence on.
     double confidence = 0;
     GridDoubt doubt = GridDoubt::none;
-    std::optional<GridCount> rival; // the rival that beat it or came nearest
     // A better grid, taken if it is sure itself: the frames' area alone
     // where whole last rows or columns of cells are empty, or the grid at
     // the pitch the cells' like edges tell where the cut can place it.

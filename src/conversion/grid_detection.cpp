@@ -23,9 +23,8 @@ namespace sprite {
 namespace {
 
 constexpr int kFewCells = 3; // grids of this few frames must have boxes and colours alike
-constexpr int kLeastCellsInPart = 4;
-constexpr int kCorrections
-    = 3; // better grids a judgement may name in turn // a grid within margins: fewer cells are too little evidence
+constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
+constexpr int kCorrections = 3; // better grids a judgement may name in turn
 
 // The finest grid tiling `image` from its top left corner whose cells hold
 // the frames, as counts; none when there is none, or when its cells would
@@ -364,8 +363,9 @@ QSize frames_area(const GridCount& grid, QSize sheet)
 {
     if (grid.cell.isEmpty())
         return sheet;
-    return QSize(grid.offset.x() + grid.cols * (grid.cell.width() + grid.spacing.width()) - grid.spacing.width(),
-        grid.offset.y() + grid.rows * (grid.cell.height() + grid.spacing.height()) - grid.spacing.height());
+    const QRect last
+        = GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell_rect(grid.rows * grid.cols - 1, grid.cell);
+    return QSize(last.right() + 1, last.bottom() + 1);
 }
 
 qint64 detection_bytes(QSize sheet)
