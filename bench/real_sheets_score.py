@@ -10,7 +10,9 @@ hold every true frame's content whole: offsets and spacings that cut the
 same figures at the same pitch are all right. None is "no regular grid found".
 Entries marked "held_out" are scored only with --part held-out (or all):
 tune on the rest, and score the held-out part only to report. Prints a line
-a sheet, then right / none / wrong for each kind.
+a sheet, then right / none / wrong for each kind; sheets whose true grid
+has a single cell with content are counted apart ("KIND, one filled
+cell"), as no grid shows in their pixels.
 """
 import argparse
 import json
@@ -68,6 +70,24 @@ def judge(entry, answer, image):
     return "right"
 
 
+def filled_cells(entry, image):
+    """How many of the true grid's cells hold a drawn frame: a tenth of the
+    content of the fullest cell or more (a few pixels of a figure reaching
+    over a cell's edge are no frame). A sheet with one shows no grid in its
+    pixels (a blink whose other frames are blank): no detector can find it,
+    and "none" is the honest answer there."""
+    corner = image.getpixel((0, 0))
+    counts = []
+    for i in range(entry["rows"] * entry["cols"]):
+        r, c = divmod(i, entry["cols"])
+        tx = entry["offset_x"] + c * (entry["frame_w"] + entry["spacing_x"])
+        ty = entry["offset_y"] + r * (entry["frame_h"] + entry["spacing_y"])
+        cell = image.crop((tx, ty, min(image.width, tx + entry["frame_w"]), min(image.height, ty + entry["frame_h"])))
+        counts.append(sum(1 for p in cell.getdata() if (p[3] > 0 and corner[3] == 0) or (corner[3] > 0 and p != corner)))
+    most = max(counts, default=0)
+    return sum(1 for n in counts if n > 0 and n * 10 >= most)
+
+
 def cut_lands_alike(sprite_strip, path, answer, image, scratch):
     """Whether `-r auto -c auto` cuts the cells --detect gave: each frame of the
     strip is the sheet's pixels at that cell, so with the true pitch every
@@ -117,7 +137,8 @@ def main():
                     if not cut_lands_alike(sprite_strip, path, answer, rgba, pathlib.Path(scratch)):
                         verdict = "wrong"
                         done.stdout += " (the cut differs)"
-        score[entry["kind"]][verdict] += 1
+            kind = entry["kind"] if filled_cells(entry, rgba) >= 2 else entry["kind"] + ", one filled cell"
+        score[kind][verdict] += 1
         told = done.stdout.strip().split(": ", 1)[-1] if done.stdout else done.stderr.strip()
         print(f"{verdict:6} {entry['kind']:9} {entry['file']}: {told} (true {entry['rows']} x {entry['cols']}, "
               f"{entry['frame_w']}x{entry['frame_h']}, offset {entry['offset_x']},{entry['offset_y']}, "

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr double kHalvesUnlike = 2.0;
 // Likeness differences below this (a level in one channel on average) are
 // noise of the sampling, not a difference between frames.
 constexpr double kLikenessFloor = 4;
+constexpr double kWholeFigures = 0.75; // a placement cutting nothing over one cutting a line
 constexpr double kCutWeight = 10; // a rival cutting 5 % more of the lines is clearly worse
 constexpr int kSmallestPart = 4 * kSmallestCell; // parts of a cell narrower than this are no rival frames
 constexpr int kSeam = 96; // colours further apart than this (summed over the channels) meet at a seam
@@ -35,10 +37,16 @@ constexpr int kContinuitySamples = 512; // lines sampled along a cut, at most
 constexpr double kFiguresCutThrough = 0.2;
 constexpr double kPartDip = 1.5; // parts that are frames are this much liker a part on than half a part further
 constexpr double kRepeatedCycle = 0.4; // how sure frames alike to the pixel leave a grid
+constexpr int kMostGutter = 6; // px between parts of a cell that may be frames, at most
 constexpr int kMostFramesInACell = 8; // a cell holding this many frames, at most, is a rival
 constexpr int kLikeEdgeCells = 4; // cells whose like edges may tell the pitch: fewer agree by chance
 constexpr int kLikeEdgeCellsOwnSize = 3; // the same for cells of their own size, whose pitch nothing else tells
 constexpr int kNear = 2; // px a rival's offset or spacing differs by, at most
+// Cells of their own size whose like edges tell no pitch: the sheet's repeat
+// is looked for this far either side of theirs, and is their pitch only
+// where it is this much liker than at any other shift there.
+constexpr int kRepeatReach = 4;
+constexpr double kClearRepeat = 1.1;
 
 double clamp01(double v)
 {
@@ -61,7 +69,13 @@ struct AxisJudge : AxisLikeness {
 // tells them apart: the candidate stands.
 double margin_over(const AxisJudge& judge, const Axis& rival)
 {
-    const double more_cut = cut_cost(judge.profile, rival) - cut_cost(judge.profile, judge.axis);
+    const double own_cut = cut_cost(judge.profile, judge.axis);
+    const double rival_cut = cut_cost(judge.profile, rival);
+    // The same cells placed a pixel or two apart: where one placement leaves
+    // every figure whole and the other cuts a line, the whole one wins.
+    if (rival.pitch() == judge.axis.pitch() && (own_cut == 0) != (rival_cut == 0))
+        return own_cut == 0 ? kWholeFigures : 1 - kWholeFigures;
+    const double more_cut = rival_cut - own_cut;
     if (std::abs(more_cut) <= kClearCut / 4)
         return 0.5;
     return clamp01(0.5 + kCutWeight * more_cut);
@@ -156,52 +170,78 @@ void weigh_coarser(AxisWeighing& w)
     weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser);
 }
 
-// A half, a third, ... of the pitch: the parts must not be frames, cut
-// through or unlike as frames are not.
-void weigh_finer(AxisWeighing& w)
+// `parts` parts of each cell, `part` px apart with `gutter` px of it between
+// them, as rival frames: how clearly the candidate beats them.
+double weigh_parts(AxisWeighing& w, int parts, int part, int gutter)
 {
     const Axis& axis = w.axis();
-    for (int parts = 2; parts <= kMostFramesInACell; ++parts) {
-        const int part = axis.cell / parts;
-        if (axis.spacing != 0 || part < kSmallestPart || axis.offset + parts * axis.count * part > w.length)
-            continue;
-        // What the parts' cuts cross, and how much content runs on through
-        // them without a seam, beyond what runs on through the candidate's
-        // own edges.
-        double crossed = 0;
-        double through = 0;
-        for (int k = 0; k < axis.count; ++k)
-            for (int cut = 1; cut < parts; ++cut) {
-                const int at = axis.start_of(k) + cut * part;
+    // What the parts' cuts cross, and how much content runs on through
+    // them without a seam, beyond what runs on through the candidate's own
+    // edges. A gutter must be clear on both sides.
+    const int sides = gutter > 0 ? 2 : 1;
+    double crossed = 0;
+    double through = 0;
+    for (int k = 0; k < axis.count; ++k)
+        for (int cut = 1; cut < parts; ++cut)
+            for (int side = 0; side < sides; ++side) {
+                const int at = axis.start_of(k) + cut * part - side * gutter;
                 crossed += w.judge.profile.cut_at(at);
                 if (w.map)
                     through += continuity(
                         w.judge.image, *w.map, w.judge.down, at, w.judge.other, kSeam, kContinuitySamples);
             }
-        crossed /= axis.count * (parts - 1);
-        through /= axis.count * (parts - 1);
-        const bool clean = w.map && crossed <= kClearCut;
-        const double by_cut = w.map ? clamp01((through - w.own_through) / kFiguresCutThrough) : 0;
-        const double halves = w.judge.best_like(part, part / 4);
-        const double frames = frames_likeness(w.judge, w.other, axis.pitch());
-        // Parts as alike as frames are frames, unless figures run on through
-        // their cuts (frames that touch meet at a seam; faint halos that
-        // overlap are no figures). Where the cuts cross content, the parts
-        // must also be where the sheet repeats, a dip in its likeness: a
-        // smooth figure is alike itself a few pixels on too, but no less
-        // than half a part further.
-        const double further = w.judge.like(part + part / 2);
-        const bool repeats = clean || (halves >= 0 && further > 0 && halves * kPartDip <= further);
-        double margin = 1;
-        if (w.judge.like(axis.pitch()) == 0 && halves > 0)
-            margin = std::max(by_cut, kRepeatedCycle); // every cell alike to the pixel: a cycle drawn again
-        else if (!repeats || halves < 0)
-            margin = 1;
-        else if (frames >= 0)
-            margin
-                = std::max(by_cut, clamp01((halves + kLikenessFloor) / (kHalvesAlike * (frames + kLikenessFloor)) / 2));
-        weigh(w.verdict, margin, GridDoubt::finer);
-    }
+    crossed /= sides * axis.count * (parts - 1);
+    through /= sides * axis.count * (parts - 1);
+    if (gutter > 0 && (!w.map || crossed > kClearCut))
+        return 1;
+    const bool clean = w.map && crossed <= kClearCut;
+    const double by_cut = w.map ? clamp01((through - w.own_through) / kFiguresCutThrough) : 0;
+    const double halves = w.judge.best_like(part, part / 4);
+    const double frames = frames_likeness(w.judge, w.other, axis.pitch());
+    // Parts as alike as frames are frames, unless figures run on through
+    // their cuts (frames that touch meet at a seam; faint halos that
+    // overlap are no figures). Where the cuts cross content, the parts
+    // must also be where the sheet repeats, a dip in its likeness: a
+    // smooth figure is alike itself a few pixels on too, but no less
+    // than half a part further.
+    const double further = w.judge.like(part + part / 2);
+    const bool repeats = clean || (halves >= 0 && further > 0 && halves * kPartDip <= further);
+    double margin = 1;
+    if (w.judge.like(axis.pitch()) == 0 && halves > 0)
+        margin = std::max(by_cut, kRepeatedCycle); // every cell alike to the pixel: a cycle drawn again
+    else if (!repeats || halves < 0)
+        margin = 1;
+    else if (frames >= 0)
+        margin = std::max(by_cut, clamp01((halves + kLikenessFloor) / (kHalvesAlike * (frames + kLikenessFloor)) / 2));
+    weigh(w.verdict, margin, GridDoubt::finer);
+    return margin;
+}
+
+// A half, a third, ... of the pitch: the parts must not be frames, cut
+// through or unlike as frames are not.
+void weigh_finer(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
+    double least = 1;
+    GridCount finest;
+    for (int parts = 2; parts <= kMostFramesInACell; ++parts)
+        for (int gutter = 0; gutter <= kMostGutter; ++gutter) {
+            // Parts `gutter` apart: a gutter that fits the cell exactly.
+            if (axis.spacing != 0 || (gutter > 0 && (axis.cell + gutter) % parts != 0))
+                continue;
+            const int part = gutter > 0 ? (axis.cell + gutter) / parts : axis.cell / parts;
+            if (part - gutter < kSmallestPart || axis.offset + parts * axis.count * part > w.length + gutter)
+                continue;
+            if (const double margin = weigh_parts(w, parts, part, gutter); margin < least) {
+                least = margin;
+                finest = with_axis(w.grid, w.judge.down, axis.offset, gutter, axis.count * parts);
+                if (!finest.cell.isEmpty())
+                    (w.judge.down ? finest.cell.rheight() : finest.cell.rwidth()) = part - gutter;
+            }
+        }
+    // The parts that are clearly frames are the better grid.
+    if (least < kSureConfidence && !w.verdict.better)
+        w.verdict.better = finest;
 }
 
 // Whole last slices of empty cells are an empty rest of the sheet that the
@@ -225,9 +265,10 @@ bool weigh_empty_rest(AxisWeighing& w)
         return false;
     weigh(w.verdict, 0, GridDoubt::empty_end);
     // Cells tiling the sheet exactly may end on blank frames (a figure that
-    // vanishes): only a rest the cells do not fill tells that they share
-    // out an empty margin.
-    if (filled < 1 || axis.end() >= w.length)
+    // vanishes), or be frames packed from the corner of a larger picture:
+    // the frames before the empty cells are taken where at least two of
+    // them show their pitch.
+    if (filled < (axis.end() >= w.length ? 2 : 1))
         return false;
     if (!w.verdict.uncorrectable) {
         GridCount trimmed = w.verdict.better.value_or(w.grid);
@@ -240,6 +281,98 @@ bool weigh_empty_rest(AxisWeighing& w)
     return true;
 }
 
+// Where the sheet, moved along the axis, is liker itself than at every
+// other shift near the cells' pitch by a clear margin: the frames' pitch
+// by their likeness alone (figures that walk or bob keep no like edge).
+std::optional<int> repeat_pitch(AxisJudge& judge)
+{
+    const int pitch = judge.axis.pitch();
+    std::optional<int> best;
+    double least = -1;
+    for (int shift = std::max(kSmallestCell, pitch - kRepeatReach); shift <= pitch + kRepeatReach; ++shift)
+        if (const double v = judge.like(shift); v >= 0 && (least < 0 || v < least)) {
+            least = v;
+            best = shift;
+        }
+    if (!best)
+        return std::nullopt;
+    for (int shift = std::max(kSmallestCell, pitch - kRepeatReach); shift <= pitch + kRepeatReach; ++shift)
+        if (const double v = judge.like(shift); shift != *best && v >= 0 && v < least * kClearRepeat)
+            return std::nullopt;
+    return best;
+}
+
+// How well cells placed so along the axis hold their figures, best least:
+// what their edges cut, then how narrow the clear stretches they lie in
+// are (a figure's parts lie closer together than neighbouring figures),
+// then how far they moved from `from`.
+std::tuple<double, int, int> placement_rank(const Profile& profile, const Axis& placed, const Axis& from)
+{
+    const std::vector<bool>& filled = profile.filled;
+    const int size = static_cast<int>(filled.size());
+    const auto clearance = [&](int edge) {
+        if (edge <= 0 || edge >= size)
+            return size;
+        int first = edge;
+        int end = edge;
+        while (first > 0 && !filled[static_cast<size_t>(first - 1)])
+            --first;
+        while (end < size && !filled[static_cast<size_t>(end)])
+            ++end;
+        return end - first;
+    };
+    int narrowest = size;
+    for (int k = 0; k < placed.count; ++k)
+        narrowest = std::min({narrowest, clearance(placed.start_of(k)), clearance(placed.start_of(k) + placed.cell)});
+    return {cut_cost(profile, placed), -narrowest,
+        std::abs(placed.offset - from.offset) + std::abs(placed.spacing - from.spacing)};
+}
+
+struct Placement {
+    GridCount grid;
+    double cut = 0;
+};
+
+// The axis's cells `pitch` apart placed where they hold their figures
+// best: as the cut shares the sheet (any offset up to a pitch, gutters up
+// to a few pixels), or, where that cannot give the pitch or cuts more,
+// at their own size with the axis's spacing. None where they do not fit.
+std::optional<Placement> placed_at(const AxisWeighing& w, int pitch)
+{
+    const Axis& axis = w.judge.axis;
+    const Profile& profile = w.judge.profile;
+    std::optional<Placement> best;
+    std::tuple<double, int, int> best_rank;
+    const auto consider = [&](const Axis& placed, const GridCount& grid) {
+        const auto rank = placement_rank(profile, placed, axis);
+        if (!best || rank < best_rank) {
+            best = Placement{grid, std::get<0>(rank)};
+            best_rank = rank;
+        }
+    };
+    const GridCount base = w.verdict.better.value_or(w.grid);
+    if (w.grid.cell.isEmpty())
+        for (int spacing = 0; spacing <= std::max(kMostGutter, axis.spacing + kNear) && spacing < pitch; ++spacing)
+            for (int offset = 0; offset <= std::min(w.length, axis.offset + pitch); ++offset) {
+                const qint64 room = qint64{w.length} - offset - qint64{axis.count - 1} * spacing;
+                if (room < axis.count || room / axis.count + spacing != pitch)
+                    continue;
+                consider(Axis{offset, pitch - spacing, spacing, axis.count},
+                    with_axis(base, w.judge.down, offset, spacing, axis.count));
+            }
+    if ((!best || best->cut > 0) && pitch > axis.spacing) {
+        GridCount own = base;
+        if (own.cell.isEmpty())
+            own.cell = w.judge.down ? QSize(w.other.axis.cell, axis.cell) : QSize(axis.cell, w.other.axis.cell);
+        (w.judge.down ? own.cell.rheight() : own.cell.rwidth()) = pitch - axis.spacing;
+        const int last = std::min(w.length - (axis.count * pitch - axis.spacing), axis.offset + pitch);
+        for (int offset = 0; offset <= last; ++offset)
+            consider(Axis{offset, pitch - axis.spacing, axis.spacing, axis.count},
+                with_axis(own, w.judge.down, offset, axis.spacing, axis.count));
+    }
+    return best;
+}
+
 // Like edges: where each cell's content ends (or starts) at the same place
 // in it, the distance between those places is the pitch. A rival at that
 // pitch, as the cut shares the sheet, beats the candidate. Cells of their
@@ -249,34 +382,51 @@ void weigh_like_edges(AxisWeighing& w)
 {
     const Axis& axis = w.axis();
     const bool own_size = !w.grid.cell.isEmpty() && axis.count >= 2;
-    const std::optional<int> edge_pitch = w.map
-        ? like_edge_pitch(w.judge.profile, axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
+    std::optional<int> edge_pitch = w.map
+        ? like_edge_pitch(*w.map, w.judge.down, axis, w.other.axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
         : std::nullopt;
+    if (own_size && !edge_pitch)
+        edge_pitch = repeat_pitch(w.judge);
+    // Cells that cut figures, where the figures' repeat gives a pitch at
+    // which they are whole: that pitch.
+    if (!edge_pitch && w.map && cut_cost(w.judge.profile, axis) > 0)
+        if (const std::optional<int> repeat = repeat_pitch(w.judge); repeat && *repeat != axis.pitch())
+            if (const std::optional<Placement> whole = placed_at(w, *repeat); whole && whole->cut == 0)
+                edge_pitch = repeat;
     if (own_size && !edge_pitch) {
         weigh(w.verdict, 0, GridDoubt::pitch);
         w.verdict.uncorrectable = true;
         w.verdict.better.reset();
     }
+    if (!w.map)
+        return;
+    if (!edge_pitch || *edge_pitch == axis.pitch()) {
+        // The candidate's own pitch: where its cells cut figures that cells
+        // placed otherwise leave whole, those are the better grid.
+        if (cut_cost(w.judge.profile, axis) == 0)
+            return;
+        const std::optional<Placement> whole = placed_at(w, axis.pitch());
+        if (!whole || whole->cut > 0)
+            return;
+        weigh(w.verdict, 1 - kWholeFigures, GridDoubt::placement);
+        if (!w.verdict.uncorrectable && !w.verdict.better)
+            w.verdict.better = whole->grid;
+        return;
+    }
+    const std::optional<Placement> placed = placed_at(w, *edge_pitch);
+    const std::optional<GridCount> exact = placed ? std::optional(placed->grid) : std::nullopt;
     // Cells tiling the sheet exactly from its corner have the pitch the
     // sheet's size gives; like edges a few pixels off there are figures
-    // moving across their cells.
+    // moving across their cells, unless those cells cut figures that cells
+    // at the like edges' pitch leave whole.
     const bool tiles_exactly = axis.offset == 0 && axis.spacing == 0 && axis.end() == w.length;
-    if (!edge_pitch || *edge_pitch == axis.pitch() || (tiles_exactly && !own_size))
-        return;
-    std::optional<GridCount> exact;
-    if (own_size && *edge_pitch > axis.spacing) {
-        // Cells of their own size: at that pitch, where they still fit.
-        GridCount moved = w.verdict.better.value_or(w.grid);
-        (w.judge.down ? moved.cell.rheight() : moved.cell.rwidth()) = *edge_pitch - axis.spacing;
-        if (axis.offset + axis.count * *edge_pitch - axis.spacing <= w.length)
-            exact = moved;
+    if (tiles_exactly && !own_size) {
+        const auto moved = exact ? axes_of(*exact, w.judge.image.size()) : std::nullopt;
+        if (!moved || cut_cost(w.judge.profile, w.judge.down ? moved->second : moved->first) > 0)
+            return;
+        if (cut_cost(w.judge.profile, axis) == 0 && !(w.judge.like(*edge_pitch) < w.judge.like(axis.pitch())))
+            return;
     }
-    for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear && !exact; ++offset)
-        for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear && !exact; ++spacing) {
-            const qint64 room = qint64{w.length} - offset - qint64{axis.count - 1} * spacing;
-            if (w.grid.cell.isEmpty() && room >= axis.count && room / axis.count + spacing == *edge_pitch)
-                exact = with_axis(w.verdict.better.value_or(w.grid), w.judge.down, offset, spacing, axis.count);
-        }
     // Where the cut cannot place cells at that pitch, the grid is still wrong.
     weigh(w.verdict, 0, GridDoubt::pitch);
     w.verdict.uncorrectable = w.verdict.uncorrectable || !exact;
@@ -294,6 +444,8 @@ void weigh_near(AxisWeighing& w)
     const Axis& axis = w.axis();
     if (!w.map || most_edges_crossed(w.judge.profile, axis))
         return;
+    double least = 1;
+    Axis best = axis;
     for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear; ++offset)
         for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear; ++spacing) {
             if (offset == axis.offset && spacing == axis.spacing)
@@ -307,9 +459,17 @@ void weigh_near(AxisWeighing& w)
                 continue;
             if (rival.pitch() == axis.pitch() && rival.offset == axis.offset)
                 continue; // the same cells' starts: only their ends differ
-            weigh(w.verdict, margin_over(w.judge, rival),
-                rival.pitch() != axis.pitch() ? GridDoubt::pitch : GridDoubt::placement);
+            const double margin = margin_over(w.judge, rival);
+            weigh(w.verdict, margin, rival.pitch() != axis.pitch() ? GridDoubt::pitch : GridDoubt::placement);
+            if (margin < least) {
+                least = margin;
+                best = rival;
+            }
         }
+    // The rival that cuts clearly least is the better grid, unless another
+    // correction is already named.
+    if (least < kSureConfidence && !w.verdict.uncorrectable && !w.verdict.better)
+        w.verdict.better = with_axis(w.grid, w.judge.down, best.offset, best.spacing, best.count);
 }
 
 // The candidate against its rivals along one axis.

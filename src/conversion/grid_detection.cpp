@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kFewCells = 3; // grids of this few frames must have boxes and colours alike
 constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
-constexpr int kCorrections = 3; // better grids a judgement may name in turn
+constexpr int kCorrections = 6; // better grids a judgement may name in turn
 
 // The finest grid tiling `image` from its top left corner whose cells hold
 // the frames, as counts; none when there is none, or when its cells would
@@ -289,6 +289,19 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
     return std::nullopt;
 }
 
+// From the sheet's corner to the right and bottom ends of its content.
+QSize content_extent(const ContentMap& map)
+{
+    int right = 0;
+    int bottom = 0;
+    for (int y = 0; y < map.height; ++y)
+        if (const std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)]; !runs.empty()) {
+            right = std::max(right, runs.back().end);
+            bottom = y + 1;
+        }
+    return QSize(right, bottom);
+}
+
 // The grid the sheet's gaps, margins or period give, before it is judged
 // against its rivals.
 std::optional<GridCount> candidate_grid(const QImage& image, const std::optional<ContentMap>& found)
@@ -305,9 +318,22 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
             return grid;
     }
     const std::optional<GridCount> grid = grid_by_period(image, found.has_value());
-    if (!grid || cells_hold_several_frames(image, *grid))
-        return std::nullopt;
-    return grid;
+    if (grid && !cells_hold_several_frames(image, *grid))
+        return grid;
+    // Frames packed from the corner of a larger picture, the rest clear:
+    // the grid of the frames' extent alone, its cells at their own size.
+    if (found) {
+        const QSize extent = content_extent(*found);
+        if (!extent.isEmpty() && extent != image.size()) {
+            const QImage view = view_of(image, QRect(QPoint(), extent));
+            if (const std::optional<GridCount> inside = candidate_grid(view, ContentMap::of(view))) {
+                GridCount own = *inside;
+                own.cell = cell_size(*inside, extent);
+                return own;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "grid_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace sprite {
 namespace {
@@ -187,50 +189,100 @@ double cut_cost(const Profile& profile, const Axis& axis)
 
 // The pitch that cells' like edges tell: the distance from where one
 // cell's content ends to where the next one's does (or from start to
-// start), when all neighbours agree on it; none when they do not.
-std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis, int least_cells)
+// start), when all neighbours in every line of cells agree on it; none
+// when they do not.
+std::optional<int> like_edge_pitch(
+    const ContentMap& map, bool down, const Axis& along, const Axis& across, int least_cells)
 {
-    const int length = static_cast<int>(profile.filled.size());
-    std::vector<int> cells; // the filled cells' numbers: an empty cell tells nothing
-    std::vector<int> firsts;
-    std::vector<int> lasts;
-    for (int k = 0; k < axis.count; ++k) {
-        int first = -1;
-        int last = -1;
-        for (int at = axis.start_of(k); at < std::min(length, axis.start_of(k) + axis.pitch()); ++at)
-            if (profile.filled[static_cast<size_t>(at)]) {
-                first = first < 0 ? at : first;
-                last = at;
+    // Each cell's first and last position along the axis holding content;
+    // a cell reaches on over the spacing after it.
+    const Axis& xs = down ? across : along;
+    const Axis& ys = down ? along : across;
+    const size_t cells = static_cast<size_t>(along.count) * across.count;
+    std::vector<int> firsts(cells, std::numeric_limits<int>::max());
+    std::vector<int> lasts(cells, -1);
+    for (int row = 0; row < ys.count; ++row)
+        for (int y = ys.start_of(row); y < std::min(map.height, ys.start_of(row) + ys.pitch()); ++y)
+            for (const ContentRun& run : map.rows[static_cast<size_t>(y)])
+                for (int col = std::max(0, (run.start - xs.offset) / xs.pitch());
+                     col < xs.count && xs.start_of(col) < run.end; ++col) {
+                    const int from = std::max(run.start, xs.start_of(col));
+                    const int to = std::min(run.end, xs.start_of(col) + xs.pitch());
+                    if (from >= to)
+                        continue;
+                    const size_t i = down ? static_cast<size_t>(col) * along.count + row
+                                          : static_cast<size_t>(row) * along.count + col;
+                    firsts[i] = std::min(firsts[i], down ? y : from);
+                    lasts[i] = std::max(lasts[i], down ? y : to - 1);
+                }
+    // Where a line's content falls into as many stretches as it has cells,
+    // the stretches are its figures: their edges hold however the cells
+    // are placed (a cell a few pixels off takes in a neighbour's edge).
+    const int length = down ? map.height : map.width;
+    for (int line = 0; line < across.count; ++line) {
+        std::vector<char> holds(static_cast<size_t>(length), 0);
+        const int from = across.start_of(line);
+        const int to = std::min(down ? map.width : map.height, from + across.pitch());
+        for (int y = down ? 0 : from; y < (down ? map.height : to); ++y)
+            for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
+                if (!down)
+                    std::fill(holds.begin() + run.start, holds.begin() + run.end, 1);
+                else if (run.start < to && run.end > from)
+                    holds[static_cast<size_t>(y)] = 1;
             }
-        if (first >= 0) {
-            cells.push_back(k);
-            firsts.push_back(first);
-            lasts.push_back(last);
+        std::vector<std::pair<int, int>> stretches;
+        for (int at = 0; at < length; ++at)
+            if (holds[static_cast<size_t>(at)]) {
+                if (at == 0 || !holds[static_cast<size_t>(at) - 1])
+                    stretches.emplace_back(at, at);
+                stretches.back().second = at;
+            }
+        if (static_cast<int>(stretches.size()) != along.count)
+            continue;
+        for (int k = 0; k < along.count; ++k) {
+            const size_t i = static_cast<size_t>(line) * along.count + k;
+            firsts[i] = stretches[static_cast<size_t>(k)].first;
+            lasts[i] = stretches[static_cast<size_t>(k)].second;
         }
     }
-    if (static_cast<int>(cells.size()) < std::max(2, least_cells))
+    // The step from each filled cell to the next in its line, over the
+    // cells between: kind 0 from last to last, 1 first to first, 2 centre
+    // to centre (figures that breathe keep their centres).
+    std::array<std::optional<int>, 3> steps;
+    std::array<bool, 3> agree{true, true, true};
+    int pairs = 0;
+    for (int line = 0; line < across.count; ++line) {
+        const size_t base = static_cast<size_t>(line) * along.count;
+        int before = -1;
+        for (int k = 0; k < along.count; ++k) {
+            const size_t i = base + static_cast<size_t>(k);
+            if (lasts[i] < 0)
+                continue;
+            if (before >= 0) {
+                const size_t b = base + static_cast<size_t>(before);
+                const int apart = k - before;
+                const std::array<int, 3> moved{
+                    lasts[i] - lasts[b], firsts[i] - firsts[b], firsts[i] + lasts[i] - firsts[b] - lasts[b]};
+                for (size_t kind = 0; kind < 3; ++kind) {
+                    const int times = kind == 2 ? 2 * apart : apart;
+                    if (moved[kind] % times != 0 || (steps[kind] && *steps[kind] != moved[kind] / times))
+                        agree[kind] = false;
+                    else
+                        steps[kind] = moved[kind] / times;
+                }
+                ++pairs;
+            }
+            before = k;
+        }
+    }
+    if (pairs < std::max(1, least_cells - 1))
         return std::nullopt;
-    // The same step from each filled cell to the next, times the cells between.
-    const auto agreed = [&cells](const std::vector<int>& edges, int times) -> std::optional<int> {
-        const int apart = cells[1] - cells[0];
-        if ((edges[1] - edges[0]) % (apart * times) != 0)
-            return std::nullopt;
-        const int step = (edges[1] - edges[0]) / (apart * times);
-        for (size_t k = 2; k < edges.size(); ++k)
-            if (edges[k] - edges[k - 1] != step * times * (cells[k] - cells[k - 1]))
-                return std::nullopt;
-        return step;
-    };
-    // Figures that breathe keep their centres: twice a centre is first + last.
-    std::vector<int> centres(firsts.size());
-    for (size_t k = 0; k < firsts.size(); ++k)
-        centres[k] = firsts[k] + lasts[k];
     std::optional<int> told;
-    for (const std::optional<int>& pitch : {agreed(lasts, 1), agreed(firsts, 1), agreed(centres, 2)})
-        if (pitch) {
-            if (told && *told != *pitch)
+    for (size_t kind = 0; kind < 3; ++kind)
+        if (agree[kind] && steps[kind]) {
+            if (told && *told != *steps[kind])
                 return std::nullopt;
-            told = pitch;
+            told = steps[kind];
         }
     return told;
 }

@@ -64,10 +64,12 @@ Profile profile_of(const ContentMap* map, bool down, const Axis& breadth);
 // every cell, on the sheet's inside.
 double cut_cost(const Profile& profile, const Axis& axis);
 
-// The pitch that cells' like edges tell: the distance from where one
-// cell's content ends to where the next one's does (or from start to
-// start, or centre to centre), when all filled cells agree on it, and at
-// least `least_cells` are filled; none when they do not.
-std::optional<int> like_edge_pitch(const Profile& profile, const Axis& axis, int least_cells);
+// The pitch that cells' like edges tell along `along` (down or across):
+// the distance from where one cell's content ends to where the next one's
+// does (or from start to start, or centre to centre), when every pair of
+// neighbouring filled cells in every line of cells agrees on it, and at
+// least `least_cells` - 1 pairs do; none when they do not.
+std::optional<int> like_edge_pitch(
+    const ContentMap& map, bool down, const Axis& along, const Axis& across, int least_cells);
 
 } // namespace sprite

@@ -135,5 +135,101 @@ TEST(DetectGrid, FindsCellsAfterMarginsBandsAndBetweenLines)
     }
 }
 
+// Frames packed from the corner of a larger picture, the rest of it clear:
+// the frames alone, at their own pitch, whether the figures' edges tell it
+// (a ground line as wide as the frame) or only their likeness does (a
+// figure swinging a limb, its extent changing from frame to frame). With a
+// single drawn frame nothing tells a grid.
+TEST(DetectGrid, FindsFramesPackedFromTheCornerOfALargerPicture)
+{
+    const struct {
+        const char* name;
+        QSize sheet;
+        QSize frame;
+        int frames;
+        bool ground; // a ground line under each figure, the frame's width
+        bool none;
+    } cases[] = {
+        {"three frames of four cells", {64, 32}, {16, 32}, 3, true, false},
+        {"five frames, half a picture", {128, 32}, {22, 32}, 5, true, false},
+        {"limbs swinging, no like edge", {128, 32}, {24, 32}, 4, false, false},
+        {"limbs swinging, tall frames", {256, 64}, {58, 64}, 4, false, false},
+        {"one frame drawn", {64, 32}, {16, 32}, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.sheet, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        const int w = c.frame.width();
+        const int h = c.frame.height();
+        for (int k = 0; k < c.frames; ++k) {
+            const int x = k * w;
+            painter.setBrush(QColor(200, 180, 90));
+            painter.drawEllipse(QRect(x + w / 4, h / 4, w / 2, h / 2));
+            painter.fillRect(QRect(x + w / 2 - 1, h / 2, 2, h / 3), QColor(120, 80, 40));
+            // A limb reaching out further left or right each frame.
+            const int reach = (k * 3) % 5 + 1;
+            painter.fillRect(k % 2 ? QRect(x + w / 4 - reach, h / 2, reach, 2) : QRect(x + 3 * w / 4, h / 2, reach, 2),
+                QColor(60, 60, 160));
+            if (c.ground)
+                painter.fillRect(QRect(x, h - 2, w, 2), QColor(40, 120, 40));
+        }
+        painter.end();
+        const std::optional<GridCount> found = detect_grid(image);
+        if (c.none) {
+            EXPECT_FALSE(found) << "found " << found->rows << " x " << found->cols;
+            continue;
+        }
+        if (!found) {
+            ADD_FAILURE() << "no grid found";
+            continue;
+        }
+        EXPECT_EQ(found->rows, 1);
+        EXPECT_EQ(found->cols, c.frames);
+        const QSize cell = cell_size(*found, image.size());
+        EXPECT_EQ(cell.width() + found->spacing.width(), w) << "offset " << found->offset.x();
+        const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
+        for (int k = 0; k < c.frames; ++k)
+            EXPECT_TRUE(grid.cell_rect(k, cell).contains(drawn_box(image, QRect(k * w, 0, w, h))))
+                << "frame " << k << " is cut; offset " << found->offset.x();
+    }
+}
+
+// Gutters and a margin, two rows of figures that bob: their tops tell no
+// pitch down, the ground line under each does, in every column.
+TEST(DetectGrid, TakesThePitchFromLikeEdgesInEveryLineOfCells)
+{
+    const QSize frame(37, 31);
+    const int gutter = 3;
+    const QPoint margin(7, 11);
+    QImage image(margin.x() + 5 * (frame.width() + gutter) + 1, margin.y() + 2 * (frame.height() + gutter) + 2,
+        QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    std::vector<QRect> frames;
+    for (int i = 0; i < 10; ++i) {
+        const QPoint at = margin + QPoint((i % 5) * (frame.width() + gutter), (i / 5) * (frame.height() + gutter));
+        const int bob = (i * 5) % 4;
+        painter.fillRect(QRect(at + QPoint(0, frame.height() - 3), QSize(frame.width(), 3)), QColor(90, 60, 30));
+        painter.setBrush(QColor(160, 70, 200));
+        painter.drawEllipse(QRect(at + QPoint(6, bob), QSize(frame.width() - 12, frame.height() - 4 - bob)));
+        frames.push_back(QRect(at, frame));
+    }
+    painter.end();
+    const std::optional<GridCount> found = detect_grid(image);
+    ASSERT_TRUE(found) << "no grid found";
+    ASSERT_EQ(found->rows, 2);
+    ASSERT_EQ(found->cols, 5);
+    const QSize cell = cell_size(*found, image.size());
+    EXPECT_EQ(cell.width() + found->spacing.width(), frame.width() + gutter);
+    EXPECT_EQ(cell.height() + found->spacing.height(), frame.height() + gutter);
+    const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(drawn_box(image, frames[i]))) << "frame " << i << " is cut";
+}
+
 } // namespace
 } // namespace sprite
