@@ -170,29 +170,107 @@ void weigh_coarser(AxisWeighing& w)
     weigh(w.verdict, std::max(by_cut, by_likeness), GridDoubt::coarser);
 }
 
-// `parts` parts of each cell, `part` px apart with `gutter` px of it between
-// them, as rival frames: how clearly the candidate beats them.
-double weigh_parts(AxisWeighing& w, int parts, int part, int gutter)
+// How well cells placed so along the axis hold their figures, best least:
+// what their edges cut, then how narrow the clear stretches they lie in
+// are (a figure's parts lie closer together than neighbouring figures),
+// then how far they moved from `from`.
+std::tuple<double, int, int> placement_rank(const Profile& profile, const Axis& placed, const Axis& from)
+{
+    const std::vector<bool>& filled = profile.filled;
+    const int size = static_cast<int>(filled.size());
+    const auto clearance = [&](int edge) {
+        if (edge <= 0 || edge >= size)
+            return size;
+        int first = edge;
+        int end = edge;
+        while (first > 0 && !filled[static_cast<size_t>(first - 1)])
+            --first;
+        while (end < size && !filled[static_cast<size_t>(end)])
+            ++end;
+        return end - first;
+    };
+    int narrowest = size;
+    for (int k = 0; k < placed.count; ++k)
+        narrowest = std::min({narrowest, clearance(placed.start_of(k)), clearance(placed.start_of(k) + placed.cell)});
+    return {cut_cost(profile, placed), -narrowest,
+        std::abs(placed.offset - from.offset) + std::abs(placed.spacing - from.spacing)};
+}
+
+struct Placement {
+    GridCount grid;
+    double cut = 0;
+};
+
+// `count` cells `pitch` apart along the axis, placed where they hold their figures
+// best: as the cut shares the sheet (any offset up to a pitch, gutters up
+// to a few pixels), or, where that cannot give the pitch or cuts more,
+// at their own size with the axis's spacing. None where they do not fit.
+std::optional<Placement> placed_at(const AxisWeighing& w, int pitch, int count)
+{
+    const Axis& axis = w.judge.axis;
+    const Profile& profile = w.judge.profile;
+    std::optional<Placement> best;
+    std::tuple<double, int, int> best_rank;
+    const auto consider = [&](const Axis& placed, const GridCount& grid) {
+        const auto rank = placement_rank(profile, placed, axis);
+        if (!best || rank < best_rank) {
+            best = Placement{grid, std::get<0>(rank)};
+            best_rank = rank;
+        }
+    };
+    const GridCount base = w.verdict.better.value_or(w.grid);
+    if (w.grid.cell.isEmpty())
+        for (int spacing = 0; spacing <= std::max(kMostGutter, axis.spacing + kNear) && spacing < pitch; ++spacing)
+            for (int offset = 0; offset <= std::min(w.length, axis.offset + pitch); ++offset) {
+                const qint64 room = qint64{w.length} - offset - qint64{count - 1} * spacing;
+                if (room < count || room / count + spacing != pitch)
+                    continue;
+                consider(Axis{offset, pitch - spacing, spacing, count},
+                    with_axis(base, w.judge.down, offset, spacing, count));
+            }
+    if ((!best || best->cut > 0) && pitch > axis.spacing) {
+        GridCount own = base;
+        if (own.cell.isEmpty())
+            own.cell = w.judge.down ? QSize(w.other.axis.cell, axis.cell) : QSize(axis.cell, w.other.axis.cell);
+        (w.judge.down ? own.cell.rheight() : own.cell.rwidth()) = pitch - axis.spacing;
+        const int last = std::min(w.length - (count * pitch - axis.spacing), axis.offset + pitch);
+        for (int offset = 0; offset <= last; ++offset)
+            consider(Axis{offset, pitch - axis.spacing, axis.spacing, count},
+                with_axis(own, w.judge.down, offset, axis.spacing, count));
+    }
+    return best;
+}
+
+// Whether a cell of the axis starts or ends at `at`.
+bool is_edge_of(const Axis& axis, int at)
+{
+    for (int k = 0; k < axis.count; ++k)
+        if (at == axis.start_of(k) || at == axis.start_of(k) + axis.cell)
+            return true;
+    return false;
+}
+
+// Rival frames finer than the candidate's cells, `part` px apart, parted
+// at `cuts` (both sides of a gutter where they have one): how clearly the
+// candidate beats them.
+double weigh_parts(AxisWeighing& w, const std::vector<int>& cuts, int part, bool gutters)
 {
     const Axis& axis = w.axis();
-    // What the parts' cuts cross, and how much content runs on through
-    // them without a seam, beyond what runs on through the candidate's own
-    // edges. A gutter must be clear on both sides.
-    const int sides = gutter > 0 ? 2 : 1;
+    // What the rival's cuts cross, and how much content runs on through
+    // them without a seam, beyond what runs on through the candidate's
+    // own edges. Gutters must be clear on both sides.
     double crossed = 0;
     double through = 0;
-    for (int k = 0; k < axis.count; ++k)
-        for (int cut = 1; cut < parts; ++cut)
-            for (int side = 0; side < sides; ++side) {
-                const int at = axis.start_of(k) + cut * part - side * gutter;
-                crossed += w.judge.profile.cut_at(at);
-                if (w.map)
-                    through += continuity(
-                        w.judge.image, *w.map, w.judge.down, at, w.judge.other, kSeam, kContinuitySamples);
-            }
-    crossed /= sides * axis.count * (parts - 1);
-    through /= sides * axis.count * (parts - 1);
-    if (gutter > 0 && (!w.map || crossed > kClearCut))
+    for (const int at : cuts) {
+        crossed += w.judge.profile.cut_at(at);
+        if (w.map)
+            through += continuity(w.judge.image, *w.map, w.judge.down, at, w.judge.other, kSeam, kContinuitySamples);
+    }
+    if (cuts.empty())
+        return 1;
+    crossed /= static_cast<double>(cuts.size());
+    through /= static_cast<double>(cuts.size());
+    if (gutters && (!w.map || crossed > kClearCut))
         return 1;
     const bool clean = w.map && crossed <= kClearCut;
     const double by_cut = w.map ? clamp01((through - w.own_through) / kFiguresCutThrough) : 0;
@@ -218,12 +296,19 @@ double weigh_parts(AxisWeighing& w, int parts, int part, int gutter)
 }
 
 // A half, a third, ... of the pitch: the parts must not be frames, cut
-// through or unlike as frames are not.
+// through or unlike as frames are not. The parts tile the cells, with or
+// without gutters, or are where the figures' own stretches put them.
 void weigh_finer(AxisWeighing& w)
 {
     const Axis& axis = w.axis();
     double least = 1;
     GridCount finest;
+    const auto weigh_rival = [&](const std::vector<int>& cuts, int part, bool gutters, const GridCount& grid) {
+        if (const double margin = weigh_parts(w, cuts, part, gutters); margin < least) {
+            least = margin;
+            finest = grid;
+        }
+    };
     for (int parts = 2; parts <= kMostFramesInACell; ++parts)
         for (int gutter = 0; gutter <= kMostGutter; ++gutter) {
             // Parts `gutter` apart: a gutter that fits the cell exactly.
@@ -232,13 +317,36 @@ void weigh_finer(AxisWeighing& w)
             const int part = gutter > 0 ? (axis.cell + gutter) / parts : axis.cell / parts;
             if (part - gutter < kSmallestPart || axis.offset + parts * axis.count * part > w.length + gutter)
                 continue;
-            if (const double margin = weigh_parts(w, parts, part, gutter); margin < least) {
-                least = margin;
-                finest = with_axis(w.grid, w.judge.down, axis.offset, gutter, axis.count * parts);
-                if (!finest.cell.isEmpty())
-                    (w.judge.down ? finest.cell.rheight() : finest.cell.rwidth()) = part - gutter;
-            }
+            std::vector<int> cuts;
+            for (int k = 0; k < axis.count; ++k)
+                for (int cut = 1; cut < parts; ++cut) {
+                    cuts.push_back(axis.start_of(k) + cut * part);
+                    if (gutter > 0)
+                        cuts.push_back(axis.start_of(k) + cut * part - gutter);
+                }
+            GridCount grid = with_axis(w.grid, w.judge.down, axis.offset, gutter, axis.count * parts);
+            if (!grid.cell.isEmpty())
+                (w.judge.down ? grid.cell.rheight() : grid.cell.rwidth()) = part - gutter;
+            weigh_rival(cuts, part, gutter > 0, grid);
         }
+    // Where the figures' own stretches tell more of them than cells, cells
+    // placed to hold them.
+    if (w.map)
+        if (const std::optional<FiguresAlong> figures
+            = figures_along(*w.map, w.judge.down, w.other.axis, kLikeEdgeCells - 1);
+            figures && figures->count > axis.count && figures->count % axis.count == 0
+            && figures->count / axis.count <= kMostFramesInACell && figures->pitch - kMostGutter >= kSmallestPart)
+            if (const std::optional<Placement> placed = placed_at(w, figures->pitch, figures->count); placed)
+                if (const auto axes = axes_of(placed->grid, w.judge.image.size())) {
+                    const Axis& rival = w.judge.down ? axes->second : axes->first;
+                    // Its cuts, both sides of its gutters, but for the candidate's own.
+                    std::vector<int> cuts;
+                    for (int k = 1; k < rival.count; ++k)
+                        for (const int at : {rival.start_of(k), rival.start_of(k) - rival.spacing})
+                            if (!is_edge_of(axis, at) && std::find(cuts.begin(), cuts.end(), at) == cuts.end())
+                                cuts.push_back(at);
+                    weigh_rival(cuts, rival.pitch(), rival.spacing > 0, placed->grid);
+                }
     // The parts that are clearly frames are the better grid.
     if (least < kSureConfidence && !w.verdict.better)
         w.verdict.better = finest;
@@ -302,77 +410,6 @@ std::optional<int> repeat_pitch(AxisJudge& judge)
     return best;
 }
 
-// How well cells placed so along the axis hold their figures, best least:
-// what their edges cut, then how narrow the clear stretches they lie in
-// are (a figure's parts lie closer together than neighbouring figures),
-// then how far they moved from `from`.
-std::tuple<double, int, int> placement_rank(const Profile& profile, const Axis& placed, const Axis& from)
-{
-    const std::vector<bool>& filled = profile.filled;
-    const int size = static_cast<int>(filled.size());
-    const auto clearance = [&](int edge) {
-        if (edge <= 0 || edge >= size)
-            return size;
-        int first = edge;
-        int end = edge;
-        while (first > 0 && !filled[static_cast<size_t>(first - 1)])
-            --first;
-        while (end < size && !filled[static_cast<size_t>(end)])
-            ++end;
-        return end - first;
-    };
-    int narrowest = size;
-    for (int k = 0; k < placed.count; ++k)
-        narrowest = std::min({narrowest, clearance(placed.start_of(k)), clearance(placed.start_of(k) + placed.cell)});
-    return {cut_cost(profile, placed), -narrowest,
-        std::abs(placed.offset - from.offset) + std::abs(placed.spacing - from.spacing)};
-}
-
-struct Placement {
-    GridCount grid;
-    double cut = 0;
-};
-
-// The axis's cells `pitch` apart placed where they hold their figures
-// best: as the cut shares the sheet (any offset up to a pitch, gutters up
-// to a few pixels), or, where that cannot give the pitch or cuts more,
-// at their own size with the axis's spacing. None where they do not fit.
-std::optional<Placement> placed_at(const AxisWeighing& w, int pitch)
-{
-    const Axis& axis = w.judge.axis;
-    const Profile& profile = w.judge.profile;
-    std::optional<Placement> best;
-    std::tuple<double, int, int> best_rank;
-    const auto consider = [&](const Axis& placed, const GridCount& grid) {
-        const auto rank = placement_rank(profile, placed, axis);
-        if (!best || rank < best_rank) {
-            best = Placement{grid, std::get<0>(rank)};
-            best_rank = rank;
-        }
-    };
-    const GridCount base = w.verdict.better.value_or(w.grid);
-    if (w.grid.cell.isEmpty())
-        for (int spacing = 0; spacing <= std::max(kMostGutter, axis.spacing + kNear) && spacing < pitch; ++spacing)
-            for (int offset = 0; offset <= std::min(w.length, axis.offset + pitch); ++offset) {
-                const qint64 room = qint64{w.length} - offset - qint64{axis.count - 1} * spacing;
-                if (room < axis.count || room / axis.count + spacing != pitch)
-                    continue;
-                consider(Axis{offset, pitch - spacing, spacing, axis.count},
-                    with_axis(base, w.judge.down, offset, spacing, axis.count));
-            }
-    if ((!best || best->cut > 0) && pitch > axis.spacing) {
-        GridCount own = base;
-        if (own.cell.isEmpty())
-            own.cell = w.judge.down ? QSize(w.other.axis.cell, axis.cell) : QSize(axis.cell, w.other.axis.cell);
-        (w.judge.down ? own.cell.rheight() : own.cell.rwidth()) = pitch - axis.spacing;
-        const int last = std::min(w.length - (axis.count * pitch - axis.spacing), axis.offset + pitch);
-        for (int offset = 0; offset <= last; ++offset)
-            consider(Axis{offset, pitch - axis.spacing, axis.spacing, axis.count},
-                with_axis(own, w.judge.down, offset, axis.spacing, axis.count));
-    }
-    return best;
-}
-
 // Like edges: where each cell's content ends (or starts) at the same place
 // in it, the distance between those places is the pitch. A rival at that
 // pitch, as the cut shares the sheet, beats the candidate. Cells of their
@@ -391,7 +428,7 @@ void weigh_like_edges(AxisWeighing& w)
     // which they are whole: that pitch.
     if (!edge_pitch && w.map && cut_cost(w.judge.profile, axis) > 0)
         if (const std::optional<int> repeat = repeat_pitch(w.judge); repeat && *repeat != axis.pitch())
-            if (const std::optional<Placement> whole = placed_at(w, *repeat); whole && whole->cut == 0)
+            if (const std::optional<Placement> whole = placed_at(w, *repeat, axis.count); whole && whole->cut == 0)
                 edge_pitch = repeat;
     if (own_size && !edge_pitch) {
         weigh(w.verdict, 0, GridDoubt::pitch);
@@ -400,12 +437,25 @@ void weigh_like_edges(AxisWeighing& w)
     }
     if (!w.map)
         return;
+    // Fewer figures than cells in every line, parted by clear stretches
+    // and stepping alike: cells for those figures, where they are whole.
+    if (const std::optional<FiguresAlong> figures
+        = figures_along(*w.map, w.judge.down, w.other.axis, kLikeEdgeCells - 1);
+        figures && figures->count < axis.count)
+        if (const std::optional<Placement> whole = placed_at(w, figures->pitch, figures->count);
+            whole && whole->cut == 0) {
+            weigh(w.verdict, 0, GridDoubt::pitch);
+            (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = figures->pitch;
+            if (!w.verdict.uncorrectable)
+                w.verdict.better = whole->grid;
+            return;
+        }
     if (!edge_pitch || *edge_pitch == axis.pitch()) {
         // The candidate's own pitch: where its cells cut figures that cells
         // placed otherwise leave whole, those are the better grid.
         if (cut_cost(w.judge.profile, axis) == 0)
             return;
-        const std::optional<Placement> whole = placed_at(w, axis.pitch());
+        const std::optional<Placement> whole = placed_at(w, axis.pitch(), axis.count);
         if (!whole || whole->cut > 0)
             return;
         weigh(w.verdict, 1 - kWholeFigures, GridDoubt::placement);
@@ -413,7 +463,7 @@ void weigh_like_edges(AxisWeighing& w)
             w.verdict.better = whole->grid;
         return;
     }
-    const std::optional<Placement> placed = placed_at(w, *edge_pitch);
+    const std::optional<Placement> placed = placed_at(w, *edge_pitch, axis.count);
     const std::optional<GridCount> exact = placed ? std::optional(placed->grid) : std::nullopt;
     // Cells tiling the sheet exactly from its corner have the pitch the
     // sheet's size gives; like edges a few pixels off there are figures

@@ -187,6 +187,73 @@ double cut_cost(const Profile& profile, const Axis& axis)
     return edges ? cost / edges : 0;
 }
 
+// The stretches of content along the axis, first and last position, in
+// one line of cells across it.
+std::vector<std::pair<int, int>> line_stretches(const ContentMap& map, bool down, const Axis& across, int line)
+{
+    const int length = down ? map.height : map.width;
+    std::vector<char> holds(static_cast<size_t>(length), 0);
+    const int from = across.start_of(line);
+    const int to = std::min(down ? map.width : map.height, from + across.pitch());
+    for (int y = down ? 0 : from; y < (down ? map.height : to); ++y)
+        for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
+            if (!down)
+                std::fill(holds.begin() + run.start, holds.begin() + run.end, 1);
+            else if (run.start < to && run.end > from)
+                holds[static_cast<size_t>(y)] = 1;
+        }
+    std::vector<std::pair<int, int>> stretches;
+    for (int at = 0; at < length; ++at)
+        if (holds[static_cast<size_t>(at)]) {
+            if (at == 0 || !holds[static_cast<size_t>(at) - 1])
+                stretches.emplace_back(at, at);
+            stretches.back().second = at;
+        }
+    return stretches;
+}
+
+std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, const Axis& across, int least_pairs)
+{
+    std::optional<int> count;
+    std::array<std::optional<int>, 2> steps; // from last to last, first to first
+    std::array<bool, 2> agree{true, true};
+    int longest = 0;
+    int pairs = 0;
+    for (int line = 0; line < across.count; ++line) {
+        const std::vector<std::pair<int, int>> stretches = line_stretches(map, down, across, line);
+        if (stretches.empty())
+            continue;
+        if (count && *count != static_cast<int>(stretches.size()))
+            return std::nullopt;
+        count = static_cast<int>(stretches.size());
+        for (size_t k = 0; k < stretches.size(); ++k) {
+            longest = std::max(longest, stretches[k].second - stretches[k].first + 1);
+            if (k == 0)
+                continue;
+            const std::array<int, 2> moved{
+                stretches[k].second - stretches[k - 1].second, stretches[k].first - stretches[k - 1].first};
+            for (size_t kind = 0; kind < 2; ++kind) {
+                if (steps[kind] && *steps[kind] != moved[kind])
+                    agree[kind] = false;
+                steps[kind] = moved[kind];
+            }
+            ++pairs;
+        }
+    }
+    if (!count || *count < 2 || pairs < least_pairs)
+        return std::nullopt;
+    std::optional<int> told;
+    for (size_t kind = 0; kind < 2; ++kind)
+        if (agree[kind]) {
+            if (told && *told != *steps[kind])
+                return std::nullopt;
+            told = steps[kind];
+        }
+    if (!told || *told <= longest)
+        return std::nullopt;
+    return FiguresAlong{*count, *told};
+}
+
 // The pitch that cells' like edges tell: the distance from where one
 // cell's content ends to where the next one's does (or from start to
 // start), when all neighbours in every line of cells agree on it; none
@@ -218,25 +285,8 @@ std::optional<int> like_edge_pitch(
     // Where a line's content falls into as many stretches as it has cells,
     // the stretches are its figures: their edges hold however the cells
     // are placed (a cell a few pixels off takes in a neighbour's edge).
-    const int length = down ? map.height : map.width;
     for (int line = 0; line < across.count; ++line) {
-        std::vector<char> holds(static_cast<size_t>(length), 0);
-        const int from = across.start_of(line);
-        const int to = std::min(down ? map.width : map.height, from + across.pitch());
-        for (int y = down ? 0 : from; y < (down ? map.height : to); ++y)
-            for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
-                if (!down)
-                    std::fill(holds.begin() + run.start, holds.begin() + run.end, 1);
-                else if (run.start < to && run.end > from)
-                    holds[static_cast<size_t>(y)] = 1;
-            }
-        std::vector<std::pair<int, int>> stretches;
-        for (int at = 0; at < length; ++at)
-            if (holds[static_cast<size_t>(at)]) {
-                if (at == 0 || !holds[static_cast<size_t>(at) - 1])
-                    stretches.emplace_back(at, at);
-                stretches.back().second = at;
-            }
+        const std::vector<std::pair<int, int>> stretches = line_stretches(map, down, across, line);
         if (static_cast<int>(stretches.size()) != along.count)
             continue;
         for (int k = 0; k < along.count; ++k) {

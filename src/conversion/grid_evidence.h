@@ -72,4 +72,17 @@ double cut_cost(const Profile& profile, const Axis& axis);
 std::optional<int> like_edge_pitch(
     const ContentMap& map, bool down, const Axis& along, const Axis& across, int least_cells);
 
+// Figures parted by clear stretches along an axis: how many there are in
+// each line of cells across it, and the step from one to the next.
+struct FiguresAlong {
+    int count = 0;
+    int pitch = 0;
+};
+
+// Where every line of cells across the axis holds the same number of
+// stretches of content, and their ends (or starts) all step alike, at
+// least `least_pairs` times, by more than the longest stretch: that number
+// and step. None otherwise.
+std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, const Axis& across, int least_pairs);
+
 } // namespace sprite

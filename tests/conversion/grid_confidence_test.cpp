@@ -34,7 +34,9 @@ TEST(GridConfidence, TheTrueGridBeatsItsNearRivals)
         {"twice the pitch across", {3, 2}, GridDoubt::finer},
         // Cuts through every figure, whose halves are no frames.
         {"half the pitch across", {3, 8}, GridDoubt::coarser},
-        {"half the pitch down", {6, 4}, GridDoubt::coarser},
+        // Twice as many cells as figures down, the figures parted by clear
+        // rows: their own step is the pitch.
+        {"half the pitch down", {6, 4}, GridDoubt::pitch},
         // Cells of 39 after a 2 px margin: every figure still whole, but
         // the figures' like edges are 40 apart.
         {"a pitch a pixel off", {3, 4, {2, 0}, {0, 0}}, GridDoubt::pitch},
