@@ -2,8 +2,6 @@
 
 #include "grid_detection.h"
 
-#include <QDebug>
-
 #include "axis_cuts.h"
 #include "codecs/sheet_reader.h"
 #include "content_map.h"
@@ -353,9 +351,6 @@ GridFinding find_grid(const QImage& sheet)
     const ContentMap* map = found ? &*found : nullptr;
     GridJudgement judged = judge_grid(image, map, *candidate);
     const GridJudgement first = judged;
-    if (qEnvironmentVariableIsSet("GRID_DEBUG"))
-        qDebug() << "first" << candidate->rows << candidate->cols << candidate->cell << candidate->offset
-                 << candidate->spacing << judged.confidence << int(judged.doubt) << judged.better.has_value();
     const GridCount guess = *candidate;
     // A better grid the judgement names (the frames' area alone where the
     // sheet's rest is empty; the pitch the figures' like edges tell) is
@@ -363,9 +358,6 @@ GridFinding find_grid(const QImage& sheet)
     for (int step = 0; step < kCorrections && judged.better; ++step) {
         candidate = judged.better;
         judged = judge_grid(image, map, *candidate);
-        if (qEnvironmentVariableIsSet("GRID_DEBUG"))
-            qDebug() << "step" << step << candidate->rows << candidate->cols << candidate->cell << candidate->offset
-                     << candidate->spacing << judged.confidence << int(judged.doubt) << judged.better.has_value();
     }
     if (judged.doubt == GridDoubt::none && !judged.better) {
         finding.grid = candidate;
