@@ -50,7 +50,12 @@ double AxisLikeness::best_like(int shift, int reach)
             for (int c = -1; c <= 1; ++c)
                 try_at(at0 + a * along, cross0 + c * across);
     }
-    return best < 0 ? best : like(best_at.first, best_at.second);
+    if (best < 0)
+        return best;
+    // Told on all points, the repeat found on few may lose to the shift itself.
+    const double found = like(best_at.first, best_at.second);
+    const double at_shift = like(shift);
+    return at_shift >= 0 ? std::min(found, at_shift) : found;
 }
 
 } // namespace sprite

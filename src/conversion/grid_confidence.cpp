@@ -228,15 +228,17 @@ std::optional<Placement> placed_at(const AxisWeighing& w, int pitch, int count)
                 consider(Axis{offset, pitch - spacing, spacing, count},
                     with_axis(base, w.judge.down, offset, spacing, count));
             }
-    if ((!best || best->cut > 0) && pitch > axis.spacing) {
+    if (!best || best->cut > 0) {
         GridCount own = base;
         if (own.cell.isEmpty())
             own.cell = w.judge.down ? QSize(w.other.axis.cell, axis.cell) : QSize(axis.cell, w.other.axis.cell);
-        (w.judge.down ? own.cell.rheight() : own.cell.rwidth()) = pitch - axis.spacing;
-        const int last = std::min(w.length - (count * pitch - axis.spacing), axis.offset + pitch);
-        for (int offset = 0; offset <= last; ++offset)
-            consider(Axis{offset, pitch - axis.spacing, axis.spacing, count},
-                with_axis(own, w.judge.down, offset, axis.spacing, count));
+        for (int spacing = 0; spacing <= std::max(kMostGutter, axis.spacing + kNear) && spacing < pitch; ++spacing) {
+            (w.judge.down ? own.cell.rheight() : own.cell.rwidth()) = pitch - spacing;
+            const int last = std::min(w.length - (count * pitch - spacing), axis.offset + pitch);
+            for (int offset = 0; offset <= last; ++offset)
+                consider(Axis{offset, pitch - spacing, spacing, count},
+                    with_axis(own, w.judge.down, offset, spacing, count));
+        }
     }
     return best;
 }
@@ -251,9 +253,11 @@ bool is_edge_of(const Axis& axis, int at)
 }
 
 // Rival frames finer than the candidate's cells, `part` px apart, parted
-// at `cuts` (both sides of a gutter where they have one): how clearly the
-// candidate beats them.
-double weigh_parts(AxisWeighing& w, const std::vector<int>& cuts, int part, bool gutters)
+// at `cuts` (both sides of a gutter where they have one), their likeness
+// taken over their own span, frames where they are within `alike` times
+// as alike as the candidate's: how clearly the candidate beats them.
+double weigh_parts(
+    AxisWeighing& w, AxisLikeness& parts_like, const std::vector<int>& cuts, int part, bool gutters, double alike)
 {
     const Axis& axis = w.axis();
     // What the rival's cuts cross, and how much content runs on through
@@ -274,7 +278,7 @@ double weigh_parts(AxisWeighing& w, const std::vector<int>& cuts, int part, bool
         return 1;
     const bool clean = w.map && crossed <= kClearCut;
     const double by_cut = w.map ? clamp01((through - w.own_through) / kFiguresCutThrough) : 0;
-    const double halves = w.judge.best_like(part, part / 4);
+    const double halves = parts_like.best_like(part, part / 4);
     const double frames = frames_likeness(w.judge, w.other, axis.pitch());
     // Parts as alike as frames are frames, unless figures run on through
     // their cuts (frames that touch meet at a seam; faint halos that
@@ -282,7 +286,7 @@ double weigh_parts(AxisWeighing& w, const std::vector<int>& cuts, int part, bool
     // must also be where the sheet repeats, a dip in its likeness: a
     // smooth figure is alike itself a few pixels on too, but no less
     // than half a part further.
-    const double further = w.judge.like(part + part / 2);
+    const double further = parts_like.like(part + part / 2);
     const bool repeats = clean || (halves >= 0 && further > 0 && halves * kPartDip <= further);
     double margin = 1;
     if (w.judge.like(axis.pitch()) == 0 && halves > 0)
@@ -290,7 +294,7 @@ double weigh_parts(AxisWeighing& w, const std::vector<int>& cuts, int part, bool
     else if (!repeats || halves < 0)
         margin = 1;
     else if (frames >= 0)
-        margin = std::max(by_cut, clamp01((halves + kLikenessFloor) / (kHalvesAlike * (frames + kLikenessFloor)) / 2));
+        margin = std::max(by_cut, clamp01((halves + kLikenessFloor) / (alike * (frames + kLikenessFloor)) / 2));
     weigh(w.verdict, margin, GridDoubt::finer);
     return margin;
 }
@@ -303,8 +307,9 @@ void weigh_finer(AxisWeighing& w)
     const Axis& axis = w.axis();
     double least = 1;
     GridCount finest;
-    const auto weigh_rival = [&](const std::vector<int>& cuts, int part, bool gutters, const GridCount& grid) {
-        if (const double margin = weigh_parts(w, cuts, part, gutters); margin < least) {
+    const auto weigh_rival = [&](AxisLikeness& parts_like, const std::vector<int>& cuts, int part, bool gutters,
+                                 double alike, const GridCount& grid) {
+        if (const double margin = weigh_parts(w, parts_like, cuts, part, gutters, alike); margin < least) {
             least = margin;
             finest = grid;
         }
@@ -327,7 +332,7 @@ void weigh_finer(AxisWeighing& w)
             GridCount grid = with_axis(w.grid, w.judge.down, axis.offset, gutter, axis.count * parts);
             if (!grid.cell.isEmpty())
                 (w.judge.down ? grid.cell.rheight() : grid.cell.rwidth()) = part - gutter;
-            weigh_rival(cuts, part, gutter > 0, grid);
+            weigh_rival(w.judge, cuts, part, gutter > 0, kHalvesAlike, grid);
         }
     // Where the figures' own stretches tell more of them than cells, cells
     // placed to hold them.
@@ -345,7 +350,10 @@ void weigh_finer(AxisWeighing& w)
                         for (const int at : {rival.start_of(k), rival.start_of(k) - rival.spacing})
                             if (!is_edge_of(axis, at) && std::find(cuts.begin(), cuts.end(), at) == cuts.end())
                                 cuts.push_back(at);
-                    weigh_rival(cuts, rival.pitch(), rival.spacing > 0, placed->grid);
+                    AxisLikeness rival_like(w.judge.image, w.judge.down, rival, w.other.axis);
+                    // Figures apart and stepping alike are frames unless clearly
+                    // unlike, as halves must be for twice their pitch to win.
+                    weigh_rival(rival_like, cuts, rival.pitch(), rival.spacing > 0, kHalvesUnlike, placed->grid);
                 }
     // The parts that are clearly frames are the better grid.
     if (least < kSureConfidence && !w.verdict.better)
@@ -424,9 +432,11 @@ void weigh_like_edges(AxisWeighing& w)
         : std::nullopt;
     if (own_size && !edge_pitch)
         edge_pitch = repeat_pitch(w.judge);
-    // Cells that cut figures, where the figures' repeat gives a pitch at
-    // which they are whole: that pitch.
-    if (!edge_pitch && w.map && cut_cost(w.judge.profile, axis) > 0)
+    // Cells that cut figures, a figure to a cell, where the figures' repeat
+    // gives a pitch at which they are whole: that pitch. (Blobs in a
+    // scrolling texture repeat a scroll off the frames' pitch.)
+    if (!edge_pitch && w.map && cut_cost(w.judge.profile, axis) > 0
+        && lines_hold_figures(*w.map, w.judge.down, w.other.axis, axis.count))
         if (const std::optional<int> repeat = repeat_pitch(w.judge); repeat && *repeat != axis.pitch())
             if (const std::optional<Placement> whole = placed_at(w, *repeat, axis.count); whole && whole->cut == 0)
                 edge_pitch = repeat;
@@ -437,11 +447,12 @@ void weigh_like_edges(AxisWeighing& w)
     }
     if (!w.map)
         return;
-    // Fewer figures than cells in every line, parted by clear stretches
-    // and stepping alike: cells for those figures, where they are whole.
+    // Other figures than cells in every line, parted by clear stretches
+    // and stepping alike, and not a few to each cell (those are weighed as
+    // finer rivals): cells for those figures, where they are whole.
     if (const std::optional<FiguresAlong> figures
         = figures_along(*w.map, w.judge.down, w.other.axis, kLikeEdgeCells - 1);
-        figures && figures->count < axis.count)
+        figures && figures->count != axis.count && figures->count % axis.count != 0)
         if (const std::optional<Placement> whole = placed_at(w, figures->pitch, figures->count);
             whole && whole->cut == 0) {
             weigh(w.verdict, 0, GridDoubt::pitch);

@@ -212,6 +212,18 @@ std::vector<std::pair<int, int>> line_stretches(const ContentMap& map, bool down
     return stretches;
 }
 
+bool lines_hold_figures(const ContentMap& map, bool down, const Axis& across, int count)
+{
+    int lines = 0;
+    for (int line = 0; line < across.count; ++line)
+        if (const size_t stretches = line_stretches(map, down, across, line).size(); stretches > 0) {
+            if (static_cast<int>(stretches) != count)
+                return false;
+            ++lines;
+        }
+    return lines > 0;
+}
+
 std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, const Axis& across, int least_pairs)
 {
     std::optional<int> count;
@@ -219,6 +231,7 @@ std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, cons
     std::array<bool, 2> agree{true, true};
     int longest = 0;
     int pairs = 0;
+    int lines = 0;
     for (int line = 0; line < across.count; ++line) {
         const std::vector<std::pair<int, int>> stretches = line_stretches(map, down, across, line);
         if (stretches.empty())
@@ -226,6 +239,7 @@ std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, cons
         if (count && *count != static_cast<int>(stretches.size()))
             return std::nullopt;
         count = static_cast<int>(stretches.size());
+        ++lines;
         for (size_t k = 0; k < stretches.size(); ++k) {
             longest = std::max(longest, stretches[k].second - stretches[k].first + 1);
             if (k == 0)
@@ -240,7 +254,9 @@ std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, cons
             ++pairs;
         }
     }
-    if (!count || *count < 2 || pairs < least_pairs)
+    // A single line must show rigid figures, both ends stepping alike:
+    // blobs scrolling through a texture step alike at one end by chance.
+    if (!count || *count < 2 || pairs < least_pairs || (lines < 2 && !(agree[0] && agree[1])))
         return std::nullopt;
     std::optional<int> told;
     for (size_t kind = 0; kind < 2; ++kind)
