@@ -322,6 +322,11 @@ void weigh_finer(AxisWeighing& w)
             const int part = gutter > 0 ? (axis.cell + gutter) / parts : axis.cell / parts;
             if (part - gutter < kSmallestPart || axis.offset + parts * axis.count * part > w.length + gutter)
                 continue;
+            // Parts without content are no frames.
+            if (w.map
+                && !every_cell_filled(
+                    *w.map, w.judge.down, Axis{axis.offset, part - gutter, gutter, axis.count * parts}, w.other.axis))
+                continue;
             std::vector<int> cuts;
             for (int k = 0; k < axis.count; ++k)
                 for (int cut = 1; cut < parts; ++cut) {

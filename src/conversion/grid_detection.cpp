@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kFewCells = 3; // grids of this few frames must have boxes and colours alike
 constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
+constexpr int kLeastSquareCells = 4; // a strip of fewer squares is as likely a picture
 constexpr int kCorrections = 6; // better grids a judgement may name in turn
 
 // The finest grid tiling `image` from its top left corner whose cells hold
@@ -289,6 +290,19 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
     return std::nullopt;
 }
 
+// Whether content runs through an inner edge of the grid's cells, tiling
+// the sheet from its corner.
+bool cuts_content(const ContentMap& map, const GridCount& grid)
+{
+    for (int c = 1; c < grid.cols; ++c)
+        if (map.across_columns[static_cast<size_t>(c * (map.width / grid.cols))] > 0)
+            return true;
+    for (int r = 1; r < grid.rows; ++r)
+        if (map.across_rows[static_cast<size_t>(r * (map.height / grid.rows))] > 0)
+            return true;
+    return false;
+}
+
 // From the sheet's corner to the right and bottom ends of its content.
 QSize content_extent(const ContentMap& map)
 {
@@ -332,6 +346,18 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
                 return own;
             }
         }
+    }
+    // A strip a whole number of times as long as it is broad, a figure
+    // placed anywhere in each square (a sprite turning), none cut: square
+    // cells, for the judgement to weigh.
+    if (found) {
+        const bool across = image.width() > image.height();
+        const int breadth = across ? image.height() : image.width();
+        const int length = across ? image.width() : image.height();
+        if (breadth >= kSmallestCell && length % breadth == 0 && length / breadth >= kLeastSquareCells)
+            if (GridCount square{across ? 1 : length / breadth, across ? length / breadth : 1};
+                frames_held(*found, square) == square.rows * square.cols && !cuts_content(*found, square))
+                return square;
     }
     return std::nullopt;
 }

@@ -270,15 +270,12 @@ std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, cons
     return FiguresAlong{*count, *told};
 }
 
-// The pitch that cells' like edges tell: the distance from where one
-// cell's content ends to where the next one's does (or from start to
-// start), when all neighbours in every line of cells agree on it; none
-// when they do not.
-std::optional<int> like_edge_pitch(
-    const ContentMap& map, bool down, const Axis& along, const Axis& across, int least_cells)
+// Each cell's first and last position along the axis holding content
+// (last < 0 where it holds none), line by line across; a cell reaches on
+// over the spacing after it.
+std::pair<std::vector<int>, std::vector<int>> cell_spans(
+    const ContentMap& map, bool down, const Axis& along, const Axis& across)
 {
-    // Each cell's first and last position along the axis holding content;
-    // a cell reaches on over the spacing after it.
     const Axis& xs = down ? across : along;
     const Axis& ys = down ? along : across;
     const size_t cells = static_cast<size_t>(along.count) * across.count;
@@ -298,6 +295,23 @@ std::optional<int> like_edge_pitch(
                     firsts[i] = std::min(firsts[i], down ? y : from);
                     lasts[i] = std::max(lasts[i], down ? y : to - 1);
                 }
+    return {std::move(firsts), std::move(lasts)};
+}
+
+bool every_cell_filled(const ContentMap& map, bool down, const Axis& along, const Axis& across)
+{
+    const std::vector<int> lasts = cell_spans(map, down, along, across).second;
+    return std::all_of(lasts.begin(), lasts.end(), [](int last) { return last >= 0; });
+}
+
+// The pitch that cells' like edges tell: the distance from where one
+// cell's content ends to where the next one's does (or from start to
+// start), when all neighbours in every line of cells agree on it; none
+// when they do not.
+std::optional<int> like_edge_pitch(
+    const ContentMap& map, bool down, const Axis& along, const Axis& across, int least_cells)
+{
+    auto [firsts, lasts] = cell_spans(map, down, along, across);
     // Where a line's content falls into as many stretches as it has cells,
     // the stretches are its figures: their edges hold however the cells
     // are placed (a cell a few pixels off takes in a neighbour's edge).

@@ -72,6 +72,10 @@ double cut_cost(const Profile& profile, const Axis& axis);
 std::optional<int> like_edge_pitch(
     const ContentMap& map, bool down, const Axis& along, const Axis& across, int least_cells);
 
+// Whether every cell of the grid of `along` (down or across) and `across`
+// holds content.
+bool every_cell_filled(const ContentMap& map, bool down, const Axis& along, const Axis& across);
+
 // Whether every line of cells across the axis that holds content holds
 // `count` stretches of it parted by clear ones: as many figures as cells.
 bool lines_hold_figures(const ContentMap& map, bool down, const Axis& across, int count);

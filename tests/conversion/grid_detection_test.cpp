@@ -242,6 +242,17 @@ std::vector<DetectionCase> detection_cases()
                 {{blue, {40, 30, 90, 100}}, {blue, {5, 5, 20, 12}}, {blue, {10, 140, 24, 14}},
                     {blue, {195, 20, 70, 120}}, {blue, {160, 60, 26, 40}}, {blue, {270, 130, 25, 25}}}),
             std::nullopt},
+        {"a_shell_turning_in_square_cells",
+            // A small figure at another place in each 48 px square, as a
+            // sprite drawn about its turning point is: no regular gaps.
+            [] {
+                std::vector<std::pair<QColor, QRect>> shells;
+                for (int k = 0; k < 8; ++k)
+                    shells.push_back({QColor(200, 170, 40),
+                        QRect(k * 48 + 4 + (k * 13) % 30, 4 + (k * 29) % 30, 8 + (k % 3) * 3, 12 - (k % 3) * 2)});
+                return ellipses({384, 48}, shells);
+            }(),
+            GridCount{1, 8}},
         {"starfield", test::starfield({320, 240}), std::nullopt},
         {"noise", test::noise_image({256, 256}), std::nullopt},
         {"landscape", test::landscape({640, 400}), std::nullopt},
