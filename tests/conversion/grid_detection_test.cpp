@@ -243,14 +243,15 @@ std::vector<DetectionCase> detection_cases()
                     {blue, {195, 20, 70, 120}}, {blue, {160, 60, 26, 40}}, {blue, {270, 130, 25, 25}}}),
             std::nullopt},
         {"a_shell_turning_in_square_cells",
-            // A small figure at another place in each 48 px square, as a
+            // A small figure at another place in each 64 px square, as a
             // sprite drawn about its turning point is: no regular gaps.
             [] {
+                const int at[8][2] = {{2, 30}, {46, 4}, {8, 48}, {40, 20}, {0, 2}, {44, 44}, {12, 10}, {36, 36}};
                 std::vector<std::pair<QColor, QRect>> shells;
                 for (int k = 0; k < 8; ++k)
-                    shells.push_back({QColor(200, 170, 40),
-                        QRect(k * 48 + 4 + (k * 13) % 30, 4 + (k * 29) % 30, 8 + (k % 3) * 3, 12 - (k % 3) * 2)});
-                return ellipses({384, 48}, shells);
+                    shells.push_back(
+                        {QColor(200, 170, 40), QRect(k * 64 + at[k][0], at[k][1], 10 + (k % 3) * 2, 14 - (k % 3) * 3)});
+                return ellipses({512, 64}, shells);
             }(),
             GridCount{1, 8}},
         {"starfield", test::starfield({320, 240}), std::nullopt},
