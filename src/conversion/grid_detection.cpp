@@ -25,6 +25,7 @@ namespace {
 constexpr int kFewCells = 3; // grids of this few frames must have boxes and colours alike
 constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
 constexpr int kLeastSquareCells = 4; // a strip of fewer squares is as likely a picture
+constexpr int kLeastFigurePairs = 3; // neighbouring figures whose steps must agree, at least
 constexpr int kCorrections = 6; // better grids a judgement may name in turn
 
 // The finest grid tiling `image` from its top left corner whose cells hold
@@ -303,6 +304,47 @@ bool cuts_content(const ContentMap& map, const GridCount& grid)
     return false;
 }
 
+// The first position across (or down) that holds content.
+int first_content(const ContentMap& map, bool down)
+{
+    int first = down ? map.height : map.width;
+    for (int y = 0; y < map.height; ++y)
+        if (const std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)]; !runs.empty()) {
+            if (down)
+                return y;
+            first = std::min(first, runs.front().start);
+        }
+    return first;
+}
+
+// Cells of their own size around figures parted by clear stretches across
+// and down, whose ends step alike: first along the axis where a single
+// line of the whole sheet shows rigid figures, then along the other with
+// a line for each figure found. The judgement places them.
+std::optional<GridCount> grid_from_figures(const ContentMap& map)
+{
+    for (const bool down_first : {false, true}) {
+        const Axis whole{0, down_first ? map.width : map.height, 0, 1};
+        const std::optional<FiguresAlong> first = figures_along(map, down_first, whole, kLeastFigurePairs);
+        if (!first)
+            continue;
+        const Axis lines{first_content(map, down_first), first->pitch, 0, first->count};
+        const std::optional<FiguresAlong> second = figures_along(map, !down_first, lines, kLeastFigurePairs);
+        if (!second)
+            continue;
+        const FiguresAlong& across = down_first ? *second : *first;
+        const FiguresAlong& down = down_first ? *first : *second;
+        // Each cell as long as the longest figure, the rest of the step a
+        // gutter, from the first figure on.
+        GridCount grid{down.count, across.count};
+        grid.offset = QPoint(first_content(map, false), first_content(map, true));
+        grid.cell = QSize(across.longest, down.longest);
+        grid.spacing = QSize(across.pitch - across.longest, down.pitch - down.longest);
+        return grid;
+    }
+    return std::nullopt;
+}
+
 // From the sheet's corner to the right and bottom ends of its content.
 QSize content_extent(const ContentMap& map)
 {
@@ -347,6 +389,10 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
             }
         }
     }
+    // Figures parted by clear stretches both ways, stepping alike.
+    if (found)
+        if (std::optional<GridCount> grid = grid_from_figures(*found))
+            return grid;
     // A strip a whole number of times as long as it is broad, a figure
     // placed anywhere in each square (a sprite turning), none cut: square
     // cells, for the judgement to weigh.

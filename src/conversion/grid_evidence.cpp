@@ -267,7 +267,7 @@ std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, cons
         }
     if (!told || *told <= longest)
         return std::nullopt;
-    return FiguresAlong{*count, *told};
+    return FiguresAlong{*count, *told, longest};
 }
 
 // Each cell's first and last position along the axis holding content

@@ -85,6 +85,7 @@ bool lines_hold_figures(const ContentMap& map, bool down, const Axis& across, in
 struct FiguresAlong {
     int count = 0;
     int pitch = 0;
+    int longest = 0; // the longest figure's extent along the axis
 };
 
 // Where every line of cells across the axis holds the same number of

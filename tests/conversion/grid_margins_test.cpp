@@ -197,38 +197,57 @@ TEST(DetectGrid, FindsFramesPackedFromTheCornerOfALargerPicture)
     }
 }
 
-// Gutters and a margin, two rows of figures that bob: their tops tell no
-// pitch down, the ground line under each does, in every column.
+// Gutters and a margin, rows of figures that bob: their tops tell no pitch
+// down, the ground line under each does, in every column; the cut of the
+// sheet cannot give the pitch, so the cells keep their own size.
 TEST(DetectGrid, TakesThePitchFromLikeEdgesInEveryLineOfCells)
 {
-    const QSize frame(37, 31);
-    const int gutter = 3;
-    const QPoint margin(7, 11);
-    QImage image(margin.x() + 5 * (frame.width() + gutter) + 1, margin.y() + 2 * (frame.height() + gutter) + 2,
-        QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
-    std::vector<QRect> frames;
-    for (int i = 0; i < 10; ++i) {
-        const QPoint at = margin + QPoint((i % 5) * (frame.width() + gutter), (i / 5) * (frame.height() + gutter));
-        const int bob = (i * 5) % 4;
-        painter.fillRect(QRect(at + QPoint(0, frame.height() - 3), QSize(frame.width(), 3)), QColor(90, 60, 30));
-        painter.setBrush(QColor(160, 70, 200));
-        painter.drawEllipse(QRect(at + QPoint(6, bob), QSize(frame.width() - 12, frame.height() - 4 - bob)));
-        frames.push_back(QRect(at, frame));
+    const struct {
+        const char* name;
+        QSize frame;
+        int gutter;
+        QPoint margin;
+        int rows;
+        int cols;
+        QSize rest; // clear beyond the last gutter
+    } cases[] = {
+        {"two rows of five", {37, 31}, 3, {7, 11}, 2, 5, {1, 2}},
+        {"four by four, a wide gutter", {27, 46}, 4, {1, 7}, 4, 4, {-2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.margin.x() + c.cols * (c.frame.width() + c.gutter) + c.rest.width(),
+            c.margin.y() + c.rows * (c.frame.height() + c.gutter) + c.rest.height(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        std::vector<QRect> frames;
+        for (int i = 0; i < c.rows * c.cols; ++i) {
+            const QPoint at = c.margin
+                + QPoint((i % c.cols) * (c.frame.width() + c.gutter), (i / c.cols) * (c.frame.height() + c.gutter));
+            const int bob = (i * 5) % 4;
+            painter.fillRect(
+                QRect(at + QPoint(0, c.frame.height() - 3), QSize(c.frame.width(), 3)), QColor(90, 60, 30));
+            painter.setBrush(QColor(160, 70, 200));
+            painter.drawEllipse(QRect(at + QPoint(6, bob), QSize(c.frame.width() - 12, c.frame.height() - 3 - bob)));
+            frames.push_back(QRect(at, c.frame));
+        }
+        painter.end();
+        const std::optional<GridCount> found = detect_grid(image);
+        if (!found) {
+            ADD_FAILURE() << "no grid found";
+            continue;
+        }
+        EXPECT_EQ(found->rows, c.rows);
+        EXPECT_EQ(found->cols, c.cols);
+        const QSize cell = cell_size(*found, image.size());
+        EXPECT_EQ(cell.width() + found->spacing.width(), c.frame.width() + c.gutter);
+        EXPECT_EQ(cell.height() + found->spacing.height(), c.frame.height() + c.gutter);
+        const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
+        for (size_t i = 0; i < frames.size() && i < size_t(found->rows * found->cols); ++i)
+            EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(drawn_box(image, frames[i])))
+                << "frame " << i << " is cut";
     }
-    painter.end();
-    const std::optional<GridCount> found = detect_grid(image);
-    ASSERT_TRUE(found) << "no grid found";
-    ASSERT_EQ(found->rows, 2);
-    ASSERT_EQ(found->cols, 5);
-    const QSize cell = cell_size(*found, image.size());
-    EXPECT_EQ(cell.width() + found->spacing.width(), frame.width() + gutter);
-    EXPECT_EQ(cell.height() + found->spacing.height(), frame.height() + gutter);
-    const GridLayout grid{found->rows, found->cols, found->offset, found->spacing};
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_TRUE(grid.cell_rect(int(i), cell).contains(drawn_box(image, frames[i]))) << "frame " << i << " is cut";
 }
 
 } // namespace
