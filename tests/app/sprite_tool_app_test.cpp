@@ -647,18 +647,31 @@ void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
     QCOMPARE(rows->text(), QStringLiteral("3"));
     QCOMPARE(cols->text(), QStringLiteral("5"));
 
-    // A grid detection is unsure of: shown as a guess, marked so, never filled in.
-    const QString unsure = dir_.filePath("unsure.png");
-    QVERIFY(test::grid_sheet({.rows = 2, .cols = 5, .cell = {48, 40}, .padding = {7, 5}}).save(unsure));
-    widget<QLineEdit>("entry_path")->setText(unsure);
+    // Cells with a few pixels to spare after them: placed so that every
+    // figure is whole, at the figures' own pitch, and filled in.
+    const QString spare = dir_.filePath("spare.png");
+    QVERIFY(test::grid_sheet({.rows = 2, .cols = 5, .cell = {48, 40}, .padding = {7, 5}}).save(spare));
+    widget<QLineEdit>("entry_path")->setText(spare);
+    widget<QPushButton>("btn_detect")->click();
+    QTRY_COMPARE(rows->text(), QStringLiteral("2"));
+    QCOMPARE(cols->text(), QStringLiteral("5"));
+    QTRY_VERIFY2(widget<QLabel>("lbl_sheet_caption")->text().startsWith(QStringLiteral("10 frames of 48 × 40 px")),
+        qPrintable(widget<QLabel>("lbl_sheet_caption")->text()));
+
+    // Frames that may end before the sheet does, three breathing sprites
+    // too few to tell their pitch: shown as a guess, marked unsure, never
+    // filled in.
+    const QString packed = dir_.filePath("packed.png");
+    QVERIFY(test::grid_sheet({.rows = 1, .cols = 4, .cell = {48, 40}, .frames = 3}).save(packed));
+    widget<QLineEdit>("entry_path")->setText(packed);
     widget<QPushButton>("btn_detect")->click();
     QTRY_VERIFY(widget<QLabel>("lbl_sheet_caption")->text().contains(QStringLiteral("no regular grid found")));
     QVERIFY2(widget<QLabel>("lbl_sheet_caption")
                  ->text()
-                 .endsWith(QStringLiteral("(a pitch a pixel or two off fits as well) · unsure guess: 2 × 5 of 49 × 42 "
-                                          "px, confidence 0.00")),
+                 .endsWith(QStringLiteral("(the last cells are empty: the frames end before the sheet does) · unsure "
+                                          "guess: 1 × 4 of 48 × 40 px, confidence 0.00")),
         qPrintable(widget<QLabel>("lbl_sheet_caption")->text()));
-    QCOMPARE(rows->text(), QStringLiteral("3"));
+    QCOMPARE(rows->text(), QStringLiteral("2"));
     QCOMPARE(cols->text(), QStringLiteral("5"));
     QVERIFY(dialogs_.boxes.empty());
 }

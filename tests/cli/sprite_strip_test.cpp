@@ -419,21 +419,26 @@ TEST_F(SpriteStrip, DetectPrintsEachSheetsGridAndConvertsNothing)
 TEST_F(SpriteStrip, AutoAndFrameSizeCountTheFramesFromTheSheet)
 {
     // 5 x 3 cells of 48 x 40, with 7 and 5 pixels to spare: rows and
-    // columns would share the rest among the cells, 49 x 41 px apart, and
-    // the figures would drift from frame to frame. Detection refuses and
-    // says how far apart the figures are.
+    // columns sharing the rest among the cells would put them 49 x 41 px
+    // apart, and the figures would drift from frame to frame. The cells sit
+    // at the figures' pitch, placed so that every figure is whole.
     ASSERT_TRUE(test::grid_sheet({.rows = 3, .cols = 5, .cell = {48, 40}, .padding = {7, 5}})
                     .save(dir.filePath("art/run.png")));
     const ProcessOutput detected
         = sprite_strip({"-r", "auto", "-c", "auto", "-o", "auto.png", "art/run.png"}, dir.path());
-    EXPECT_EQ(detected.code, 1);
-    EXPECT_TRUE(
-        detected.err.contains("cannot convert art/run.png: no regular grid found: the figures repeat every 48 px "
-                              "across, which rows and columns cannot place on this sheet"))
-        << detected.err.toStdString();
-    EXPECT_TRUE(detected.err.contains("(best guess 3 rows x 5 columns, frames 49x41 px, confidence 0.00)"))
-        << detected.err.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath("auto.png")));
+    EXPECT_EQ(detected.code, 0) << detected.err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("auto.png")).size(), QSize(15 * 48, 40));
+    // A sheet detection is unsure of: refused, naming the guess.
+    ASSERT_TRUE(
+        test::grid_sheet({.rows = 1, .cols = 4, .cell = {48, 40}, .frames = 3}).save(dir.filePath("art/three.png")));
+    const ProcessOutput unsure
+        = sprite_strip({"-r", "auto", "-c", "auto", "-o", "three.png", "art/three.png"}, dir.path());
+    EXPECT_EQ(unsure.code, 1);
+    EXPECT_TRUE(unsure.err.contains("cannot convert art/three.png: no regular grid found: the last cells are empty"))
+        << unsure.err.toStdString();
+    EXPECT_TRUE(unsure.err.contains("(best guess 1 rows x 4 columns, frames 48x40 px, confidence 0.00)"))
+        << unsure.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("three.png")));
     // Frames that end before the sheet does (a texture of a power of two):
     // the frames' own size, and the cut leaves the empty rest out.
     QImage wide(256, 40, QImage::Format_ARGB32);
