@@ -7,6 +7,8 @@
 #include "codecs/sheet_reader.h"
 #include "conversion/grid_detection.h"
 #include "conversion/sprite_logic.h"
+#include "image/image_allocation.h"
+#include "jobs/job_monitor.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -62,6 +64,26 @@ void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
         benchmark::DoNotOptimize(result.strip_img.constBits());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spec.size) * spec.size * 4);
+}
+
+// A new key on a sheet already decoded, as the preview converts again when
+// its transparency changes: the sheet from memory, cut, keyed and laid out;
+// with `small_pages`, in ordinary pages, as the desktop program asks.
+void run_rekey(benchmark::State& state, const SheetSpec& spec, bool small_pages)
+{
+    const QImage sheet = sprite::read_sheet(sheet_path(spec, Kind::plain));
+    sprite::set_huge_pages(!small_pages);
+    const sprite::ProcessOptions options{.transparency_settings = {sprite::TransparencyMode::darkness}};
+    // The result shown stays while the next is made, as in the preview.
+    sprite::ProcessResult shown = sprite::SpriteLogic::process_sheet(sheet, spec.grid, spec.grid, {});
+    for (auto _ : state) {
+        sprite::JobMonitor monitor;
+        sprite::ProcessResult result
+            = sprite::SpriteLogic::process_sheet(sheet, spec.grid, spec.grid, options, &monitor);
+        benchmark::DoNotOptimize(result.strip_img.constBits());
+        shown = std::move(result);
+    }
+    sprite::set_huge_pages(true);
 }
 
 // The grid detection alone, on a sheet decoded beforehand; it must find the
@@ -143,6 +165,16 @@ int main(int argc, char** argv)
         for (const SheetSpec& spec : kSheets) {
             auto* b = benchmark::RegisterBenchmark((std::string(c.name) + "/" + spec.name).c_str(),
                 [&spec, c](benchmark::State& s) { run_case(s, spec, c); });
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (spec.size >= 8192)
+                b->Iterations(3);
+        }
+    for (const SheetSpec& spec : kSheets)
+        for (const bool small_pages : {false, true}) {
+            const std::string name
+                = std::string(small_pages ? "rekey_darkness_small_pages/" : "rekey_darkness/") + spec.name;
+            auto* b = benchmark::RegisterBenchmark(
+                name.c_str(), [&spec, small_pages](benchmark::State& s) { run_rekey(s, spec, small_pages); });
             b->Unit(benchmark::kMillisecond)->UseRealTime();
             if (spec.size >= 8192)
                 b->Iterations(3);
