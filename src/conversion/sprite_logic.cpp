@@ -54,12 +54,6 @@ FrameList cut_frames(const QImage& sheet, const GridLayout& grid, JobMonitor* mo
     return frames;
 }
 
-// ITU-R 601-2 luma, rounded to the nearest, in 16-bit fixed point.
-int luma(QRgb p)
-{
-    return (19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16;
-}
-
 // The pixel's alpha times `level` / 255, rounded to the nearest (halves down).
 QRgb scaled_alpha(QRgb p, int level)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRgb>
+
 #include <cstdint>
 
 namespace sprite {
@@ -16,6 +18,13 @@ struct Rgb {
 // key colour exactly; dark ones (alpha = luma); bright ones (alpha = 255 - luma).
 // Text becomes a mode only at the edges (command line, radio buttons).
 enum class TransparencyMode { none, color, darkness, brightness };
+
+// How the dark and bright modes weigh a pixel: ITU-R 601-2 luma, rounded
+// to the nearest, in 16-bit fixed point.
+inline int luma(QRgb p)
+{
+    return (19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16;
+}
 
 struct TransparencySettings {
     TransparencyMode mode = TransparencyMode::none;

@@ -4,18 +4,13 @@
 
 #include "checkerboard.h"
 #include "conversion/conversion_stage.h"
+#include "conversion/transparency_settings.h"
 #include "jobs/job_monitor.h"
 
 #include <vector>
 
 namespace sprite {
 namespace {
-
-// ITU-R 601-2 luma, rounded to the nearest, as the transparency modes take it.
-int luma(QRgb p)
-{
-    return (19595 * qRed(p) + 38470 * qGreen(p) + 7471 * qBlue(p) + 32768) >> 16;
-}
 
 // A stripe of the tint: red, strong on every other band of the diagonal.
 QRgb stripe(int x, int y)

@@ -9,11 +9,10 @@
 
 namespace sprite {
 
-// A preview window's own record of the conversion it shows, replaced whole by
-// each successful re-conversion; only PreviewWindow writes it. The window's
-// parts keep the rest of its state: the transparency selection in
-// TransparencyControls (TransparencyState), the frames and playback in
-// AnimationPlayer (PlayerState), the display's fit in StripDisplay.
+// A preview's record of the conversion it shows, replaced whole by each
+// successful re-conversion; only its StripDocument writes it. The document
+// also holds the transparency mode and key, the frame timing and the
+// running job; the player keeps its playback, the display its fit.
 struct PreviewState {
     QImage current_img; // the strip shown and saved
     StripOrigin origin; // the sheet behind the strip, which the eyedropper samples
