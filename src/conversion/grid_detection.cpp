@@ -2,7 +2,6 @@
 
 #include "grid_detection.h"
 
-
 #include "axis_cuts.h"
 #include "codecs/sheet_reader.h"
 #include "content_map.h"
