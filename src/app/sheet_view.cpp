@@ -25,13 +25,23 @@ namespace {
 
 // Why detection is unsure, and its guess, marked as one: the entries are
 // never filled from it.
-QString unsure_words(const GridFinding& finding, QSize sheet)
+QString unsure_words(const GridFinding& finding, QSize sheet, bool own_size)
 {
     if (!finding.guess)
         return QString();
     QString why;
     switch (finding.doubt) {
-    case GridDoubt::none:
+    case GridDoubt::none: {
+        if (!own_size)
+            return QString();
+        // A rest a cell wide or more holds no frames; a thinner one is
+        // what the cut would share out among the cells.
+        const QSize rest = sheet - frames_area(*finding.guess, sheet);
+        why = rest.width() >= finding.guess->cell.width() || rest.height() >= finding.guess->cell.height()
+            ? QObject::tr("the last cells are empty: the frames end before the sheet does")
+            : QObject::tr("rows and columns cannot place cells of this size on the sheet");
+        break;
+    }
     case GridDoubt::no_grid:
         return QString();
     case GridDoubt::finer:
@@ -185,11 +195,13 @@ void SheetView::start_detection(QImage sheet)
             job_ = nullptr;
             if (peek_ && outcome.result) {
                 peek_->finding = *outcome.result;
-                // Frames that end before the sheet does: rows and columns
-                // cannot cut them, so they are shown as a guess only.
+                // Cells of their own size (frames that end before the sheet
+                // does, or gutters and a rest the cut would share out): rows
+                // and columns cannot cut them, so they are shown as a guess
+                // only.
                 if (GridFinding& finding = peek_->finding; finding.grid && !finding.grid->cell.isEmpty()) {
                     finding.guess = std::exchange(finding.grid, std::nullopt);
-                    finding.doubt = GridDoubt::empty_end;
+                    peek_->own_size = true;
                 }
             }
             if (detect_asked_) {
@@ -294,7 +306,7 @@ void SheetView::update_caption()
                                                         : QStringLiteral("offset or spacing?");
     }
     if (none_found_ && peek_)
-        text += QStringLiteral(" · no regular grid found") + unsure_words(peek_->finding, peek_->size);
+        text += QStringLiteral(" · no regular grid found") + unsure_words(peek_->finding, peek_->size, peek_->own_size);
     if (text != caption_) {
         caption_ = text;
         Q_EMIT caption_changed(caption_);

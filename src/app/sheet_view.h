@@ -24,6 +24,7 @@ struct SheetPeek {
     QImage fitted;
     QSize size; // the sheet's own
     GridFinding finding; // the grid detection is sure of, or its best guess and why
+    bool own_size = false; // the grid found has cells of its own size: shown as a guess
 };
 
 // The sheet named in the main window, as it will be cut: fitted over the

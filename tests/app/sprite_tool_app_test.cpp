@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -673,6 +674,44 @@ void SpriteToolAppTest::detect_grid_fills_the_entries_only_when_pressed()
         qPrintable(widget<QLabel>("lbl_sheet_caption")->text()));
     QCOMPARE(rows->text(), QStringLiteral("2"));
     QCOMPARE(cols->text(), QStringLiteral("5"));
+
+    // Cells detection is sure of but rows and columns cannot cut (cells of
+    // their own size): a guess too, saying why. Four frames in a picture
+    // twice their width leave whole empty cells; the same frames a gutter
+    // apart after a margin leave a rest the cut would share out.
+    const struct {
+        const char* name;
+        QSize sheet;
+        QPoint first;
+        int gutter;
+        const char* why;
+    } own_sizes[] = {
+        {"wide.png", {384, 40}, {0, 0}, 0, "(the last cells are empty: the frames end before the sheet does)"},
+        {"gutters.png", {3 + 4 * 51 + 9, 40}, {3, 0}, 3,
+            "(rows and columns cannot place cells of this size on the sheet)"},
+    };
+    const QImage frames = test::grid_sheet({.rows = 1, .cols = 4, .cell = {48, 40}});
+    for (const auto& c : own_sizes) {
+        QImage sheet(c.sheet, QImage::Format_ARGB32);
+        sheet.fill(Qt::transparent);
+        QPainter painter(&sheet);
+        for (int k = 0; k < 4; ++k) {
+            // Each frame's ground spans it: only its own place keeps it whole.
+            const QPoint at = c.first + QPoint(k * (48 + c.gutter), 0);
+            painter.drawImage(at, frames.copy(k * 48, 0, 48, 40));
+            painter.fillRect(QRect(at + QPoint(0, 36), QSize(48, 4)), QColor(90, 60, 30));
+        }
+        painter.end();
+        const QString path = dir_.filePath(QString::fromLatin1(c.name));
+        QVERIFY(sheet.save(path));
+        widget<QLineEdit>("entry_path")->setText(path);
+        widget<QPushButton>("btn_detect")->click();
+        QTRY_VERIFY2(widget<QLabel>("lbl_sheet_caption")->text().contains(QString::fromUtf8(c.why)),
+            qPrintable(widget<QLabel>("lbl_sheet_caption")->text()));
+        QVERIFY2(widget<QLabel>("lbl_sheet_caption")->text().contains(QStringLiteral("unsure guess: 1 × 4 of ")),
+            qPrintable(widget<QLabel>("lbl_sheet_caption")->text()));
+        QCOMPARE(rows->text(), QStringLiteral("2"));
+    }
     QVERIFY(dialogs_.boxes.empty());
 }
 
