@@ -304,17 +304,14 @@ bool cuts_content(const ContentMap& map, const GridCount& grid)
     return false;
 }
 
-// The first position across (or down) that holds content.
-int first_content(const ContentMap& map, bool down)
+// The box of all the sheet's content; empty when it has none.
+QRect content_bounds(const ContentMap& map)
 {
-    int first = down ? map.height : map.width;
+    QRect bounds;
     for (int y = 0; y < map.height; ++y)
-        if (const std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)]; !runs.empty()) {
-            if (down)
-                return y;
-            first = std::min(first, runs.front().start);
-        }
-    return first;
+        if (const std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)]; !runs.empty())
+            bounds |= QRect(runs.front().start, y, runs.back().end - runs.front().start, 1);
+    return bounds;
 }
 
 // Cells of their own size around figures parted by clear stretches across
@@ -323,12 +320,13 @@ int first_content(const ContentMap& map, bool down)
 // a line for each figure found. The judgement places them.
 std::optional<GridCount> grid_from_figures(const ContentMap& map)
 {
+    const QRect bounds = content_bounds(map);
     for (const bool down_first : {false, true}) {
         const Axis whole{0, down_first ? map.width : map.height, 0, 1};
         const std::optional<FiguresAlong> first = figures_along(map, down_first, whole, kLeastFigurePairs);
         if (!first)
             continue;
-        const Axis lines{first_content(map, down_first), first->pitch, 0, first->count};
+        const Axis lines{down_first ? bounds.top() : bounds.left(), first->pitch, 0, first->count};
         const std::optional<FiguresAlong> second = figures_along(map, !down_first, lines, kLeastFigurePairs);
         if (!second)
             continue;
@@ -337,25 +335,12 @@ std::optional<GridCount> grid_from_figures(const ContentMap& map)
         // Each cell as long as the longest figure, the rest of the step a
         // gutter, from the first figure on.
         GridCount grid{down.count, across.count};
-        grid.offset = QPoint(first_content(map, false), first_content(map, true));
+        grid.offset = bounds.topLeft();
         grid.cell = QSize(across.longest, down.longest);
         grid.spacing = QSize(across.pitch - across.longest, down.pitch - down.longest);
         return grid;
     }
     return std::nullopt;
-}
-
-// From the sheet's corner to the right and bottom ends of its content.
-QSize content_extent(const ContentMap& map)
-{
-    int right = 0;
-    int bottom = 0;
-    for (int y = 0; y < map.height; ++y)
-        if (const std::vector<ContentRun>& runs = map.rows[static_cast<size_t>(y)]; !runs.empty()) {
-            right = std::max(right, runs.back().end);
-            bottom = y + 1;
-        }
-    return QSize(right, bottom);
 }
 
 // The grid the sheet's gaps, margins or period give, before it is judged
@@ -379,7 +364,9 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
     // Frames packed from the corner of a larger picture, the rest clear:
     // the grid of the frames' extent alone, its cells at their own size.
     if (found) {
-        const QSize extent = content_extent(*found);
+        // From the sheet's corner to the right and bottom ends of its content.
+        const QRect bounds = content_bounds(*found);
+        const QSize extent(bounds.right() + 1, bounds.bottom() + 1);
         if (!extent.isEmpty() && extent != image.size()) {
             const QImage view = view_of(image, QRect(QPoint(), extent));
             if (const std::optional<GridCount> inside = candidate_grid(view, ContentMap::of(view))) {

@@ -55,6 +55,8 @@ double weigh_parts(
     // What the rival's cuts cross, and how much content runs on through
     // them without a seam, beyond what runs on through the candidate's
     // own edges. Gutters must be clear on both sides.
+    if (cuts.empty())
+        return 1;
     double crossed = 0;
     double through = 0;
     for (const int at : cuts) {
@@ -62,8 +64,6 @@ double weigh_parts(
         if (w.map)
             through += continuity(w.judge.image, *w.map, w.judge.down, at, w.judge.other, kSeam, kContinuitySamples);
     }
-    if (cuts.empty())
-        return 1;
     crossed /= static_cast<double>(cuts.size());
     through /= static_cast<double>(cuts.size());
     if (gutters && (!w.map || crossed > kClearCut))
