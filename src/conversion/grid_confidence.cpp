@@ -16,6 +16,7 @@ void weigh_axis(AxisWeighing w)
 {
     weigh_coarser(w);
     weigh_finer(w);
+    weigh_elongated(w);
     // Like edges are judged on the grid trimmed, once that is judged.
     if (!weigh_empty_rest(w))
         weigh_like_edges(w);

@@ -16,6 +16,7 @@ namespace sprite::weighing {
 namespace {
 
 constexpr double kWholeFigures = 0.75; // a placement cutting nothing over one cutting a line
+constexpr double kFarLessCut = 4; // a rival cutting a quarter as much
 constexpr double kCutWeight = 10; // a rival cutting 5 % more of the lines is clearly worse
 constexpr int kLikeEdgeCellsOwnSize = 3; // the same for cells of their own size, whose pitch nothing else tells
 // Cells of their own size whose like edges tell no pitch: the sheet's repeat
@@ -224,17 +225,36 @@ void weigh_like_edges(AxisWeighing& w)
 
 // A pixel or two of pitch or placement: every offset and spacing near the
 // candidate's, the cells as the cut shares the sheet among them (or at
-// their own size). Where no background tells content, or where content
-// runs through the candidate's own edges (a texture on a flat colour),
-// cuts tell no pixel.
+// their own size). Where no background tells content cuts tell no pixel.
 void weigh_near(AxisWeighing& w)
 {
     const Axis& axis = w.axis();
-    if (!w.map || most_edges_crossed(w.judge.profile, axis))
+    if (!w.map)
         return;
+    const bool crossed = most_edges_crossed(w.judge.profile, axis);
     double least = 1;
     Axis best = axis;
-    for (int offset = std::max(0, axis.offset - kNear); offset <= axis.offset + kNear; ++offset)
+    // Cells tiling the sheet exactly: so may a pitch a pixel or two off with
+    // a cell more or fewer. Where the candidate's edges run through content,
+    // a rival cutting far less holds the figures (hexagons touching at
+    // their tips).
+    if (w.grid.cell.isEmpty() && axis.offset == 0 && axis.spacing == 0 && axis.end() == w.length)
+        for (int pitch = axis.pitch() - kNear; pitch <= axis.pitch() + kNear; ++pitch) {
+            if (pitch < kSmallestCell || pitch == axis.pitch() || w.length % pitch != 0)
+                continue;
+            const Axis rival{0, pitch, 0, w.length / pitch};
+            if (crossed && cut_cost(w.judge.profile, rival) * kFarLessCut > cut_cost(w.judge.profile, axis))
+                continue;
+            const double margin = margin_over(w.judge, rival);
+            weigh(w.verdict, margin, GridDoubt::pitch);
+            if (margin < least) {
+                least = margin;
+                best = rival;
+            }
+        }
+    // Content running through most of the edges (a texture on a flat colour):
+    // an edge cut more or less tells nothing.
+    for (int offset = std::max(0, axis.offset - kNear); !crossed && offset <= axis.offset + kNear; ++offset)
         for (int spacing = std::max(0, axis.spacing - kNear); spacing <= axis.spacing + kNear; ++spacing) {
             if (offset == axis.offset && spacing == axis.spacing)
                 continue;

@@ -23,6 +23,10 @@ constexpr double kFiguresCutThrough = 0.2;
 constexpr double kPartDip = 1.5; // parts that are frames are this much liker a part on than half a part further
 constexpr double kRepeatedCycle = 0.4; // how sure frames alike to the pixel leave a grid
 constexpr int kMostFramesInACell = 8; // a cell holding this many frames, at most, is a rival
+// Cells this many times longer along an axis than across it, whose parts
+// each hold content, may as well hold a few frames or tiles side by side:
+// figures that long are rare, tiles whose parts differ common.
+constexpr double kElongated = 2.5;
 
 // The likeness of neighbouring frames `pitch` apart along this axis, or
 // where a frame has no neighbour there, along the other axis. None (< 0)
@@ -177,6 +181,29 @@ void weigh_finer(AxisWeighing& w)
     // The parts that are clearly frames are the better grid.
     if (least < kSureConfidence && !w.verdict.better)
         w.verdict.better = finest;
+}
+
+// Cells far longer along the axis than across it, split into a few equal
+// parts that each hold content (any part of an opaque sheet does): the
+// grid is unsure, as nothing tells one long figure from several unlike ones.
+void weigh_elongated(AxisWeighing& w)
+{
+    const Axis& axis = w.axis();
+    const int breadth = w.other.axis.cell;
+    if (breadth <= 0 || axis.cell < kElongated * breadth)
+        return;
+    for (int parts = 2; parts <= kMostFramesInACell; ++parts) {
+        const int part = axis.cell / parts;
+        if (axis.cell % parts != 0 || part < kSmallestPart)
+            continue;
+        bool filled = true;
+        for (int k = 0; k < axis.count && filled && w.map; ++k)
+            filled = every_cell_filled(*w.map, w.judge.down, Axis{axis.start_of(k), part, 0, parts}, w.other.axis);
+        if (filled) {
+            weigh(w.verdict, 0, GridDoubt::finer);
+            return;
+        }
+    }
 }
 
 // Whole last slices of empty cells are an empty rest of the sheet that the

@@ -103,6 +103,8 @@ std::optional<Placement> placed_at(const AxisWeighing& w, int pitch, int count);
 void weigh_coarser(AxisWeighing& w);
 // A half, a third, ... of the pitch, or the figures' own count.
 void weigh_finer(AxisWeighing& w);
+// Cells far longer than wide, whose parts may be frames.
+void weigh_elongated(AxisWeighing& w);
 // Whole last slices of empty cells; whether the grid was trimmed so.
 bool weigh_empty_rest(AxisWeighing& w);
 // The pitch the figures' like edges, count or repeat tell.

@@ -75,6 +75,57 @@ TEST(GridConfidence, AnOpaqueTextureIsJudgedByLikenessAlone)
     EXPECT_EQ(judge_grid(twice, nullptr, {1, 2}).doubt, GridDoubt::finer);
 }
 
+// Cells far longer than wide whose parts all hold content may hold a few
+// unlike tiles each: nothing tells one long figure from several.
+TEST(GridConfidence, LongCellsWhosePartsHoldContentAreUnsure)
+{
+    // 4 rows of 3 opaque tiles of 40 x 40, each column its own colour.
+    QImage tiles(3 * 40, 4 * 40, QImage::Format_ARGB32);
+    QPainter painter(&tiles);
+    const QColor colours[] = {QColor(110, 110, 40), QColor(190, 190, 190), QColor(150, 150, 160)};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            painter.fillRect(c * 40, r * 40, 40, 40, colours[c]);
+            painter.fillRect(c * 40 + 12, r * 40 + 12, 16, 16, Qt::black);
+        }
+    painter.end();
+    const GridJudgement rows_of_three = judge_grid(tiles, nullptr, {4, 1});
+    EXPECT_EQ(rows_of_three.doubt, GridDoubt::finer) << "confidence " << rows_of_three.confidence;
+    EXPECT_FALSE(detect_grid(tiles) == std::optional(GridCount{4, 1}));
+
+    // A tall figure in cells about as long as wide stays sure.
+    const QImage tall
+        = grid_sheet({.rows = 1, .cols = 5, .cell = {40, 90}, .margin = 4}).convertToFormat(QImage::Format_ARGB32);
+    const std::optional<ContentMap> map = ContentMap::of(tall);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(judge_grid(tall, &*map, {1, 5}).doubt, GridDoubt::none);
+}
+
+// Hexagons touching at their tips, 60 px apart on a sheet 29 of them wide:
+// the 30 cells of 58 px the sheet also divides into cut them, and the
+// figures' own pitch takes their place.
+TEST(GridConfidence, APitchTwoPixelsOffWithACellMoreLosesToTheFiguresOwn)
+{
+    QImage hexes(29 * 60, 50, QImage::Format_ARGB32);
+    hexes.fill(Qt::black);
+    QPainter painter(&hexes);
+    painter.setPen(Qt::NoPen);
+    for (int k = 0; k < 29; ++k) {
+        painter.setBrush(QColor(40 + 7 * k, 80, 200 - 5 * k));
+        const QPoint corners[] = {
+            {60 * k, 25}, {60 * k + 15, 0}, {60 * k + 44, 0}, {60 * k + 59, 25}, {60 * k + 44, 49}, {60 * k + 15, 49}};
+        painter.drawPolygon(corners, 6);
+        painter.drawRect(60 * k + 56, 24, 8, 2); // joined to the next at the tips
+    }
+    painter.end();
+    const std::optional<ContentMap> map = ContentMap::of(hexes);
+    ASSERT_TRUE(map);
+    const GridJudgement judged = judge_grid(hexes, &*map, {1, 30});
+    EXPECT_EQ(judged.doubt, GridDoubt::pitch) << "confidence " << judged.confidence;
+    EXPECT_EQ(judged.better, std::optional(GridCount{1, 29}));
+    EXPECT_EQ(detect_grid(hexes), std::optional(GridCount{1, 29}));
+}
+
 // Detection answers a sure grid, or none with its best guess and why.
 TEST(GridConfidence, DetectionGivesAGridOnlyWhenSure)
 {
