@@ -343,6 +343,22 @@ std::optional<GridCount> grid_from_figures(const ContentMap& map)
     return std::nullopt;
 }
 
+// A strip a whole number of times as long as it is broad, a figure placed
+// anywhere in each square (a sprite turning), none cut, or an opaque strip:
+// square cells, for the judgement to weigh.
+std::optional<GridCount> square_cells(const QImage& image, const ContentMap* map)
+{
+    const bool across = image.width() > image.height();
+    const int breadth = across ? image.height() : image.width();
+    const int length = across ? image.width() : image.height();
+    if (breadth < kSmallestCell || length % breadth != 0 || length / breadth < kLeastSquareCells)
+        return std::nullopt;
+    const GridCount square{across ? 1 : length / breadth, across ? length / breadth : 1};
+    if (map && (frames_held(*map, square) != square.rows * square.cols || cuts_content(*map, square)))
+        return std::nullopt;
+    return square;
+}
+
 // The grid the sheet's gaps, margins or period give, before it is judged
 // against its rivals.
 std::optional<GridCount> candidate_grid(const QImage& image, const std::optional<ContentMap>& found)
@@ -380,18 +396,8 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
     if (found)
         if (std::optional<GridCount> grid = grid_from_figures(*found))
             return grid;
-    // A strip a whole number of times as long as it is broad, a figure
-    // placed anywhere in each square (a sprite turning), none cut: square
-    // cells, for the judgement to weigh.
-    if (found) {
-        const bool across = image.width() > image.height();
-        const int breadth = across ? image.height() : image.width();
-        const int length = across ? image.width() : image.height();
-        if (breadth >= kSmallestCell && length % breadth == 0 && length / breadth >= kLeastSquareCells)
-            if (GridCount square{across ? 1 : length / breadth, across ? length / breadth : 1};
-                frames_held(*found, square) == square.rows * square.cols && !cuts_content(*found, square))
-                return square;
-    }
+    if (found)
+        return square_cells(image, &*found);
     return std::nullopt;
 }
 
@@ -418,6 +424,15 @@ GridFinding find_grid(const QImage& sheet)
         candidate = judged.better;
         judged = judge_grid(image, map, *candidate);
     }
+    // A strip of squares the candidate's judgement leaves unsure: square
+    // cells, where they are sure.
+    if (judged.doubt != GridDoubt::none || judged.better)
+        if (const std::optional<GridCount> square = square_cells(image, map); square && square != candidate)
+            if (const GridJudgement squared = judge_grid(image, map, *square);
+                squared.doubt == GridDoubt::none && !squared.better) {
+                candidate = square;
+                judged = squared;
+            }
     if (judged.doubt == GridDoubt::none && !judged.better) {
         finding.grid = candidate;
         finding.confidence = judged.confidence;

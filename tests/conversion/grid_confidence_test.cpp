@@ -73,6 +73,32 @@ TEST(GridConfidence, AnOpaqueTextureIsJudgedByLikenessAlone)
         for (int x = 0; x < twice.width(); ++x)
             twice.setPixel(x, y, pattern[static_cast<size_t>((x % 32 + 2 * (x / 32 % 3) + y) % 32)]);
     EXPECT_EQ(judge_grid(twice, nullptr, {1, 2}).doubt, GridDoubt::finer);
+    // A cycle of four drawn twice down a strip of eight squares: detection,
+    // unsure of the cycle and of its halves, weighs the squares.
+    // Each frame of the cycle is the pattern moved on by its own step.
+    const int steps[] = {0, 11, 3, 20};
+    QImage cycle(32, 8 * 32, QImage::Format_ARGB32);
+    for (int y = 0; y < cycle.height(); ++y)
+        for (int x = 0; x < 32; ++x)
+            cycle.setPixel(x, y, pattern[static_cast<size_t>((y % 32 + steps[y / 32 % 4] + x) % 32)]);
+    EXPECT_EQ(detect_grid(cycle), std::optional(GridCount{8, 1}));
+
+    // A picture as long as four squares, soft shapes over one another, has
+    // no frames.
+    QImage picture(4 * 48, 48, QImage::Format_ARGB32);
+    picture.fill(qRgb(90, 120, 160));
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    for (int k = 0; k < 40; ++k) {
+        const QPoint centre(random.bounded(picture.width()), random.bounded(picture.height()));
+        QRadialGradient glow(centre, 8 + random.bounded(30));
+        glow.setColorAt(0, QColor(random.bounded(256), random.bounded(256), random.bounded(256)));
+        glow.setColorAt(1, Qt::transparent);
+        painter.setBrush(glow);
+        painter.drawRect(picture.rect());
+    }
+    painter.end();
+    EXPECT_EQ(detect_grid(picture), std::nullopt);
 }
 
 // Cells far longer than wide whose parts all hold content may hold a few
