@@ -8,6 +8,7 @@
 #include "conversion/grid_detection.h"
 #include "conversion/sprite_logic.h"
 #include "image/image_allocation.h"
+#include "image/spare_block.h"
 #include "jobs/job_monitor.h"
 
 #include <QImageReader>
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -72,10 +74,18 @@ void run_case(benchmark::State& state, const SheetSpec& spec, const Case& c)
 void run_rekey(benchmark::State& state, const SheetSpec& spec, bool small_pages)
 {
     const QImage sheet = sprite::read_sheet(sheet_path(spec, Kind::plain));
+    // The desktop program asks for small pages, and its preview keeps a
+    // spare block.
     sprite::set_huge_pages(!small_pages);
+    std::optional<sprite::SpareBlock::Keeper> spare;
+    if (small_pages)
+        spare.emplace();
     const sprite::ProcessOptions options{.transparency_settings = {sprite::TransparencyMode::darkness}};
     // The result shown stays while the next is made, as in the preview.
     sprite::ProcessResult shown = sprite::SpriteLogic::process_sheet(sheet, spec.grid, spec.grid, {});
+    // The preview makes its spare ready while the first result is looked
+    // at: here a first re-key, untimed, leaves it.
+    shown = sprite::SpriteLogic::process_sheet(sheet, spec.grid, spec.grid, options);
     for (auto _ : state) {
         sprite::JobMonitor monitor;
         sprite::ProcessResult result

@@ -70,6 +70,7 @@ int main(int argc, char* argv[])
     const bool dnd_available = drop_support_available();
     // The program lives long and converts again and again: measured here, a
     // re-key took 0.25 to 2 s with huge pages and a steady 0.35 s without.
+    // (Where fresh memory faults slowly, a preview keeps a spare block.)
     sprite::set_huge_pages(false);
 
     {

@@ -2,6 +2,8 @@
 
 #include "image_allocation.h"
 
+#include "spare_block.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -11,14 +13,11 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#elif defined(_MSC_VER)
-#include <malloc.h>
 #endif
 
 namespace sprite {
 namespace {
 
-constexpr qsizetype kHugePage = qsizetype{2} << 20;
 constexpr qsizetype kLargeBlock = qsizetype{4} << 20;
 
 using Block = std::shared_ptr<uchar>;
@@ -47,21 +46,14 @@ Block allocate_block(qsizetype bytes)
         return raw ? Block(raw, [](uchar* p) { std::free(p); }) : Block();
     }
     const qsizetype rounded = rounded_to_huge_pages(bytes);
-#if defined(_MSC_VER)
-    // MSVC's C library has no aligned_alloc; its own pair frees by its own call.
-    auto* raw = static_cast<uchar*>(_aligned_malloc(static_cast<size_t>(rounded), kHugePage));
-    const auto release = [](uchar* p) { _aligned_free(p); };
-#else
-    auto* raw = static_cast<uchar*>(std::aligned_alloc(kHugePage, static_cast<size_t>(rounded)));
-    const auto release = [](uchar* p) { std::free(p); };
-#endif
+    uchar* raw = SpareBlock::take(rounded);
     if (!raw)
         return {};
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (t_huge_pages || g_huge_pages.load(std::memory_order_relaxed))
         madvise(raw, static_cast<size_t>(rounded), MADV_HUGEPAGE);
 #endif
-    return Block(raw, release);
+    return Block(raw, [rounded](uchar* p) { SpareBlock::give_back(p, rounded); });
 }
 
 // An image over part of a block; each image keeps the block alive.
@@ -132,6 +124,13 @@ HugePagesOnThisThread::~HugePagesOnThisThread()
 QImage allocate_image(QSize size, QImage::Format format)
 {
     return allocate(size, format, false).image;
+}
+
+void prepare_spare_image(QSize size, QImage::Format format)
+{
+    const qsizetype bytes = bytes_per_line(size.width(), format) * size.height();
+    if (bytes >= kLargeBlock)
+        SpareBlock::prepare(rounded_to_huge_pages(bytes));
 }
 
 ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format, qsizetype room)

@@ -4,6 +4,8 @@
 
 #include "sheet_budget.h"
 
+#include "image/image_allocation.h"
+
 #include <memory>
 
 namespace sprite {
@@ -16,6 +18,9 @@ StripDocument::StripDocument(ConvertedSheet sheet, Host host, QObject* parent)
     state_.sheet_stamp = sheet.result.source_stamp;
     frames_ = std::move(sheet.result.frames);
     keep_sheet();
+    // The next re-key's strip is this one's size: its memory is made ready
+    // while this one is looked at.
+    prepare_spare_image(state_.current_img.size(), state_.current_img.format());
 }
 
 StripDocument::~StripDocument()

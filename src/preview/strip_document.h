@@ -3,6 +3,7 @@
 #include "codecs/frame_timing.h"
 #include "conversion/transparency_settings.h"
 #include "converted_sheet.h"
+#include "image/spare_block.h"
 #include "preview_state.h"
 
 #include <QObject>
@@ -99,6 +100,9 @@ private:
     void keep_sheet();
     void take_result(ProcessResult result);
 
+    // First, so that it goes last: the strips given back as the document
+    // goes are the spare's to free.
+    SpareBlock::Keeper spare_;
     const ConversionParameters parameters_;
     const Host host_;
     PreviewState state_;

@@ -78,6 +78,30 @@ TEST(ProcessImage, FramesFollowReadingOrderAndLeaveTheRemainderOut)
             }
 }
 
+// A strip of many frames, keyed as it is laid out or copied plainly: each
+// frame lands in its place, keyed as the frames alone would be.
+TEST(ProcessImage, ManyFramesLandInPlaceKeyedOrNot)
+{
+    constexpr int kRows = 5;
+    constexpr int kCols = 9;
+    QImage sheet(kCols * 3, kRows * 2, QImage::Format_ARGB32);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            sheet.setPixel(x, y, qRgba(x * 9, y * 25, (x + y) % 3 * 20, 255));
+    const ProcessResult plain = SpriteLogic::process_sheet(sheet, kRows, kCols);
+    const TransparencySettings darkness{TransparencyMode::darkness};
+    const ProcessResult keyed = SpriteLogic::process_sheet(sheet, kRows, kCols, {.transparency_settings = darkness});
+    const FrameList expected = SpriteLogic::apply_transparency(plain.frames, darkness);
+    ASSERT_EQ(keyed.count, kRows * kCols);
+    for (int k = 0; k < kRows * kCols; ++k)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const QPoint in_sheet((k % kCols) * 3 + x, (k / kCols) * 2 + y);
+                ASSERT_EQ(plain.strip_img.pixel(k * 3 + x, y), sheet.pixel(in_sheet)) << "frame " << k;
+                ASSERT_EQ(keyed.strip_img.pixel(k * 3 + x, y), expected[k].pixel(x, y)) << "keyed frame " << k;
+            }
+}
+
 TEST(ProcessImage, SingleCellGivesTheWholeSheetAsAnOpaqueStrip)
 {
     QImage sheet = filled({5, 3}, QColor(0, 0, 0), QImage::Format_RGB32);
