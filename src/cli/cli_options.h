@@ -1,8 +1,8 @@
 #pragma once
 
-#include "codecs/frame_timing.h"
-#include "conversion/sprite_logic.h"
 #include "export/output_kind.h"
+#include "export/sheet_job.h"
+#include "image/frame_timing.h"
 #include "image/strip_layout.h"
 
 #include <QSize>

@@ -1,12 +1,11 @@
 // sprite-strip: the conversion core on the command line, for build pipelines.
 
 #include "cli_options.h"
+#include "export/sheet_job.h"
 #include "jobs/sheet_pool.h"
 #include "library_noise_filter.h"
 #include "ordered_output.h"
 #include "sheet_converter.h"
-
-#include "conversion/sprite_logic.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -32,7 +31,7 @@ int main(int argc, char* argv[])
         return exit->code;
     }
     const auto& options = std::get<sprite::CliOptions>(request);
-    sprite::SpriteLogic::set_memory_limit(options.memory_limit_mib << 20);
+    sprite::set_job_memory_limit(options.memory_limit_mib << 20);
     if (options.detect_only) {
         std::atomic<bool> any_missing{false};
         sprite::OrderedOutput output(options.sheets.size());

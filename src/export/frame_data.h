@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codecs/frame_timing.h"
 #include "conversion/strip_origin.h"
+#include "image/frame_timing.h"
 #include "image/strip_layout.h"
 
 #include <QRect>

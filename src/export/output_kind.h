@@ -1,8 +1,8 @@
 #pragma once
 
-#include "codecs/frame_timing.h"
 #include "conversion/strip_origin.h"
 #include "image/frame_list.h"
+#include "image/frame_timing.h"
 #include "image/strip_layout.h"
 
 #include <QByteArray>

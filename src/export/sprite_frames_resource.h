@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codecs/frame_timing.h"
 #include "frame_data.h"
+#include "image/frame_timing.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codecs/frame_timing.h"
 #include "image/frame_list.h"
+#include "image/frame_timing.h"
 
 #include <QObject>
 #include <QPoint>

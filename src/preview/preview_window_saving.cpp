@@ -3,8 +3,8 @@
 #include "preview_window.h"
 
 #include "animation_player.h"
-#include "codecs/image_file_writer.h"
 #include "export/export_plan.h"
+#include "export/sheet_job.h"
 #include "export/strip_naming.h"
 #include "fading_notice.h"
 #include "image/core_errors.h"
@@ -22,11 +22,11 @@
 namespace sprite {
 namespace {
 
-QString narrower_than_a_frame(const StripLayoutOptions& layout, QSize frame)
+QString narrower_than_a_frame(const NarrowerThanAFrame& narrow)
 {
     return QStringLiteral("the max width of %1 px is narrower than one frame (%2 px with its extrusion)")
-        .arg(layout.max_width)
-        .arg(frame.width() + 2 * layout.extrude);
+        .arg(narrow.layout().max_width)
+        .arg(narrow.frame().width() + 2 * narrow.layout().extrude);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ void PreviewWindow::save()
     auto fail = [&](const QString& reason) { report_save_failure(path, reason); };
     // The name's extension picks the format; one with no writer is an error,
     // not a PNG under another name.
-    const std::optional<QByteArray> format = writable_format(path);
+    const std::optional<QByteArray> format = image_format_of(path);
     if (!format) {
         fail(QStringLiteral("%1: no image format is written for the extension \"%2\"")
                  .arg(path, QFileInfo(path).suffix().toLower()));
@@ -52,7 +52,11 @@ void PreviewWindow::save()
     }
     try {
         const WaitCursor busy;
-        write_image_atomically(state().current_img, path, *format, state().origin.notes().colour);
+        run_sheet_job({.sheet = source,
+            .cut = CutSheet{document_->frames(), state().origin},
+            .outputs = {{OutputId::strip, path}},
+            .strip_format = *format,
+            .timing = document_->timing()});
     } catch (const std::exception& e) {
         fail(failure_text(e));
         return;
@@ -114,49 +118,35 @@ void PreviewWindow::save_as()
                 .arg(path, QLatin1String(kind.noun), QLatin1String(kind.extension)));
         return;
     }
-    // The file chosen, and those that come with it beside it; a strip a row
-    // takes the name chosen with "_rowN" before its extension.
-    std::vector<ExportPlan> plans;
-    for (int row = offer.per_row ? 1 : 0; row <= (offer.per_row ? rows : 0); ++row) {
-        std::vector<PlannedOutput> outputs;
-        for (const auto& [id, file] : save_as_outputs(kind, of_row(path, row)))
-            outputs.push_back({id, file});
-        plans.emplace_back(source, std::move(outputs));
-    }
-    if (const QString clash = find_output_clash(plans); !clash.isEmpty()) {
+    // The file chosen, and those that come with it beside it, written from
+    // the frames shown; a strip a row takes the name chosen with "_rowN"
+    // before its extension.
+    SheetJob job{.sheet = source,
+        .cut = CutSheet{document_->frames(), state().origin},
+        .strip_format = "png",
+        .layout = strip_layout,
+        .timing = document_->timing(),
+        .split_rows = offer.per_row,
+        .row_tags = offer.row_tags};
+    for (const auto& [id, file] : save_as_outputs(kind, path))
+        job.outputs.push_back({id, file});
+    if (const QString clash = find_output_clash(plans_of(job, rows)); !clash.isEmpty()) {
         report_save_failure(path, clash);
         return;
     }
+    SheetJobReport report;
     try {
         const WaitCursor busy;
-        const FrameList& frames = document_->frames();
-        const int cols = std::max(1, state().origin.columns());
-        for (size_t i = 0; i < plans.size(); ++i) {
-            const ExportPlan& plan = plans[i];
-            plan.refuse_replacing_the_sheet();
-            if (!frames.empty()) {
-                plan.check_frame_size(frames.front().size());
-                if (!StripLayout::fits(frames.front().size(), strip_layout))
-                    throw ConversionError(narrower_than_a_frame(strip_layout, frames.front().size()).toStdString());
-            }
-            // A row's strip: its frames, its place on the sheet, its own name in the frame data.
-            const int row = static_cast<int>(i);
-            const FrameList row_frames = offer.per_row ? row_of(frames, cols, row) : FrameList();
-            const StripOrigin row_origin = offer.per_row ? state().origin.row(row) : StripOrigin();
-            const ExportSource export_source{.frames = offer.per_row ? row_frames : frames,
-                .origin = offer.per_row ? row_origin : state().origin,
-                .sheet = offer.per_row ? of_row(source, row + 1) : source,
-                .timing = document_->timing(),
-                .row_tags = offer.row_tags,
-                .layout = strip_layout};
-            plan.write(plan.encode(export_source));
-        }
+        report = run_sheet_job(job);
+    } catch (const NarrowerThanAFrame& narrow) {
+        report_save_failure(path, narrower_than_a_frame(narrow));
+        return;
     } catch (const std::exception& e) {
         report_save_failure(path, failure_text(e));
         return;
     }
     host_.remember_save_as_folder(QFileInfo(path).absolutePath());
-    notice_->show_notice(saved_notice(plans));
+    notice_->show_notice(saved_notice(report.plans));
 }
 
 QString PreviewWindow::saved_notice(const std::vector<ExportPlan>& plans)

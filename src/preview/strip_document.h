@@ -1,8 +1,8 @@
 #pragma once
 
-#include "codecs/frame_timing.h"
 #include "conversion/transparency_settings.h"
 #include "converted_sheet.h"
+#include "image/frame_timing.h"
 #include "image/spare_block.h"
 #include "preview_state.h"
 

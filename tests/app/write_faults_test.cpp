@@ -172,8 +172,10 @@ std::optional<QString> WriteFaultsTest::write_with(const QString& writer, const 
         return QString::fromLocal8Bit(process.readAllStandardError());
     }
     if (writer == QLatin1String("Save")) {
-        ConvertedSheet sheet = test::sheet_of({Qt::red}, QSize(1, 1));
+        // One frame of noise: Save encodes the strip from the frames.
+        ConvertedSheet sheet = test::sheet_of({Qt::red}, noise().size());
         sheet.result.strip_img = noise();
+        sheet.result.frames = {noise()};
         QPointer<PreviewWindow> window = new PreviewWindow(owner_.get(), host_, std::move(sheet));
         window->show();
         host_.fake_dialogs.save_answers = {target};

@@ -296,15 +296,19 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("disk_full");
-    QTest::newRow("extension without a writer") << "kept.sheet" << false;
-    QTest::newRow("write fails midway") << "kept.png" << true;
-    QTest::newRow("read-only file") << "read-only.png" << false;
+    QTest::addColumn<bool>("is_sheet");
+    QTest::newRow("extension without a writer") << "kept.sheet" << false << false;
+    QTest::newRow("write fails midway") << "kept.png" << true << false;
+    QTest::newRow("read-only file") << "read-only.png" << false << false;
+    // The strip is never written over the sheet it was cut from.
+    QTest::newRow("the sheet itself") << "walk.png" << false << true;
 }
 
 void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
 {
     QFETCH(QString, name);
     QFETCH(bool, disk_full);
+    QFETCH(bool, is_sheet);
     const QString target = dir_.filePath(name);
     QFile existing(target);
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -313,10 +317,12 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
     if (name.startsWith(QLatin1String("read-only")))
         QVERIFY(existing.setPermissions(QFileDevice::ReadOwner));
 
-    // Noise compresses badly, so the file outgrows the size limit set below.
+    // Noise compresses badly, so the file outgrows the size limit set below;
+    // Save encodes the strip from the frames.
     const QImage noise = test::noise_image(256, 64);
-    ConvertedSheet sheet = test::sheet_of({Qt::red}, QSize(1, 1));
+    ConvertedSheet sheet = test::sheet_of({Qt::red}, noise.size(), is_sheet ? target : QStringLiteral("/art/walk.png"));
     sheet.result.strip_img = noise;
+    sheet.result.frames = {noise};
     QPointer<PreviewWindow> window = open(std::move(sheet));
     host_->fake_dialogs.save_answers = {target};
     const QTemporaryDir log_folder; // apart from the folder whose files are counted

@@ -1,4 +1,4 @@
-#include "codecs/frame_timing.h"
+#include "image/frame_timing.h"
 
 #include <gtest/gtest.h>
 
