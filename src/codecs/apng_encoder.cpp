@@ -2,6 +2,7 @@
 
 #include "apng_encoder.h"
 
+#include "encoding_stage.h"
 #include "image/core_errors.h"
 #include "image/strip_rows.h"
 #include "jobs/stoppable_thread.h"
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace sprite {
 namespace {
@@ -41,7 +43,8 @@ QByteArray frame_control(std::uint32_t sequence, int width, int height, const Fr
 
 ApngEncoder::ApngEncoder(int threads) : threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())) { }
 
-QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timing, const PngChunkList& colour) const
+QByteArray ApngEncoder::encode(
+    const FrameList& frames, const FrameTiming& timing, const PngChunkList& colour, JobMonitor* monitor) const
 {
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
@@ -52,8 +55,11 @@ QByteArray ApngEncoder::encode(const FrameList& frames, const FrameTiming& timin
 
     // Each frame deflated on its own, several frames at once.
     std::vector<std::vector<QByteArray>> data(frames.size());
-    for_each_index_in_parallel(frames.size(), threads_,
-        [&](size_t i) { data[i] = PngEncoder(1).image_data(StripRows(FrameList{frames[i]})); });
+    std::atomic<qint64> done{0};
+    for_each_index_in_parallel(frames.size(), threads_, [&](size_t i) {
+        checkpoint(monitor, kEncodingStage, done++, static_cast<qint64>(frames.size()));
+        data[i] = PngEncoder(1).image_data(StripRows(FrameList{frames[i]}));
+    });
 
     qsizetype expected = 8 + 25 + 20 + 12 + PngFileWriter::size_of(colour);
     for (const std::vector<QByteArray>& frame : data) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/job_monitor.h"
+
 #include "image/frame_list.h"
 #include "image/frame_timing.h"
 #include "png_file_writer.h"
@@ -21,7 +23,9 @@ public:
     // Throws ConversionError for no frames, frames of several sizes, or when
     // memory runs out.
     // `colour`, the sheet's colour chunks, follows the header.
-    QByteArray encode(const FrameList& frames, const FrameTiming& timing, const PngChunkList& colour = {}) const;
+    // Stops at a checkpoint of `monitor`, when given, a frame at a time.
+    QByteArray encode(const FrameList& frames, const FrameTiming& timing, const PngChunkList& colour = {},
+        JobMonitor* monitor = nullptr) const;
 
 private:
     int threads_;

@@ -2,6 +2,7 @@
 
 #include "gif_encoder.h"
 
+#include "encoding_stage.h"
 #include "image/core_errors.h"
 #include "jobs/stoppable_thread.h"
 #include "palette_quantizer.h"
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -46,16 +48,16 @@ void GifEncoder::check_frame_size(QSize size)
             ErrorKind::strip_too_large);
 }
 
-QByteArray GifEncoder::encode(const FrameList& frames, const FrameTiming& timing, bool dither)
+QByteArray GifEncoder::encode(const FrameList& frames, const FrameTiming& timing, bool dither, JobMonitor* monitor)
 {
     try {
-        return write(frames, timing, dither);
+        return write(frames, timing, dither, monitor);
     } catch (const std::bad_alloc&) {
         throw ConversionError("not enough memory to write the GIF", ErrorKind::out_of_memory);
     }
 }
 
-QByteArray GifEncoder::write(const FrameList& frames, const FrameTiming& timing, bool dither)
+QByteArray GifEncoder::write(const FrameList& frames, const FrameTiming& timing, bool dither, JobMonitor* monitor)
 {
     if (frames.empty())
         throw ConversionError("an animation needs at least one frame", ErrorKind::no_frames);
@@ -65,7 +67,10 @@ QByteArray GifEncoder::write(const FrameList& frames, const FrameTiming& timing,
         if (frame.size() != size)
             throw ConversionError("the animation's frames differ in size");
 
+    const qint64 steps = 2 * static_cast<qint64>(frames.size()) + 1; // the palette, then each frame indexed and written
+    checkpoint(monitor, kEncodingStage, 0, steps);
     const PaletteQuantizer palette(frames, dither);
+    checkpoint(monitor, kEncodingStage, 1, steps);
     std::array<GifColorType, 256> table{};
     for (int i = 0; i < palette.colours().size(); ++i)
         table[static_cast<size_t>(i)] = {static_cast<GifByteType>(qRed(palette.colours()[i])),
@@ -110,9 +115,13 @@ QByteArray GifEncoder::write(const FrameList& frames, const FrameTiming& timing,
     // The frames in the palette's indices, several at once; the library then
     // compresses them one after the other.
     std::vector<std::vector<std::uint8_t>> indexed(frames.size());
-    for_each_index_in_parallel(
-        frames.size(), QThread::idealThreadCount(), [&](size_t i) { indexed[i] = palette.indices(frames[i]); });
+    std::atomic<qint64> done{1};
+    for_each_index_in_parallel(frames.size(), QThread::idealThreadCount(), [&](size_t i) {
+        checkpoint(monitor, kEncodingStage, done++, steps);
+        indexed[i] = palette.indices(frames[i]);
+    });
     for (std::vector<std::uint8_t>& pixels : indexed) {
+        checkpoint(monitor, kEncodingStage, done++, steps);
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length), extension) == GIF_ERROR
             || EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr) == GIF_ERROR)
             fail("a frame", gif->Error);

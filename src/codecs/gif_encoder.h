@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/job_monitor.h"
+
 #include "image/frame_list.h"
 #include "image/frame_timing.h"
 
@@ -19,13 +21,15 @@ public:
     // Throws ConversionError for no frames, frames of several sizes, frames
     // wider or taller than a GIF holds (before any work), or a failure of
     // the library.
-    static QByteArray encode(const FrameList& frames, const FrameTiming& timing, bool dither = false);
+    // Stops at a checkpoint of `monitor`, when given, a frame at a time.
+    static QByteArray encode(
+        const FrameList& frames, const FrameTiming& timing, bool dither = false, JobMonitor* monitor = nullptr);
 
     // Throws ConversionError for frames of `size` wider or taller than a GIF holds.
     static void check_frame_size(QSize size);
 
 private:
-    static QByteArray write(const FrameList& frames, const FrameTiming& timing, bool dither);
+    static QByteArray write(const FrameList& frames, const FrameTiming& timing, bool dither, JobMonitor* monitor);
 };
 
 } // namespace sprite

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/encoding_stage.h"
 #include "codecs/reading_stage.h"
 
 namespace sprite::conversion_stage {
@@ -11,5 +12,6 @@ inline constexpr char transparency[] = "transparency";
 inline constexpr char trimming[] = "trimming";
 inline constexpr char resizing[] = "resizing";
 inline constexpr char strip[] = "strip";
+inline constexpr const char* encoding = kEncodingStage; // the files, before they are written
 
 } // namespace sprite::conversion_stage

@@ -2,6 +2,8 @@
 
 #include "export_plan.h"
 
+#include "conversion/conversion_stage.h"
+
 #include "codecs/image_file_writer.h"
 #include "image/core_errors.h"
 
@@ -77,8 +79,10 @@ std::vector<QByteArray> ExportPlan::encode(const ExportSource& source) const
     std::vector<QByteArray> files;
     files.reserve(outputs_.size());
     const QString strip = strip_path();
-    for (const PlannedOutput& output : outputs_)
+    for (const PlannedOutput& output : outputs_) {
+        checkpoint(source.monitor, conversion_stage::encoding, qint64(files.size()), qint64(outputs_.size()));
         files.push_back(output_kind(output.kind).encode(source, output.path, strip));
+    }
     return files;
 }
 

@@ -52,12 +52,13 @@ QByteArray encode_godot_frames(const ExportSource& source, const QString& path, 
 
 QByteArray encode_apng(const ExportSource& source, const QString&, const QString&)
 {
-    return ApngEncoder(source.encoder_threads).encode(source.frames, source.timing, source.origin.notes().colour);
+    return ApngEncoder(source.encoder_threads)
+        .encode(source.frames, source.timing, source.origin.notes().colour, source.monitor);
 }
 
 QByteArray encode_gif(const ExportSource& source, const QString&, const QString&)
 {
-    return GifEncoder::encode(source.frames, source.timing, source.dither);
+    return GifEncoder::encode(source.frames, source.timing, source.dither, source.monitor);
 }
 
 qint64 pixels_of(qint64 count, QSize frame)

@@ -4,6 +4,7 @@
 #include "image/frame_list.h"
 #include "image/frame_timing.h"
 #include "image/strip_layout.h"
+#include "jobs/job_monitor.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -28,6 +29,7 @@ struct ExportSource {
     int encoder_threads = 0; // 0: every core
     bool row_tags = false; // the frame data tags each row of the sheet too
     StripLayoutOptions layout; // how the strip file lays the frames out
+    JobMonitor* monitor = nullptr; // when given, the encoders stop at its checkpoints
 };
 
 // One kind of output file, declared once for the command line and Save as….

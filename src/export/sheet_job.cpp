@@ -4,6 +4,7 @@
 
 #include "codecs/image_file_writer.h"
 #include "codecs/sheet_reader.h"
+#include "conversion/conversion_stage.h"
 #include "conversion/grid_layout.h"
 #include "image/image_view.h"
 #include "strip_naming.h"
@@ -206,7 +207,7 @@ std::vector<ExportPlan> plans_of(const SheetJob& job, int rows)
     return plans;
 }
 
-SheetJobReport run_sheet_job(const SheetJob& job)
+SheetJobReport run_sheet_job(const SheetJob& job, JobMonitor* monitor)
 {
     SheetJobReport report;
     const ExportPlan whole = plan_of(job, 0);
@@ -245,24 +246,33 @@ SheetJobReport run_sheet_job(const SheetJob& job)
                   .dither = job.dither,
                   .encoder_threads = job.encoder_threads,
                   .row_tags = job.row_tags && !job.split_rows, // a row's own strip is one row
-                  .layout = job.layout};
+                  .layout = job.layout,
+                  .monitor = monitor};
           };
     for (const ExportPlan& plan : report.plans)
         plan.check_frame_size(frame);
     if (!job.split_rows) {
         const std::vector<QByteArray> files = whole.encode(source_of(cut.frames, cut.origin, job.sheet, whole));
+        checkpoint(monitor, conversion_stage::encoding, 1, 1); // the last moment to stop: nothing is written yet
         cut = {}; // the sheet's memory goes before the files are written
         report.written = whole.write(files);
         return report;
     }
     // A strip a row, each with its own files; the trim box is the whole
-    // sheet's, so the rows stay aligned with each other.
+    // sheet's, so the rows stay aligned with each other. All are encoded
+    // before any is written, so that a stop leaves none.
+    std::vector<std::vector<QByteArray>> files;
     for (int r = 0; r < rows; ++r) {
         const ExportPlan& plan = report.plans[static_cast<size_t>(r)];
         plan.refuse_replacing_the_sheet();
-        const QString written = plan.write(
+        files.push_back(
             plan.encode(source_of(row_of(cut.frames, cols, r), cut.origin.row(r), of_row(job.sheet, r + 1), plan)));
+    }
+    checkpoint(monitor, conversion_stage::encoding, 1, 1);
+    for (int r = 0; r < rows; ++r) {
+        const QString written = report.plans[static_cast<size_t>(r)].write(files[static_cast<size_t>(r)]);
         report.written += (report.written.isEmpty() ? QString() : QStringLiteral(", ")) + written;
+        files[static_cast<size_t>(r)] = {};
     }
     return report;
 }

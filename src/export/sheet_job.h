@@ -116,7 +116,9 @@ std::vector<ExportPlan> plans_of(const SheetJob& job, int rows);
 // memory) before anything is decoded, reads and cuts the sheet (or takes
 // the frames given), lays the strips out, encodes and writes them. Throws
 // on failure (InputError, ConversionError and the kinds above), leaving no
-// file it was writing half written.
-SheetJobReport run_sheet_job(const SheetJob& job);
+// file it was writing half written. With `monitor`, it stops at its
+// checkpoints (JobCancelled) until the files are encoded: then it writes
+// them all.
+SheetJobReport run_sheet_job(const SheetJob& job, JobMonitor* monitor = nullptr);
 
 } // namespace sprite

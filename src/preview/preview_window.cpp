@@ -69,6 +69,8 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
     });
     connect(document_, &StripDocument::resultChanged, this, [this] { show_result(); });
     connect(document_, &StripDocument::busyChanged, this, [this](bool busy) {
+        if (save_job_)
+            return; // the save's progress and its Cancel stay
         progress_->follow(busy ? document_->job() : nullptr);
         // Saved is what is shown: not until the new strip is.
         btn_save->setEnabled(!busy);
@@ -141,7 +143,7 @@ void PreviewWindow::create_widgets()
     sep->setPalette(line);
     pack_row(rows, sep, {10, 5, 10, 5});
 
-    QPushButton* btn_save_as = flat_button(QStringLiteral("形式を選んで保存 (Save as…)"), FONT_SMALL(), "btn_save_as");
+    btn_save_as = flat_button(QStringLiteral("形式を選んで保存 (Save as…)"), FONT_SMALL(), "btn_save_as");
     connect(btn_save_as, &QPushButton::clicked, this, [this] { save_as(); });
     pack_row(rows, player_->create_controls(btn_save_as), {10, 5, 10, 5});
     player_->set_rows(sheet_rows());
@@ -157,7 +159,13 @@ void PreviewWindow::create_widgets()
     btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
     btn_save->setMinimumHeight(QFontMetrics(btn_save->font()).lineSpacing() * 2 + 8);
     btn_save->setProperty("is_accent", true);
-    connect(btn_save, &QPushButton::clicked, this, [this] { save(); });
+    // While a save runs, the button stops it.
+    connect(btn_save, &QPushButton::clicked, this, [this] {
+        if (save_job_)
+            save_job_->cancel();
+        else
+            save();
+    });
     // A re-conversion's progress floats over the foot of the animation, so
     // the rows never move for it.
     progress_ = new JobProgressBar;
@@ -358,6 +366,10 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         player_->toggle_play();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && save_job_) {
+        save_job_->cancel();
         return;
     }
     // Escape leaves the eyedropper without a pick.

@@ -2,6 +2,7 @@
 
 #include "conversion/frame_boxes.h"
 #include "converted_sheet.h"
+#include "export/sheet_job.h"
 #include "key_coverage.h"
 #include "platform/dialogs.h"
 #include "preview_state.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include <memory>
@@ -47,6 +49,8 @@ public:
     // Redraws the info line and the strip display from current_img.
     void refresh_strip_display();
     bool converting() const;
+    // Whether a Save or Save as… is running in the background.
+    bool saving() const { return save_job_; }
     // The eyedropper on a strip pixel: the colour is taken from the sheet,
     // before any transparency, trim or resize changed it, as that is what
     // the key is compared with.
@@ -92,6 +96,11 @@ private:
     void measure_coverage();
     void update_strip_marks();
     void report_save_failure(const QString& path, const QString& reason);
+    // Runs `job` in the background, Save turned into its Cancel; `saved`
+    // follows a save that wrote its files, a failure is reported for `path`.
+    void start_saving(SheetJob job, const QString& path, std::function<void(const SheetJobReport&)> saved);
+    // Save and Save as… as a save runs or when it has ended.
+    void show_saving(bool saving);
     // "Saved walk_anim.png, 1.2 MB": what a Save as… wrote, file by file.
     static QString saved_notice(const std::vector<ExportPlan>& plans);
     // The info line, with what a transparency choice would remove when given.
@@ -107,6 +116,8 @@ private:
     QLabel* lbl_info = nullptr;
     StripDisplay* lbl_img = nullptr;
     QPushButton* btn_save = nullptr;
+    QPushButton* btn_save_as = nullptr;
+    QPointer<MonitoredJob> save_job_;
     JobProgressBar* progress_ = nullptr;
     FadingNotice* notice_ = nullptr;
     QLabel* lbl_jitter = nullptr;

@@ -8,9 +8,9 @@
 #include "export/strip_naming.h"
 #include "fading_notice.h"
 #include "image/core_errors.h"
+#include "jobs/background_job.h"
 #include "platform/dialogs.h"
 #include "platform/error_log.h"
-#include "platform/wait_cursor.h"
 #include "preview_host.h"
 #include "strip_document.h"
 #include "ui_kit/error_texts.h"
@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
+
+#include <system_error>
 
 namespace sprite {
 namespace {
@@ -33,8 +35,8 @@ QString narrower_than_a_frame(const NarrowerThanAFrame& narrow)
 
 void PreviewWindow::save()
 {
-    if (!btn_save->isEnabled())
-        return; // the shortcut, while a new strip is on its way
+    if (!btn_save->isEnabled() || save_job_)
+        return; // the shortcut, while a new strip is on its way or a save runs
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters().original_path;
     const QString path = dialogs.save_file(
@@ -50,31 +52,30 @@ void PreviewWindow::save()
                  .arg(path, QFileInfo(path).suffix().toLower()));
         return;
     }
-    try {
-        const WaitCursor busy;
-        run_sheet_job({.sheet = source,
-            .cut = CutSheet{document_->frames(), state().origin},
-            .outputs = {{OutputId::strip, path}},
-            .strip_format = *format,
-            .timing = document_->timing()});
-    } catch (const std::exception& e) {
-        fail(failure_text(e));
-        return;
-    }
-    QWidget* const owner = parentWidget();
-    on_preview_closing();
-    if (!dialogs.ask_yes_no(owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
-        return;
-    const QString folder = QFileInfo(path).absolutePath();
-    // Without a file manager the click would otherwise do nothing at all.
-    if (!dialogs.open_folder(folder))
-        dialogs.show_warning(owner, QStringLiteral("警告"), QStringLiteral("フォルダを開けませんでした:\n") + folder);
+    start_saving({.sheet = source,
+                     .cut = CutSheet{document_->frames(), state().origin},
+                     .outputs = {{OutputId::strip, path}},
+                     .strip_format = *format,
+                     .timing = document_->timing()},
+        path, [this, path](const SheetJobReport&) {
+            Dialogs& dialogs = host_.dialogs();
+            QWidget* const owner = parentWidget();
+            on_preview_closing();
+            if (!dialogs.ask_yes_no(
+                    owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
+                return;
+            const QString folder = QFileInfo(path).absolutePath();
+            // Without a file manager the click would otherwise do nothing at all.
+            if (!dialogs.open_folder(folder))
+                dialogs.show_warning(
+                    owner, QStringLiteral("警告"), QStringLiteral("フォルダを開けませんでした:\n") + folder);
+        });
 }
 
 void PreviewWindow::save_as()
 {
-    if (!btn_save->isEnabled())
-        return; // as Save: not while a new strip is on its way
+    if (!btn_save->isEnabled() || save_job_)
+        return; // as Save: not while a new strip is on its way or a save runs
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters().original_path;
     // Each kind with the name it suggests, beside the sheet; on a sheet of
@@ -134,19 +135,47 @@ void PreviewWindow::save_as()
         report_save_failure(path, clash);
         return;
     }
-    SheetJobReport report;
+    start_saving(std::move(job), path, [this, path](const SheetJobReport& report) {
+        host_.remember_save_as_folder(QFileInfo(path).absolutePath());
+        notice_->show_notice(saved_notice(report.plans));
+    });
+}
+
+void PreviewWindow::start_saving(SheetJob job, const QString& path, std::function<void(const SheetJobReport&)> saved)
+{
     try {
-        const WaitCursor busy;
-        report = run_sheet_job(job);
-    } catch (const NarrowerThanAFrame& narrow) {
-        report_save_failure(path, narrower_than_a_frame(narrow));
-        return;
-    } catch (const std::exception& e) {
-        report_save_failure(path, failure_text(e));
+        save_job_ = new BackgroundJob<SheetJobReport>(
+            this, [job = std::move(job)](JobMonitor& monitor) { return run_sheet_job(job, &monitor); },
+            [this, path, saved = std::move(saved)](Outcome<SheetJobReport> outcome) {
+                save_job_ = nullptr;
+                show_saving(false);
+                if (outcome.cancelled)
+                    return; // nothing was written
+                if (!outcome.failure) {
+                    saved(*outcome.result);
+                    return;
+                }
+                try {
+                    std::rethrow_exception(outcome.failure);
+                } catch (const NarrowerThanAFrame& narrow) {
+                    report_save_failure(path, narrower_than_a_frame(narrow));
+                } catch (const std::exception& e) {
+                    report_save_failure(path, failure_text(e));
+                }
+            });
+    } catch (const std::system_error& e) {
+        report_save_failure(path, QString::fromLocal8Bit(e.what()));
         return;
     }
-    host_.remember_save_as_folder(QFileInfo(path).absolutePath());
-    notice_->show_notice(saved_notice(report.plans));
+    show_saving(true);
+}
+
+void PreviewWindow::show_saving(bool saving)
+{
+    btn_save->setText(saving ? QStringLiteral("キャンセル (Cancel)") : QStringLiteral("この内容で保存 (Save)"));
+    btn_save->setEnabled(saving || !document_->busy());
+    btn_save_as->setEnabled(!saving);
+    progress_->follow(saving ? save_job_.data() : document_->job());
 }
 
 QString PreviewWindow::saved_notice(const std::vector<ExportPlan>& plans)

@@ -799,12 +799,13 @@ void SpriteToolAppTest::unusable_stored_geometry_falls_back()
 void SpriteToolAppTest::save_records_the_preview_before_asking()
 {
     root_->show();
-    PreviewWindow* preview = convert();
+    QPointer<PreviewWindow> preview = convert();
     QVERIFY(preview);
     dialogs_.save_answers = {dir_.filePath("strip.png")};
     QString at_question;
     dialogs_.when_asked = [&] { at_question = settings_text(); };
     preview->save();
+    QTRY_VERIFY_WITH_TIMEOUT(!preview || !preview->saving(), 20000);
     QVERIFY2(at_question.startsWith(QStringLiteral(R"({"preview_geometry": "1000x900+)")), qPrintable(at_question));
 }
 

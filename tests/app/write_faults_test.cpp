@@ -180,6 +180,8 @@ std::optional<QString> WriteFaultsTest::write_with(const QString& writer, const 
         window->show();
         host_.fake_dialogs.save_answers = {target};
         window->save();
+        if (!QTest::qWaitFor([&] { return !window || !window->saving(); }, 20000))
+            return QStringLiteral("the save did not end");
         if (!window || !window->isVisible())
             return QStringLiteral("the window closed after a failed save");
         const auto& boxes = host_.fake_dialogs.boxes;

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void key_coverage_counts_and_tints();
     void save_as_writes_frame_data_or_an_animation();
     void save_as_lays_the_strip_out_for_an_engine();
+    void a_save_runs_in_the_background_until_cancelled();
     void a_row_plays_alone();
 
 private:
@@ -226,6 +227,7 @@ void PreviewWindowTest::save_suggests_the_name_beside_the_source()
     QFETCH(QString, name);
     PreviewWindow* window = open(test::sheet_of({Qt::red}, QSize(4, 4), source));
     widget<QPushButton>(window, "btn_save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(host_->fake_dialogs.save_requests.size(), size_t(1));
     const auto& request = host_->fake_dialogs.save_requests.front();
     QCOMPARE(request.folder, folder);
@@ -238,6 +240,7 @@ void PreviewWindowTest::cancelled_save_changes_nothing()
 {
     QPointer<PreviewWindow> window = open(test::sheet_of({Qt::red}, QSize(4, 4), dir_.filePath("walk.png")));
     window->save();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     flush_deletions();
     QVERIFY(window && window->isVisible());
     QCOMPARE(host_->records, 0);
@@ -270,6 +273,8 @@ void PreviewWindowTest::save_writes_the_strip_closes_then_asks()
         const int records_before = host_->records;
 
         widget<QPushButton>(window, "btn_save")->click();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
 
         QImageReader reader(target);
         const QImage written = reader.read();
@@ -335,11 +340,13 @@ void PreviewWindowTest::failed_save_keeps_the_file_and_the_window()
         const test::FileSizeLimit full_disk(4096);
         QVERIFY(full_disk.active());
         window->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
 #else
         QSKIP("needs a file size limit");
 #endif
     } else {
         window->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     }
 
     QFile kept(target);
@@ -390,6 +397,7 @@ void PreviewWindowTest::windows_keep_their_own_state()
 
     host_->fake_dialogs.save_answers = {dir_.filePath("b_strip.png")};
     second->save();
+    QTRY_VERIFY_WITH_TIMEOUT(!second || !second->saving(), 20000);
     flush_deletions();
     QVERIFY(!second);
     QVERIFY(first->isVisible());
@@ -541,6 +549,40 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
 
 // Save as…'s layout reaches the strip and the files that point into it, and
 // the Godot resource comes with its strip, named after it.
+// A save runs beside the window: Save becomes its Cancel, and a save
+// cancelled leaves no file and says nothing.
+void PreviewWindowTest::a_save_runs_in_the_background_until_cancelled()
+{
+    // Frames of noise make a GIF slow enough to be stopped.
+    ConvertedSheet sheet = test::sheet_of(std::vector<QColor>(16, Qt::red), QSize(256, 256));
+    for (QImage& frame : sheet.result.frames)
+        frame = test::noise_image(256, 256);
+    QPointer<PreviewWindow> window = open(std::move(sheet));
+    auto* save = widget<QPushButton>(window, "btn_save");
+    auto* save_as = widget<QPushButton>(window, "btn_save_as");
+    const QTemporaryDir folder; // its own: the others' files are not counted
+    const QString gif = folder.filePath("walk.gif");
+    host_->fake_dialogs.save_as_answers = {{gif, 3}};
+    save_as->click();
+    QVERIFY(window->saving());
+    QCOMPARE(save->text(), QStringLiteral("キャンセル (Cancel)"));
+    QVERIFY(save->isEnabled());
+    QVERIFY(!save_as->isEnabled());
+    save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->saving(), 20000);
+    QCOMPARE(save->text(), QStringLiteral("この内容で保存 (Save)"));
+    QVERIFY(save_as->isEnabled());
+    QVERIFY(host_->fake_dialogs.boxes.empty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+
+    // Left to run, the same save writes its GIF.
+    host_->fake_dialogs.save_as_answers = {{gif, 3}};
+    save_as->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->saving(), 20000);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"walk.gif"});
+    QCOMPARE(QImageReader(gif).imageCount(), 16);
+}
+
 void PreviewWindowTest::save_as_lays_the_strip_out_for_an_engine()
 {
     const std::vector<QColor> colours{Qt::red, Qt::green, Qt::blue};
@@ -549,6 +591,7 @@ void PreviewWindowTest::save_as_lays_the_strip_out_for_an_engine()
     dialogs.save_as_answers = {{dir_.filePath("hero.tres"), 1}};
     dialogs.save_as_layouts = {{25, 2, 1}}; // two frames a row, 2 px apart, edges doubled
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QVERIFY(dialogs.boxes.empty());
     QCOMPARE(dialogs.save_as_requests.back().layout->max_width, 0); // one row at first
     const QImage strip(dir_.filePath("hero.png"));
@@ -564,12 +607,14 @@ void PreviewWindowTest::save_as_lays_the_strip_out_for_an_engine()
     QVERIFY2(text.contains(QStringLiteral("region = Rect2(1, 11, 8, 6)")), qPrintable(text));
     // The next Save as… starts from the layout chosen.
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(dialogs.save_as_requests.back().layout->padding, 2);
 
     // A row narrower than one extruded frame is refused, with nothing written.
     dialogs.save_as_answers = {{dir_.filePath("narrow.png"), 0}};
     dialogs.save_as_layouts = {{9, 0, 1}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
     QVERIFY2(dialogs.boxes.front().text.contains(QStringLiteral("narrower than one frame (10 px")),
         qPrintable(dialogs.boxes.front().text));
@@ -587,6 +632,7 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
 
     dialogs.save_as_answers = {{dir_.filePath("out.png"), 0}};
     widget<QPushButton>(window, "btn_save_as")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     // Each kind suggests its own name, so that none is a click away from
     // replacing the strip; the first time, beside the sheet.
     const std::vector<std::pair<QString, QString>> offered{{"PNG strip + JSON (*.png)", "walk_strip.png"},
@@ -629,21 +675,25 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     };
     dialogs.save_as_answers = {{dir_.filePath("loop.png"), 2}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(dialogs.save_as_requests.back().folder, dir_.path()); // where the last one went
     QCOMPARE(plays_of(dir_.filePath("loop.png")), std::pair(3, 0));
     window->findChild<QCheckBox*>(QStringLiteral("chk_loop"))->setChecked(false);
     dialogs.save_as_answers = {{dir_.filePath("once.png"), 2}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(plays_of(dir_.filePath("once.png")), std::pair(3, 1));
     // A GIF; a name that is no GIF's is refused, not renamed over another file.
     dialogs.save_as_answers = {{dir_.filePath("anim.gif"), 3}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QImageReader gif(dir_.filePath("anim.gif"));
     QCOMPARE(gif.format(), QByteArray("gif"));
     QCOMPARE(gif.imageCount(), 3);
     QVERIFY(dialogs.boxes.empty());
     dialogs.save_as_answers = {{dir_.filePath("still.png"), 3}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
     QVERIFY(dialogs.boxes.front().text.endsWith(QStringLiteral("a GIF is saved under a name ending in .gif")));
     QVERIFY(!QFile::exists(dir_.filePath("still.png")));
@@ -653,6 +703,7 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     // name, or a file on the sheet itself, are refused before anything is written.
     dialogs.save_as_answers = {{dir_.filePath("both.json"), 0}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
     QVERIFY2(dialogs.boxes.front().text.contains(QStringLiteral("the strip and the frame data of")),
         qPrintable(dialogs.boxes.front().text));
@@ -667,6 +718,7 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     PreviewWindow* on_disk = open(test::sheet_of({Qt::red, Qt::green}, QSize(4, 4), sheet));
     dialogs.save_as_answers = {{sheet, 2}};
     on_disk->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!on_disk || !on_disk->saving(), 20000);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
     QVERIFY(dialogs.boxes.front().text.endsWith(QStringLiteral("refusing to overwrite the sheet itself")));
     QVERIFY(sheet_file.open(QIODevice::ReadOnly));
@@ -676,6 +728,7 @@ void PreviewWindowTest::save_as_writes_frame_data_or_an_animation()
     // Cancelled: nothing written.
     const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), before);
 }
 
@@ -724,6 +777,7 @@ void PreviewWindowTest::a_row_plays_alone()
     auto& dialogs = host_->fake_dialogs;
     dialogs.save_as_answers = {{dir_.filePath("tagged.png"), 4}, {dir_.filePath("rows.png"), 5}};
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     const std::vector<SaveChoice>& offered = dialogs.save_as_requests.back().choices;
     QCOMPARE(offered.size(), size_t(6));
     QCOMPARE(offered[4].filter, QStringLiteral("PNG strip + JSON, a tag a row (*.png)"));
@@ -736,6 +790,7 @@ void PreviewWindowTest::a_row_plays_alone()
         tags << tag["name"].toString() + QStringLiteral(" %1-%2").arg(tag["from"].toInt()).arg(tag["to"].toInt());
     QCOMPARE(tags, QStringList({"walk 0-5", "walk_row1 0-2", "walk_row2 3-5"}));
     window->save_as();
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->saving(), 20000);
     QVERIFY(dialogs.boxes.empty());
     for (int row = 0; row < 2; ++row) {
         const QImage strip(dir_.filePath(QStringLiteral("rows_row%1.png").arg(row + 1)));
