@@ -6,6 +6,7 @@
 #include "conversion/conversion_stage.h"
 #include "conversion/grid_layout.h"
 #include "conversion_request.h"
+#include "export/sheet_job.h"
 #include "image/core_errors.h"
 #include "image/fitted_copy.h"
 #include "image/image_allocation.h"

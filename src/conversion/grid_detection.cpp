@@ -3,7 +3,6 @@
 #include "grid_detection.h"
 
 #include "axis_cuts.h"
-#include "codecs/sheet_reader.h"
 #include "content_map.h"
 #include "grid_cells.h"
 #include "grid_confidence.h"
@@ -11,7 +10,6 @@
 #include "image/image_view.h"
 #include "line_placement.h"
 #include "period_grid.h"
-#include "sprite_logic.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -250,7 +248,7 @@ std::optional<GridCount> grid_within_margins(const QImage& image, const ContentM
             = GridLayout{grid->rows, grid->cols, grid->offset - part.topLeft(), grid->spacing}.cell(part.size());
         if (!outside_holds_no_frame(map, part, *grid, cell))
             return std::nullopt;
-        if (GridLayout{grid->rows, grid->cols, grid->offset, grid->spacing}.cell(image.size()) != cell) {
+        if (grid->layout().cell(image.size()) != cell) {
             if (!own_size || !rest_empty(map, part))
                 return std::nullopt;
             GridCount own = *grid;
@@ -456,15 +454,14 @@ QSize cell_size(const GridCount& grid, QSize sheet)
 {
     if (!grid.cell.isEmpty())
         return grid.cell;
-    return GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell(sheet);
+    return grid.layout().cell(sheet);
 }
 
 QSize frames_area(const GridCount& grid, QSize sheet)
 {
     if (grid.cell.isEmpty())
         return sheet;
-    const QRect last
-        = GridLayout{grid.rows, grid.cols, grid.offset, grid.spacing}.cell_rect(grid.rows * grid.cols - 1, grid.cell);
+    const QRect last = grid.layout().cell_rect(grid.rows * grid.cols - 1, grid.cell);
     return QSize(last.right() + 1, last.bottom() + 1);
 }
 
@@ -472,14 +469,6 @@ qint64 detection_bytes(QSize sheet)
 {
     // At most a run (8 bytes) every other pixel of a row.
     return qint64{sheet.width()} * sheet.height() * 4;
-}
-
-void check_detection_memory(const QString& path)
-{
-    int bytes_per_pixel = 4;
-    const QSize size = declared_sheet_size(path, &bytes_per_pixel);
-    if (size.isValid())
-        SpriteLogic::check_memory(qint64{size.width()} * size.height() * bytes_per_pixel + detection_bytes(size));
 }
 
 } // namespace sprite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid_layout.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -21,6 +23,8 @@ struct GridCount {
     // them is empty: the cut takes the frames' area alone (as --frame-size).
     QSize cell{0, 0};
     friend bool operator==(const GridCount&, const GridCount&) = default;
+    // The counts, offset and spacing as the cut takes them.
+    GridLayout layout() const { return {rows, cols, offset, spacing}; }
 };
 
 // The size of the cells of `grid` on a sheet of `sheet`.
@@ -77,10 +81,5 @@ std::optional<GridCount> detect_grid(const QImage& sheet);
 // The most memory detect_grid holds for a sheet of `sheet` pixels besides
 // the sheet: the content runs of every row.
 qint64 detection_bytes(QSize sheet);
-
-// Refuses (InputError, over_memory_limit) from the header of the file at
-// `path` a detection that would need more memory than the limit, before
-// anything is decoded. Nothing when the header cannot be read.
-void check_detection_memory(const QString& path);
 
 } // namespace sprite

@@ -183,6 +183,14 @@ void set_job_memory_limit(qint64 bytes)
     SpriteLogic::set_memory_limit(bytes);
 }
 
+void check_detection_memory(const QString& path)
+{
+    int bytes_per_pixel = 4;
+    const QSize size = declared_sheet_size(path, &bytes_per_pixel);
+    if (size.isValid())
+        SpriteLogic::check_memory(qint64{size.width()} * size.height() * bytes_per_pixel + detection_bytes(size));
+}
+
 SheetGrid detect_sheet_grid(const QString& path)
 {
     check_detection_memory(path);

@@ -96,6 +96,11 @@ private:
 // more is refused before it decodes (InputError, over_memory_limit).
 void set_job_memory_limit(qint64 bytes);
 
+// Refuses (InputError, over_memory_limit) from the header of the file at
+// `path` a detection that would need more memory than the limit, before
+// anything is decoded. Nothing when the header cannot be read.
+void check_detection_memory(const QString& path);
+
 // A sheet's grid as detection finds it, with the sheet's size; the memory
 // detection needs is checked before the sheet at `path` is decoded.
 struct SheetGrid {

@@ -23,12 +23,13 @@ struct SaveChoice {
 
 // How Save as… lays a strip file out, offered beside the kinds: the widest a
 // row may be (0: one row), the transparent pixels between frames, and how far
-// each frame's edge is repeated outward.
+// each frame's edge is repeated outward, and the most padding and
+// extrusion the strip's layout takes (the caller's to say).
 struct SaveLayout {
-    static constexpr int kMostPadding = 1024; // as the command line allows
     int max_width = 0;
     int padding = 0;
     int extrude = 0;
+    int most_padding = 0;
 };
 
 // The name a save dialog shows when the kind chosen moves from `from` to

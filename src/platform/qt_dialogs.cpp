@@ -79,9 +79,9 @@ void offer_layout(QFileDialog& dialog, SaveLayout& layout)
     QSpinBox* max_width = spin("spn_max_width", layout.max_width, 1 << 20);
     max_width->setSpecialValueText(QStringLiteral("one row"));
     max_width->setToolTip(QStringLiteral("Frames wrap into rows no wider than this; engines load at most 16384 px"));
-    QSpinBox* padding = spin("spn_padding", layout.padding, SaveLayout::kMostPadding);
+    QSpinBox* padding = spin("spn_padding", layout.padding, layout.most_padding);
     padding->setToolTip(QStringLiteral("Transparent pixels between neighbouring frames"));
-    QSpinBox* extrude = spin("spn_extrude", layout.extrude, SaveLayout::kMostPadding);
+    QSpinBox* extrude = spin("spn_extrude", layout.extrude, layout.most_padding);
     extrude->setToolTip(QStringLiteral("Each frame's edge pixels repeated outward, against filtering seams"));
     auto* row = new QWidget(&dialog);
     auto* boxes = new QHBoxLayout(row);

@@ -109,7 +109,7 @@ private:
     void show_key_coverage(std::optional<Rgb> key);
 
     PreviewHost& host_;
-    SaveLayout save_layout_; // as Save as… last laid a strip out
+    SaveLayout save_layout_{.most_padding = StripLayoutOptions::kMostPadding}; // as Save as… last laid a strip out
     StripDocument* document_ = nullptr;
     std::unique_ptr<AnimationPlayer> player_;
     TransparencyControls* transparency_ = nullptr;
