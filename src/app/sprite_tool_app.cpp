@@ -4,6 +4,7 @@
 
 #include "about_window.h"
 #include "conversion_request.h"
+#include "export/sheet_job.h"
 #include "jobs/background_job.h"
 #include "pasted_path.h"
 #include "platform/dialogs.h"
@@ -140,10 +141,10 @@ void SpriteToolApp::create_widgets()
     auto* setting = box_layout<QHBoxLayout>(nullptr, 0);
     setting_rows->addLayout(setting);
     pack(setting, text_label(QStringLiteral("行数 (Rows):"), FONT_MAIN()));
-    entry_rows_ = number_entry(QStringLiteral("4"), "entry_rows", 2);
+    entry_rows_ = number_entry(QString::number(GridRequest::kDefaultRows), "entry_rows", 2);
     pack(setting, entry_rows_, 10, 10);
     pack(setting, text_label(QStringLiteral("列数 (Columns):"), FONT_MAIN()), 30, 0);
-    entry_cols_ = number_entry(QStringLiteral("4"), "entry_cols", 2);
+    entry_cols_ = number_entry(QString::number(GridRequest::kDefaultCols), "entry_cols", 2);
     pack(setting, entry_cols_, 10, 10);
     QPushButton* btn_detect = flat_button(QStringLiteral("グリッド検出 (Detect grid)"), FONT_SMALL(), "btn_detect");
     QObject::connect(btn_detect, &QPushButton::clicked, root, [this] { sheet_view_->detect(); });

@@ -130,8 +130,13 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         QStringLiteral("Cuts sprite sheets (grids of equally sized frames) into one-row strips saved as PNG."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption rows({"r", "rows"}, "Grid rows, or auto to detect them (default 4).", "N", "4");
-    const QCommandLineOption cols({"c", "cols"}, "Grid columns, or auto to detect them (default 4).", "N", "4");
+    // Defaults and ranges come from the core's own constants.
+    const QString default_rows = QString::number(GridRequest::kDefaultRows);
+    const QString default_cols = QString::number(GridRequest::kDefaultCols);
+    const QCommandLineOption rows({"r", "rows"},
+        QStringLiteral("Grid rows, or auto to detect them (default %1).").arg(default_rows), "N", default_rows);
+    const QCommandLineOption cols({"c", "cols"},
+        QStringLiteral("Grid columns, or auto to detect them (default %1).").arg(default_cols), "N", default_cols);
     const QCommandLineOption frame_size(QStringLiteral("frame-size"),
         "Frame size; the rows and columns are as many as fit the sheet (not with -r or -c).", "WxH");
     // One option for each output kind that has one, in the table's order.
@@ -145,8 +150,13 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         }
     const QCommandLineOption dither(
         QStringLiteral("dither"), "Diffuse the GIF's colours (Floyd-Steinberg) when more than 255 are used.");
-    const QCommandLineOption fps(
-        QStringLiteral("fps"), "Frames per second of the animation and the frame data (1-60, default 10).", "N", "10");
+    const QString default_fps = QString::number(FrameTiming::kDefaultFps);
+    const QCommandLineOption fps(QStringLiteral("fps"),
+        QStringLiteral("Frames per second of the animation and the frame data (%1-%2, default %3).")
+            .arg(FrameTiming::kMinFps)
+            .arg(FrameTiming::kMaxFps)
+            .arg(default_fps),
+        "N", default_fps);
     const QCommandLineOption once(QStringLiteral("once"), "The animation plays once instead of looping.");
     const QCommandLineOption offset(
         QStringLiteral("offset"), "Margin before the first cell, left and top, in pixels (default 0,0).", "X,Y", "0,0");
@@ -160,10 +170,15 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
         QStringLiteral("Wrap the frames into rows no wider than N pixels (engines load at most %1).")
             .arg(kEngineTextureLimit),
         "N");
-    const QCommandLineOption padding(
-        QStringLiteral("padding"), "Transparent pixels between neighbouring frames (default 0).", "N", "0");
+    const QCommandLineOption padding(QStringLiteral("padding"),
+        QStringLiteral("Transparent pixels between neighbouring frames, 0 to %1 (default 0).")
+            .arg(StripLayoutOptions::kMostPadding),
+        "N", "0");
     const QCommandLineOption extrude(QStringLiteral("extrude"),
-        "Repeat each frame's edge pixels N pixels outward, against filtering seams (default 0).", "N", "0");
+        QStringLiteral(
+            "Repeat each frame's edge pixels N pixels outward, against filtering seams, 0 to %1 (default 0).")
+            .arg(StripLayoutOptions::kMostPadding),
+        "N", "0");
     const QCommandLineOption resize_filter(QStringLiteral("resize-filter"),
         "lanczos | nearest: the resize's filter; nearest keeps pixel art's pixels (default lanczos).", "F", "lanczos");
     const QCommandLineOption detect(QStringLiteral("detect"),
@@ -173,14 +188,21 @@ CliRequest parse_cli(const QStringList& arguments, int default_jobs)
     const QCommandLineOption resize({"s", "resize"}, "Resize every frame to W x H pixels.", "WxH");
     const QCommandLineOption mode(
         {"m", "transparency"}, "none | color | darkness | brightness (default none).", "M", "none");
-    const QCommandLineOption key(
-        {"k", "key-color"}, "Key colour of color mode (default #000000).", "#rrggbb", "#000000");
+    const Rgb key_default = TransparencySettings().color;
+    const QString default_key = QStringLiteral("#%1%2%3")
+                                    .arg(key_default.red, 2, 16, QLatin1Char('0'))
+                                    .arg(key_default.green, 2, 16, QLatin1Char('0'))
+                                    .arg(key_default.blue, 2, 16, QLatin1Char('0'));
+    const QCommandLineOption key({"k", "key-color"},
+        QStringLiteral("Key colour of color mode (default %1).").arg(default_key), "#rrggbb", default_key);
     const QCommandLineOption output(
         {"o", "output"}, "Output file (one SHEET only); default: beside the sheet, named NAME_strip.png.", "PATH");
     const QCommandLineOption jobs({"j", "jobs"}, "Sheets converted at once (default: number of cores).", "N");
     const QCommandLineOption quiet({"q", "quiet"}, "Print failures and warnings only.");
-    const QCommandLineOption memory(
-        QStringLiteral("memory-limit"), "Most memory one conversion may take, in MiB (default 4096).", "MiB", "4096");
+    const QString default_memory = QString::number(SpriteLogic::kDefaultMemoryLimitMib);
+    const QCommandLineOption memory(QStringLiteral("memory-limit"),
+        QStringLiteral("Most memory one conversion may take, in MiB (default %1).").arg(default_memory), "MiB",
+        default_memory);
     parser.addOptions(
         {rows, cols, frame_size, offset, spacing, detect, trim, resize, resize_filter, mode, key, output});
     for (const auto& [kind, option] : output_options)

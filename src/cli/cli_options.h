@@ -18,8 +18,8 @@ namespace sprite {
 
 struct CliOptions {
     QStringList sheets;
-    int rows = 4;
-    int cols = 4;
+    int rows = GridRequest::kDefaultRows;
+    int cols = GridRequest::kDefaultCols;
     bool rows_auto = false; // "-r auto": the count grid detection finds
     bool cols_auto = false;
     std::optional<QSize> frame_size; // the counts from the sheet's size instead
@@ -38,7 +38,7 @@ struct CliOptions {
     QString output; // empty: beside each sheet
     int jobs = 1;
     bool quiet = false;
-    qint64 memory_limit_mib = 4096; // the most one conversion may plan to hold
+    qint64 memory_limit_mib = SpriteLogic::kDefaultMemoryLimitMib; // the most one conversion may plan to hold
 };
 
 // What the command line asks for: a run, or text to print and an exit code

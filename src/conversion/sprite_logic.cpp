@@ -214,7 +214,7 @@ FrameList crop_all(const FrameList& frames, const QRect& box)
     return result;
 }
 
-std::atomic<qint64> g_memory_limit{qint64{4} << 30};
+std::atomic<qint64> g_memory_limit{SpriteLogic::kDefaultMemoryLimitMib << 20};
 
 // Refuses a conversion of a `sheet` of that size that would need more
 // memory than the limit, or a strip no writer takes. A size that is not

@@ -20,6 +20,10 @@ namespace sprite {
 // What the grid of a sheet is asked to be: counts, counts detection finds
 // (auto), or as many frames of a size as fit.
 struct GridRequest {
+    // The counts both front ends offer first.
+    static constexpr int kDefaultRows = 4;
+    static constexpr int kDefaultCols = 4;
+
     int rows = 1;
     int cols = 1;
     bool rows_auto = false;

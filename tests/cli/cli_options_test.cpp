@@ -1,6 +1,12 @@
 #include "cli/cli_options.h"
+#include "test_programs.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace sprite {
 namespace {
@@ -167,6 +173,101 @@ TEST(ParseCli, HelpAndVersionExitWithZero)
         EXPECT_EQ(std::get<CliExit>(request).code, 0) << flag;
     }
     EXPECT_TRUE(std::get<CliExit>(parse({"--help"})).text.contains("--transparency"));
+}
+
+// What --help says of an option: its names, default and range.
+struct Said {
+    QStringList names; // "-r", "--rows"
+    QString default_value; // empty where none is said as a value
+    QString range; // "A-B"; "A-B" or "A to B" in prose
+};
+
+std::vector<Said> said_by_help()
+{
+    const QString help = std::get<CliExit>(parse({"--help"})).text;
+    std::vector<Said> said;
+    QStringList entries;
+    for (const QString& line : help.split(u'\n')) {
+        if (line.startsWith(QLatin1String("  -")))
+            entries << line;
+        else if (line.startsWith(QLatin1String("    ")) && !entries.isEmpty())
+            entries.back() += u' ' + line.trimmed();
+    }
+    for (const QString& entry : entries) {
+        Said s;
+        const QRegularExpressionMatch names
+            = QRegularExpression(QStringLiteral(R"(^\s+((?:-\w, )?--[\w-]+))")).match(entry);
+        s.names = names.captured(1).split(QStringLiteral(", "));
+        if (s.names.contains(QLatin1String("--help")) || s.names.contains(QLatin1String("--help-all"))
+            || s.names.contains(QLatin1String("--version")))
+            continue;
+        if (const auto d = QRegularExpression(QStringLiteral(R"(\(.*default ([^):]+)\))")).match(entry); d.hasMatch())
+            s.default_value = d.captured(1).trimmed();
+        if (const auto r = QRegularExpression(QStringLiteral(R"((\d+)(?:-| to )(\d+))")).match(entry); r.hasMatch())
+            s.range = r.captured(1) + u'-' + r.captured(2);
+        said.push_back(s);
+    }
+    return said;
+}
+
+QString source_text(const char* path)
+{
+    QFile file(QStringLiteral(SPRITE_SOURCE_DIR "/") + QLatin1String(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The option table of the command-line guide and the man page say every
+// option --help gives, with its default and range as --help takes them from
+// the code's own constants.
+TEST(CliDocuments, SayEveryOptionWithItsDefaultAndRangeAsTheHelpDoes)
+{
+    const std::vector<Said> said = said_by_help();
+    ASSERT_GE(said.size(), size_t(20));
+    QString man = source_text("data/sprite-strip.1");
+    const QString guide = source_text("docs/command-line.md");
+    ASSERT_FALSE(man.isEmpty());
+    ASSERT_FALSE(guide.isEmpty());
+    man.remove(QRegularExpression(QStringLiteral(R"(\\f[BIR])"))).replace(QLatin1String("\\-"), QLatin1String("-"));
+    // The guide's table: a row an option, its names in the first cell.
+    std::map<QString, QStringList> rows;
+    bool in_table = false;
+    for (const QString& line : guide.split(u'\n')) {
+        if (line.startsWith(QLatin1String("| option | value | default | range |")))
+            in_table = true;
+        else if (!line.startsWith(u'|'))
+            in_table = false;
+        else if (in_table && line.startsWith(QLatin1String("| `-")))
+            rows[line.split(u'|').value(1).trimmed()] = line.split(u'|');
+    }
+    for (const Said& option : said) {
+        const QString& name = option.names.back();
+        const std::string shown = name.toStdString();
+        QStringList quoted;
+        for (const QString& n : option.names)
+            quoted << u'`' + n + u'`';
+        const auto row = rows.find(quoted.join(QStringLiteral(", ")));
+        ASSERT_NE(row, rows.end()) << "the guide's table has no row for " << shown;
+        if (!option.default_value.isEmpty()) {
+            EXPECT_EQ(row->second.value(3).trimmed(), option.default_value) << "the guide's default of " << shown;
+        }
+        EXPECT_EQ(row->second.value(4).trimmed(), option.range) << "the guide's range of " << shown;
+
+        // The man page's entry: from the option's own line to the next one.
+        const qsizetype at = man.indexOf(QRegularExpression(QStringLiteral("\n\\.BR [^\n]*%1\\b").arg(name)));
+        ASSERT_GE(at, 0) << "the man page has no entry for " << shown;
+        const qsizetype end = man.indexOf(QLatin1String("\n."), man.indexOf(u'\n', at + 1));
+        const QString entry = man.mid(at, end - at).simplified();
+        if (!option.default_value.isEmpty()) {
+            EXPECT_TRUE(entry.contains(QStringLiteral("default ") + option.default_value))
+                << "the man page's default of " << shown << ": " << entry.toStdString();
+        }
+        if (!option.range.isEmpty()) {
+            const QStringList ends = option.range.split(u'-');
+            EXPECT_TRUE(entry.contains(option.range) || entry.contains(ends[0] + " to " + ends[1]))
+                << "the man page's range of " << shown << ": " << entry.toStdString();
+        }
+    }
+    EXPECT_EQ(rows.size(), said.size()) << "the guide's table has rows for options --help does not give";
 }
 
 } // namespace
