@@ -3,6 +3,7 @@
 #include "sprite_tool_app.h"
 
 #include "about_window.h"
+#include "codecs/input_formats.h"
 #include "conversion_request.h"
 #include "export/sheet_job.h"
 #include "jobs/background_job.h"
@@ -221,7 +222,7 @@ void SpriteToolApp::select_file()
     const QFileInfo named(entry_path_->text().trimmed());
     const QString folder
         = !named.filePath().isEmpty() && named.absoluteDir().exists() ? named.absolutePath() : browse_folder_;
-    const QString chosen = dialogs_.open_image_file(root, folder);
+    const QString chosen = dialogs_.open_image_file(root, folder, readable_extensions());
     if (chosen.isEmpty())
         return;
     entry_path_->setText(chosen);

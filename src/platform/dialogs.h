@@ -44,10 +44,11 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // The open-file dialog with the "Images" filter (every format the sheet
-    // reader takes) first, then "All Files", opened in `folder` (empty: the
-    // dialog's own default). Empty when cancelled.
-    virtual QString open_image_file(QWidget* parent, const QString& folder) = 0;
+    // The open-file dialog with the "Images" filter (the `extensions` first,
+    // then every other format the sheet reader takes), then "All Files",
+    // opened in `folder` (empty: the dialog's own default). Empty when
+    // cancelled.
+    virtual QString open_image_file(QWidget* parent, const QString& folder, const QStringList& extensions) = 0;
 
     // The save-file dialog. `folder` empty leaves the dialog's own default;
     // `default_suffix` (without a dot) is added to a name typed without one;

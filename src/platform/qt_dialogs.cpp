@@ -33,12 +33,11 @@ QFileDialog::Options file_dialog_options()
     return native_dialogs_required() ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
-// "*.png *.jpg …": the Images filter's patterns, the common formats first,
-// then every other one the reader takes.
-QString readable_patterns()
+// "*.png *.jpg …": the Images filter's patterns, the `first` extensions,
+// then every other format the reader takes.
+QString readable_patterns(const QStringList& first)
 {
-    QStringList formats{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
-        QStringLiteral("gif"), QStringLiteral("webp")};
+    QStringList formats = first;
     QStringList others;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         if (const QString name = QString::fromLatin1(format).toLower();
@@ -128,7 +127,7 @@ int QtDialogs::run(QDialog& dialog) const
     return dialog.exec();
 }
 
-QString QtDialogs::open_image_file(QWidget* parent, const QString& folder)
+QString QtDialogs::open_image_file(QWidget* parent, const QString& folder, const QStringList& extensions)
 {
     QFileDialog dialog(parent);
     if (!folder.isEmpty())
@@ -136,7 +135,7 @@ QString QtDialogs::open_image_file(QWidget* parent, const QString& folder)
     dialog.setOptions(file_dialog_options());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Images (%1);;All Files (*)").arg(readable_patterns()));
+    dialog.setNameFilter(QStringLiteral("Images (%1);;All Files (*)").arg(readable_patterns(extensions)));
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -12,7 +12,7 @@ namespace sprite {
 class QtDialogs : public Dialogs {
 public:
     void set_styler(std::function<void(QWidget&)> styler) override { styler_ = std::move(styler); }
-    QString open_image_file(QWidget* parent, const QString& folder) override;
+    QString open_image_file(QWidget* parent, const QString& folder, const QStringList& extensions) override;
     QString save_file(QWidget* parent, const QString& folder, const QString& file_name, const QString& default_suffix,
         const QString& name_filter) override;
     std::optional<std::pair<QString, int>> save_file_as(QWidget* parent, const QString& folder,

@@ -52,7 +52,7 @@ public:
     std::vector<std::pair<QString, int>> save_as_answers; // path and the kind chosen, one per dialog
     std::vector<SaveLayout> save_as_layouts; // the layout answered, one per accepted dialog that offers it
 
-    QString open_image_file(QWidget*, const QString& folder) override
+    QString open_image_file(QWidget*, const QString& folder, const QStringList&) override
     {
         ++open_calls;
         open_folders << folder;
