@@ -41,7 +41,7 @@ private:
 } // namespace
 
 // Neutral values of our own: the maker named here is no real company or person.
-const QString AboutWindow::kCredit = QStringLiteral("Made by the Sprite Strip Tool team");
+const QString AboutWindow::kCredit = QCoreApplication::translate("AboutWindow", "Made by the Sprite Strip Tool team");
 
 QUrl AboutWindow::address(const QString& configured, const QString& program_folder)
 {
@@ -62,13 +62,14 @@ QUrl AboutWindow::address()
 AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(QCoreApplication::translate("AboutWindow", "About"));
     setFixedSize(320, 220);
     auto* rows = box_layout<QVBoxLayout>(this, 0);
     rows->setSizeConstraint(QLayout::SetNoConstraint);
 
     pack(rows, text_label(kProgramTitle, FONT_TITLE()), 20, 5, 0, Qt::AlignHCenter);
-    pack(rows, text_label(QStringLiteral("Version ") + kProgramVersion, FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
+    pack(rows, text_label(QCoreApplication::translate("AboutWindow", "Version ") + kProgramVersion, FONT_MAIN()), 0, 0,
+        0, Qt::AlignHCenter);
     pack(rows, text_label(kCredit, FONT_MAIN()), 0, 0, 0, Qt::AlignHCenter);
 
     // A browser that cannot be started is ignored: the window stays as it is.
@@ -86,7 +87,7 @@ AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs) : QWidget(owner, Qt::
     link->setProperty("is_link", true);
     pack(rows, link, 10, 10, 0, Qt::AlignHCenter);
 
-    QPushButton* close = push_button(QStringLiteral("Close"), toolkit_font(), "btn_close");
+    QPushButton* close = push_button(QCoreApplication::translate("AboutWindow", "Close"), toolkit_font(), "btn_close");
     close->setFixedWidth(chars_wide(close->font(), 10) + 16);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     pack(rows, close, 10, 10, 0, Qt::AlignHCenter);

@@ -10,6 +10,7 @@
 #include "platform/wait_cursor.h"
 #include "ui_kit/error_texts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -60,12 +61,14 @@ int ConversionRequest::entry_integer(const QString& text)
 {
     if (const std::optional<int> value = read_integer(text))
         return *value;
-    throw IntegerReadError(QStringLiteral("expected an integer but got \"%1\"").arg(text).toStdString());
+    throw IntegerReadError(
+        QCoreApplication::translate("ConversionRequest", "expected an integer but got \"%1\"").arg(text).toStdString());
 }
 
 QString ConversionRequest::system_error_text(const QString& description)
 {
-    return QStringLiteral("処理中にエラーが発生しました:\n%1\n\n詳細は error.log を確認してください。")
+    return QCoreApplication::translate(
+        "ConversionRequest", "処理中にエラーが発生しました:\n%1\n\n詳細は error.log を確認してください。")
         .arg(description);
 }
 
@@ -73,11 +76,13 @@ std::optional<ConversionParameters> ConversionRequest::read_parameters()
 {
     const QString path = usable_path(inputs_.file_path);
     if (path.isEmpty()) {
-        dialogs_.show_warning(parent_, QStringLiteral("警告"), QStringLiteral("ファイルを選択してください。"));
+        dialogs_.show_warning(parent_, QCoreApplication::translate("ConversionRequest", "警告"),
+            QCoreApplication::translate("ConversionRequest", "ファイルを選択してください。"));
         return std::nullopt;
     }
     if (!QFileInfo::exists(path)) {
-        dialogs_.show_error(parent_, QStringLiteral("エラー"), QStringLiteral("ファイルが見つかりません。"));
+        dialogs_.show_error(parent_, QCoreApplication::translate("ConversionRequest", "エラー"),
+            QCoreApplication::translate("ConversionRequest", "ファイルが見つかりません。"));
         return std::nullopt;
     }
     std::optional<ConversionParameters> parameters;
@@ -143,11 +148,13 @@ void ConversionRequest::reporting_failures(const std::function<void()>& step)
     try {
         step();
     } catch (const InputError& e) {
-        dialogs_.show_error(parent_, QStringLiteral("入力エラー"), input_error_text(e.kind()));
+        dialogs_.show_error(
+            parent_, QCoreApplication::translate("ConversionRequest", "入力エラー"), input_error_text(e.kind()));
     } catch (const std::exception& e) {
         report_unexpected(type_name(typeid(e)), QString::fromUtf8(e.what()));
     } catch (...) {
-        report_unexpected(QStringLiteral("unknown"), QStringLiteral("an unknown failure"));
+        report_unexpected(
+            QStringLiteral("unknown"), QCoreApplication::translate("ConversionRequest", "an unknown failure"));
     }
 }
 
@@ -156,7 +163,8 @@ void ConversionRequest::report_unexpected(const QString& kind, const QString& de
     // On disk before the box appears.
     ErrorLog::record(
         QStringLiteral("変換処理中に予期せぬエラーが発生しました。"), QStringLiteral("%1: %2").arg(kind, description));
-    dialogs_.show_error(parent_, QStringLiteral("システムエラー"), system_error_text(description));
+    dialogs_.show_error(
+        parent_, QCoreApplication::translate("ConversionRequest", "システムエラー"), system_error_text(description));
 }
 
 } // namespace sprite

@@ -5,6 +5,7 @@
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,12 +14,12 @@ namespace sprite {
 
 void LayoutEntries::create_widgets(QHBoxLayout& row)
 {
-    pack(&row, text_label(QStringLiteral("オフセット (Offset):"), FONT_MAIN()));
+    pack(&row, text_label(QCoreApplication::translate("LayoutEntries", "オフセット (Offset):"), FONT_MAIN()));
     entry_offset_x_ = number_entry(QStringLiteral("0"), "entry_offset_x", 2);
     pack(&row, entry_offset_x_, 10, 0);
     entry_offset_y_ = number_entry(QStringLiteral("0"), "entry_offset_y", 2);
     pack(&row, entry_offset_y_, 5, 10);
-    pack(&row, text_label(QStringLiteral("間隔 (Spacing):"), FONT_MAIN()), 20, 0);
+    pack(&row, text_label(QCoreApplication::translate("LayoutEntries", "間隔 (Spacing):"), FONT_MAIN()), 20, 0);
     entry_spacing_x_ = number_entry(QStringLiteral("0"), "entry_spacing_x", 2);
     pack(&row, entry_spacing_x_, 10, 0);
     entry_spacing_y_ = number_entry(QStringLiteral("0"), "entry_spacing_y", 2);

@@ -13,6 +13,7 @@
 #include "jobs/background_job.h"
 #include "preview/checkerboard.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -269,31 +270,33 @@ void SheetView::update_caption()
     if (path_.isEmpty()) {
         text.clear();
     } else if (too_large_) {
-        text = QStringLiteral("too large to show within the memory limit");
+        text = QCoreApplication::translate("SheetView", "too large to show within the memory limit");
     } else if (unreadable_) {
-        text = QStringLiteral("cannot read this file");
+        text = QCoreApplication::translate("SheetView", "cannot read this file");
     } else if (!peek_) {
-        text = QStringLiteral("reading…");
+        text = QCoreApplication::translate("SheetView", "reading…");
     } else if (const std::optional<GridCount> grid = usable_grid()) {
         const QSize sheet = peek_->size;
         const GridLayout layout{grid->rows, grid->cols, offset_, spacing_};
         const QSize cell = layout.cell(sheet);
-        text = QStringLiteral("%1 frames of %2 × %3 px")
+        text = QCoreApplication::translate("SheetView", "%1 frames of %2 × %3 px")
                    .arg(grid->rows * grid->cols)
                    .arg(cell.width())
                    .arg(cell.height());
         if (!offset_.isNull())
-            text += QStringLiteral(" · offset %1, %2").arg(offset_.x()).arg(offset_.y());
+            text += QCoreApplication::translate("SheetView", " · offset %1, %2").arg(offset_.x()).arg(offset_.y());
         if (!spacing_.isNull())
             text += spacing_.width() == spacing_.height()
-                ? QStringLiteral(" · spacing %1").arg(spacing_.width())
-                : QStringLiteral(" · spacing %1, %2").arg(spacing_.width()).arg(spacing_.height());
+                ? QCoreApplication::translate("SheetView", " · spacing %1").arg(spacing_.width())
+                : QCoreApplication::translate("SheetView", " · spacing %1, %2")
+                      .arg(spacing_.width())
+                      .arg(spacing_.height());
         const QRect last = layout.cell_rect(grid->rows * grid->cols - 1, cell);
         QStringList dropped;
         if (const int right = sheet.width() - 1 - last.right())
-            dropped << QStringLiteral("%1 px dropped at the right").arg(right);
+            dropped << QCoreApplication::translate("SheetView", "%1 px dropped at the right").arg(right);
         if (const int bottom = sheet.height() - 1 - last.bottom())
-            dropped << QStringLiteral("%1 px dropped at the bottom").arg(bottom);
+            dropped << QCoreApplication::translate("SheetView", "%1 px dropped at the bottom").arg(bottom);
         if (!dropped.isEmpty())
             text += QStringLiteral(" · ") + dropped.join(QStringLiteral(", "));
     } else {
@@ -302,12 +305,13 @@ void SheetView::update_caption()
             const std::optional<int> n = ConversionRequest::read_integer(t);
             return n && *n >= 1 && *n <= most;
         };
-        text = !reads(rows_text_, peek_->size.height()) ? QStringLiteral("rows?")
-            : !reads(cols_text_, peek_->size.width())   ? QStringLiteral("columns?")
-                                                        : QStringLiteral("offset or spacing?");
+        text = !reads(rows_text_, peek_->size.height()) ? QCoreApplication::translate("SheetView", "rows?")
+            : !reads(cols_text_, peek_->size.width())   ? QCoreApplication::translate("SheetView", "columns?")
+                                                      : QCoreApplication::translate("SheetView", "offset or spacing?");
     }
     if (none_found_ && peek_)
-        text += QStringLiteral(" · no regular grid found") + unsure_words(peek_->finding, peek_->size, peek_->own_size);
+        text += QCoreApplication::translate("SheetView", " · no regular grid found")
+            + unsure_words(peek_->finding, peek_->size, peek_->own_size);
     if (text != caption_) {
         caption_ = text;
         Q_EMIT caption_changed(caption_);

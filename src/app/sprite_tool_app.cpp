@@ -24,6 +24,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -43,7 +44,7 @@ const QString kMainGeometry = QStringLiteral("700x920");
 // The main button's text while no conversion runs.
 QString main_button_text()
 {
-    return literal_ampersands(QStringLiteral("プレビュー & 保存 (Preview & Save)"));
+    return literal_ampersands(QCoreApplication::translate("SpriteToolApp", "プレビュー & 保存 (Preview & Save)"));
 }
 
 } // namespace
@@ -92,17 +93,21 @@ void SpriteToolApp::create_widgets()
     // Header: "🌗 Theme" at the right edge, "ℹ️ Info" to its left.
     auto* header = box_layout<QHBoxLayout>(nullptr, 0);
     header->addStretch();
-    QPushButton* btn_info = flat_button(QStringLiteral("ℹ️ Info"), FONT_SMALL(), "btn_info");
+    QPushButton* btn_info
+        = flat_button(QCoreApplication::translate("SpriteToolApp", "ℹ️ Info"), FONT_SMALL(), "btn_info");
     QObject::connect(btn_info, &QPushButton::clicked, root, [this] { show_about(); });
     pack(header, btn_info, 10, 10);
-    QPushButton* btn_theme = flat_button(QStringLiteral("🌗 Theme"), FONT_SMALL(), "btn_theme");
+    QPushButton* btn_theme
+        = flat_button(QCoreApplication::translate("SpriteToolApp", "🌗 Theme"), FONT_SMALL(), "btn_theme");
     QObject::connect(btn_theme, &QPushButton::clicked, root, [this] { toggle_theme(); });
     pack(header, btn_theme);
     main->addLayout(header);
     main->addSpacing(5);
 
     // 1. File choice.
-    QGroupBox* file_frame = group(literal_ampersands(QStringLiteral("1. ファイル選択 (Drag & Drop)")), "file_frame");
+    QGroupBox* file_frame
+        = group(literal_ampersands(QCoreApplication::translate("SpriteToolApp", "1. ファイル選択 (Drag & Drop)")),
+            "file_frame");
     auto* file = box_layout<QVBoxLayout>(file_frame, 15);
     auto* entry_frame = box_layout<QHBoxLayout>(nullptr, 0);
     entry_path_ = new QLineEdit;
@@ -111,12 +116,14 @@ void SpriteToolApp::create_widgets()
     entry_path_->setTextMargins(0, 4, 0, 4);
     entry_path_->setAcceptDrops(false);
     pack(entry_frame, entry_path_, 0, 10, 1);
-    QPushButton* btn_browse = flat_button(QStringLiteral("参照"), FONT_MAIN(), "btn_browse");
+    QPushButton* btn_browse
+        = flat_button(QCoreApplication::translate("SpriteToolApp", "参照"), FONT_MAIN(), "btn_browse");
     btn_browse->setFixedWidth(chars_wide(btn_browse->font(), 8) + 8);
     QObject::connect(btn_browse, &QPushButton::clicked, root, [this] { select_file(); });
     pack(entry_frame, btn_browse);
     file->addLayout(entry_frame);
-    lbl_dnd_ = text_label(QStringLiteral("📂 ここに画像をドラッグ & ドロップ"), FONT_MAIN());
+    lbl_dnd_
+        = text_label(QCoreApplication::translate("SpriteToolApp", "📂 ここに画像をドラッグ & ドロップ"), FONT_MAIN());
     lbl_dnd_->setObjectName(QStringLiteral("lbl_dnd"));
     lbl_dnd_->setAlignment(Qt::AlignCenter);
     lbl_dnd_->setFrameShape(QFrame::Box);
@@ -127,7 +134,9 @@ void SpriteToolApp::create_widgets()
     lbl_dnd_->setProperty("is_dnd_area", true);
     pack(file, lbl_dnd_, 15, 0);
     if (!dnd_available_) {
-        QLabel* notice = text_label(QStringLiteral("※DnD機能無効 (ドラッグ&ドロップ未インストール)"), FONT_SMALL());
+        QLabel* notice
+            = text_label(QCoreApplication::translate("SpriteToolApp", "※DnD機能無効 (ドラッグ&ドロップ未インストール)"),
+                FONT_SMALL());
         notice->setObjectName(QStringLiteral("lbl_dnd_notice"));
         QPalette grey = notice->palette();
         grey.setColor(QPalette::WindowText, QColor(190, 190, 190));
@@ -137,17 +146,18 @@ void SpriteToolApp::create_widgets()
     pack(main, file_frame, 5, 15);
 
     // 2. Grid.
-    QGroupBox* setting_frame = group(QStringLiteral("2. 分割設定"), "setting_frame");
+    QGroupBox* setting_frame = group(QCoreApplication::translate("SpriteToolApp", "2. 分割設定"), "setting_frame");
     auto* setting_rows = box_layout<QVBoxLayout>(setting_frame, 15);
     auto* setting = box_layout<QHBoxLayout>(nullptr, 0);
     setting_rows->addLayout(setting);
-    pack(setting, text_label(QStringLiteral("行数 (Rows):"), FONT_MAIN()));
+    pack(setting, text_label(QCoreApplication::translate("SpriteToolApp", "行数 (Rows):"), FONT_MAIN()));
     entry_rows_ = number_entry(QString::number(GridRequest::kDefaultRows), "entry_rows", 2);
     pack(setting, entry_rows_, 10, 10);
-    pack(setting, text_label(QStringLiteral("列数 (Columns):"), FONT_MAIN()), 30, 0);
+    pack(setting, text_label(QCoreApplication::translate("SpriteToolApp", "列数 (Columns):"), FONT_MAIN()), 30, 0);
     entry_cols_ = number_entry(QString::number(GridRequest::kDefaultCols), "entry_cols", 2);
     pack(setting, entry_cols_, 10, 10);
-    QPushButton* btn_detect = flat_button(QStringLiteral("グリッド検出 (Detect grid)"), FONT_SMALL(), "btn_detect");
+    QPushButton* btn_detect = flat_button(
+        QCoreApplication::translate("SpriteToolApp", "グリッド検出 (Detect grid)"), FONT_SMALL(), "btn_detect");
     QObject::connect(btn_detect, &QPushButton::clicked, root, [this] { sheet_view_->detect(); });
     pack(setting, btn_detect, 20, 0);
     setting->addStretch();
@@ -159,28 +169,30 @@ void SpriteToolApp::create_widgets()
     pack(main, setting_frame, 10, 10);
 
     // 3. Processing options.
-    QGroupBox* process_frame = group(QStringLiteral("3. 加工オプション"), "process_frame");
+    QGroupBox* process_frame
+        = group(QCoreApplication::translate("SpriteToolApp", "3. 加工オプション"), "process_frame");
     auto* process = box_layout<QVBoxLayout>(process_frame, 15);
-    chk_trim_ = check_box(QStringLiteral("余白を自動削除 (Trim Padding)"), "chk_trim");
+    chk_trim_ = check_box(QCoreApplication::translate("SpriteToolApp", "余白を自動削除 (Trim Padding)"), "chk_trim");
     pack(process, chk_trim_, 0, 0, 0, Qt::AlignLeft);
     auto* resize_box = box_layout<QHBoxLayout>(nullptr, 0);
-    chk_resize_ = check_box(QStringLiteral("リサイズ:"), "chk_resize");
+    chk_resize_ = check_box(QCoreApplication::translate("SpriteToolApp", "リサイズ:"), "chk_resize");
     QObject::connect(chk_resize_, &QCheckBox::toggled, root, [this] { toggle_resize(); });
     pack(resize_box, chk_resize_);
     entry_w_ = number_entry(QStringLiteral("32"), "entry_w", 2);
     entry_w_->setEnabled(false);
     pack(resize_box, entry_w_, 10, 10);
-    pack(resize_box, text_label(QStringLiteral("x"), FONT_MAIN()));
+    pack(resize_box, text_label(QCoreApplication::translate("SpriteToolApp", "x"), FONT_MAIN()));
     entry_h_ = number_entry(QStringLiteral("32"), "entry_h", 2);
     entry_h_->setEnabled(false);
     pack(resize_box, entry_h_, 10, 10);
-    pack(resize_box, text_label(QStringLiteral("px"), FONT_MAIN()));
+    pack(resize_box, text_label(QCoreApplication::translate("SpriteToolApp", "px"), FONT_MAIN()));
     // Lanczos blurs pixel art, which keeps its pixels only with nearest neighbour.
     cmb_resize_filter_ = new QComboBox;
     cmb_resize_filter_->setObjectName(QStringLiteral("cmb_resize_filter"));
     cmb_resize_filter_->setFont(FONT_MAIN());
-    cmb_resize_filter_->addItem(QStringLiteral("Lanczos"), int(ResizeFilter::lanczos));
-    cmb_resize_filter_->addItem(QStringLiteral("Nearest (pixel art)"), int(ResizeFilter::nearest));
+    cmb_resize_filter_->addItem(QCoreApplication::translate("SpriteToolApp", "Lanczos"), int(ResizeFilter::lanczos));
+    cmb_resize_filter_->addItem(
+        QCoreApplication::translate("SpriteToolApp", "Nearest (pixel art)"), int(ResizeFilter::nearest));
     cmb_resize_filter_->setEnabled(false);
     pack(resize_box, cmb_resize_filter_, 10, 0);
     resize_box->addStretch();
@@ -284,7 +296,7 @@ void SpriteToolApp::show_preview()
             request->finish(std::move(outcome), parameters);
         });
     job_started_.start();
-    btn_preview_->setText(QStringLiteral("キャンセル (Cancel)"));
+    btn_preview_->setText(QCoreApplication::translate("SpriteToolApp", "キャンセル (Cancel)"));
     root->setCursor(Qt::BusyCursor);
     progress_->follow(job_);
 }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -112,9 +113,9 @@ void AnimationPlayer::set_rows(int rows)
     const int chosen = cmb_rows_->currentIndex();
     const QSignalBlocker quiet(cmb_rows_);
     cmb_rows_->clear();
-    cmb_rows_->addItem(QStringLiteral("all rows"));
+    cmb_rows_->addItem(QCoreApplication::translate("AnimationPlayer", "all rows"));
     for (int r = 1; r <= rows; ++r)
-        cmb_rows_->addItem(QStringLiteral("row %1").arg(r));
+        cmb_rows_->addItem(QCoreApplication::translate("AnimationPlayer", "row %1").arg(r));
     cmb_rows_->setCurrentIndex(chosen > 0 && chosen <= rows ? chosen : 0);
     cmb_rows_->setVisible(rows > 1);
 }

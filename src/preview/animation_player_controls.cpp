@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -28,19 +29,20 @@ QPushButton* zoom_button(const QString& text, const char* name)
 
 QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
 {
-    QGroupBox* ctrl_frame = group(QStringLiteral("Animation Controls"), "ctrl_frame");
+    QGroupBox* ctrl_frame = group(QCoreApplication::translate("AnimationPlayer", "Animation Controls"), "ctrl_frame");
     auto* rows = box_layout<QVBoxLayout>(ctrl_frame, 0);
     rows->setContentsMargins(15, 10, 15, 10);
 
     auto* row1 = box_layout<QHBoxLayout>(nullptr, 0);
-    QPushButton* btn_play = flat_button(QStringLiteral("▶ Play / Replay"), FONT_MAIN(), "btn_play");
+    QPushButton* btn_play
+        = flat_button(QCoreApplication::translate("AnimationPlayer", "▶ Play / Replay"), FONT_MAIN(), "btn_play");
     btn_play->setMinimumWidth(chars_wide(btn_play->font(), 15));
     QObject::connect(btn_play, &QPushButton::clicked, &window_, [this] { restart_anim(); });
     pack(row1, btn_play, 5, 5);
-    chk_loop_ = check_box(QStringLiteral("Loop"), "chk_loop");
+    chk_loop_ = check_box(QCoreApplication::translate("AnimationPlayer", "Loop"), "chk_loop");
     chk_loop_->setChecked(document_.timing().loop());
     pack(row1, chk_loop_, 10, 10);
-    pack(row1, text_label(QStringLiteral("Speed (FPS):"), FONT_MAIN()), 20, 5);
+    pack(row1, text_label(QCoreApplication::translate("AnimationPlayer", "Speed (FPS):"), FONT_MAIN()), 20, 5);
     sld_fps_ = new ValueSlider;
     sld_fps_->setObjectName(QStringLiteral("sld_fps"));
     sld_fps_->setFont(FONT_MAIN());
@@ -65,7 +67,7 @@ QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
     rows->addSpacing(2);
 
     auto* row2 = box_layout<QHBoxLayout>(nullptr, 0);
-    pack(row2, text_label(QStringLiteral("Preview Zoom:"), FONT_MAIN()), 5, 5);
+    pack(row2, text_label(QCoreApplication::translate("AnimationPlayer", "Preview Zoom:"), FONT_MAIN()), 5, 5);
     QPushButton* zoom_out = zoom_button(QStringLiteral("-"), "btn_zoom_out");
     QObject::connect(zoom_out, &QPushButton::clicked, &window_, [this] { change_zoom(-0.5); });
     pack(row2, zoom_out, 2, 2);
@@ -92,10 +94,10 @@ QGroupBox* AnimationPlayer::create_controls(QWidget* extra)
             row_chosen_(index - 1);
     });
     pack(row2, cmb_rows_, 0, 5);
-    chk_onion_ = check_box(QStringLiteral("オニオンスキン (Onion skin)"), "chk_onion");
+    chk_onion_ = check_box(QCoreApplication::translate("AnimationPlayer", "オニオンスキン (Onion skin)"), "chk_onion");
     QObject::connect(chk_onion_, &QCheckBox::toggled, &window_, [this] { update_display(shown_); });
     pack(row2, chk_onion_, 15, 5);
-    chk_boxes_ = check_box(QStringLiteral("枠を表示 (Show boxes)"), "chk_boxes");
+    chk_boxes_ = check_box(QCoreApplication::translate("AnimationPlayer", "枠を表示 (Show boxes)"), "chk_boxes");
     QObject::connect(chk_boxes_, &QCheckBox::toggled, &window_, [this](bool on) {
         update_display(shown_);
         if (show_boxes_changed_)

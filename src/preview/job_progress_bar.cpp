@@ -2,6 +2,8 @@
 
 #include "job_progress_bar.h"
 
+#include <QCoreApplication>
+
 #include "ui_kit/host_follower.h"
 
 #include "conversion/conversion_stage.h"
@@ -50,7 +52,7 @@ QString JobProgressBar::stage_text(const char* stage)
         return {};
     // Reading is the one stage long enough on a large sheet to need saying twice.
     if (QLatin1String(stage) == QLatin1String(conversion_stage::reading))
-        return QStringLiteral("読み込み / reading");
+        return QCoreApplication::translate("JobProgressBar", "読み込み / reading");
     return QString::fromLatin1(stage);
 }
 

@@ -20,6 +20,7 @@
 #include "ui_kit/widget_builders.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -38,7 +39,7 @@ const QString kDefaultGeometry = QStringLiteral("1000x900");
 PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet sheet)
     : QWidget(owner, Qt::Window), host_(host)
 {
-    setWindowTitle(QStringLiteral("Preview - %1 Frames").arg(sheet.result.count));
+    setWindowTitle(QCoreApplication::translate("PreviewWindow", "Preview - %1 Frames").arg(sheet.result.count));
     if (!apply_geometry_text(*this, host_.preview_geometry()))
         apply_geometry_text(*this, kDefaultGeometry);
     document_ = new StripDocument(std::move(sheet),
@@ -114,7 +115,8 @@ void PreviewWindow::create_widgets()
     // rows' own minimum, taken again whenever a theme changes the controls.
     rows->setSizeConstraint(QLayout::SetMinimumSize);
 
-    QGroupBox* trans_frame = group(QStringLiteral("Transparency Settings"), "trans_frame");
+    QGroupBox* trans_frame
+        = group(QCoreApplication::translate("PreviewWindow", "Transparency Settings"), "trans_frame");
     transparency_->create_widgets(*trans_frame);
     pack_row(rows, trans_frame, {10, 5, 10, 5});
 
@@ -143,7 +145,8 @@ void PreviewWindow::create_widgets()
     sep->setPalette(line);
     pack_row(rows, sep, {10, 5, 10, 5});
 
-    btn_save_as = flat_button(QStringLiteral("形式を選んで保存 (Save as…)"), FONT_SMALL(), "btn_save_as");
+    btn_save_as = flat_button(
+        QCoreApplication::translate("PreviewWindow", "形式を選んで保存 (Save as…)"), FONT_SMALL(), "btn_save_as");
     connect(btn_save_as, &QPushButton::clicked, this, [this] { save_as(); });
     pack_row(rows, player_->create_controls(btn_save_as), {10, 5, 10, 5});
     player_->set_rows(sheet_rows());
@@ -156,7 +159,8 @@ void PreviewWindow::create_widgets()
     pack_row(rows, anim_room, {20, 10, 20, 10}, {}, 1);
     player_->animate_loop();
 
-    btn_save = flat_button(QStringLiteral("この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
+    btn_save
+        = flat_button(QCoreApplication::translate("PreviewWindow", "この内容で保存 (Save)"), FONT_BOLD(), "btn_save");
     btn_save->setMinimumHeight(QFontMetrics(btn_save->font()).lineSpacing() * 2 + 8);
     btn_save->setProperty("is_accent", true);
     // While a save runs, the button stops it.
@@ -196,7 +200,8 @@ void PreviewWindow::refresh_strip_display()
 void PreviewWindow::show_info(std::optional<qint64> would_clear, bool measuring)
 {
     const QImage& strip = state().current_img;
-    QString text = QStringLiteral("Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height());
+    QString text
+        = QCoreApplication::translate("PreviewWindow", "Strip Result: %1x%2 px").arg(strip.width()).arg(strip.height());
     if (measuring)
         text += QStringLiteral(" · ") + StripFacts::measuring_line();
     if (would_clear && coverage_ && coverage_->pixels() > 0) {
@@ -205,13 +210,16 @@ void PreviewWindow::show_info(std::optional<qint64> would_clear, bool measuring)
         const QString percent
             = *would_clear > 0 && share < 0.05 ? QStringLiteral("< 0.1") : QString::number(share, 'f', 1);
         text += *would_clear == 0
-            ? QStringLiteral(" · nothing would change")
-            : QStringLiteral(" · %1 px would become transparent (%2 % of the strip)").arg(*would_clear).arg(percent);
+            ? QCoreApplication::translate("PreviewWindow", " · nothing would change")
+            : QCoreApplication::translate("PreviewWindow", " · %1 px would become transparent (%2 % of the strip)")
+                  .arg(*would_clear)
+                  .arg(percent);
     }
     // What the read of the sheet found amiss, or that only its first frame is used.
     for (const QString& warning : state().origin.notes().warnings)
         text += QStringLiteral(" · ") + warning;
-    if (const QString wide = wide_strip_warning(strip.width(), QStringLiteral("try a max width in Save as…"));
+    if (const QString wide = wide_strip_warning(
+            strip.width(), QCoreApplication::translate("PreviewWindow", "try a max width in Save as…"));
         !wide.isEmpty())
         text += QStringLiteral(" · ") + wide;
     lbl_info->setText(text);
@@ -313,13 +321,14 @@ void PreviewWindow::update_strip_marks()
 
 void PreviewWindow::show_update_failure(const std::exception_ptr& failure)
 {
-    QString reason = QStringLiteral("an unknown failure");
+    QString reason = QCoreApplication::translate("PreviewWindow", "an unknown failure");
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         reason = failure_text(e);
     } catch (...) { }
-    host_.dialogs().show_error(this, QStringLiteral("Error"), QStringLiteral("プレビュー更新エラー: ") + reason);
+    host_.dialogs().show_error(this, QCoreApplication::translate("PreviewWindow", "Error"),
+        QCoreApplication::translate("PreviewWindow", "プレビュー更新エラー: ") + reason);
 }
 
 void PreviewWindow::on_strip_click(QPoint strip_pixel)

@@ -15,6 +15,7 @@
 #include "strip_document.h"
 #include "ui_kit/error_texts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
@@ -26,7 +27,8 @@ namespace {
 
 QString narrower_than_a_frame(const NarrowerThanAFrame& narrow)
 {
-    return QStringLiteral("the max width of %1 px is narrower than one frame (%2 px with its extrusion)")
+    return QCoreApplication::translate(
+        "PreviewWindow", "the max width of %1 px is narrower than one frame (%2 px with its extrusion)")
         .arg(narrow.layout().max_width)
         .arg(narrow.frame().width() + 2 * narrow.layout().extrude);
 }
@@ -39,8 +41,8 @@ void PreviewWindow::save()
         return; // the shortcut, while a new strip is on its way or a save runs
     Dialogs& dialogs = host_.dialogs();
     const QString& source = parameters().original_path;
-    const QString path = dialogs.save_file(
-        this, source_folder(source), default_strip_name(source), QStringLiteral("png"), QStringLiteral("PNG (*.png)"));
+    const QString path = dialogs.save_file(this, source_folder(source), default_strip_name(source),
+        QStringLiteral("png"), QCoreApplication::translate("PreviewWindow", "PNG (*.png)"));
     if (path.isEmpty())
         return;
     auto fail = [&](const QString& reason) { report_save_failure(path, reason); };
@@ -48,7 +50,7 @@ void PreviewWindow::save()
     // not a PNG under another name.
     const std::optional<QByteArray> format = image_format_of(path);
     if (!format) {
-        fail(QStringLiteral("%1: no image format is written for the extension \"%2\"")
+        fail(QCoreApplication::translate("PreviewWindow", "%1: no image format is written for the extension \"%2\"")
                  .arg(path, QFileInfo(path).suffix().toLower()));
         return;
     }
@@ -61,14 +63,14 @@ void PreviewWindow::save()
             Dialogs& dialogs = host_.dialogs();
             QWidget* const owner = parentWidget();
             on_preview_closing();
-            if (!dialogs.ask_yes_no(
-                    owner, QStringLiteral("完了"), QStringLiteral("保存しました。\nフォルダを開きますか？")))
+            if (!dialogs.ask_yes_no(owner, QCoreApplication::translate("PreviewWindow", "完了"),
+                    QCoreApplication::translate("PreviewWindow", "保存しました。\nフォルダを開きますか？")))
                 return;
             const QString folder = QFileInfo(path).absolutePath();
             // Without a file manager the click would otherwise do nothing at all.
             if (!dialogs.open_folder(folder))
-                dialogs.show_warning(
-                    owner, QStringLiteral("警告"), QStringLiteral("フォルダを開けませんでした:\n") + folder);
+                dialogs.show_warning(owner, QCoreApplication::translate("PreviewWindow", "警告"),
+                    QCoreApplication::translate("PreviewWindow", "フォルダを開けませんでした:\n") + folder);
         });
 }
 
@@ -97,9 +99,10 @@ void PreviewWindow::save_as()
         const OutputKind& strip = output_kind(OutputId::strip);
         const QString name = QFileInfo(default_output_path(strip, source)).fileName();
         offers.push_back({&strip, true, false});
-        choices.push_back({QStringLiteral("PNG strip + JSON, a tag a row (*.png)"), name});
+        choices.push_back(
+            {QCoreApplication::translate("PreviewWindow", "PNG strip + JSON, a tag a row (*.png)"), name});
         offers.push_back({&strip, false, true});
-        choices.push_back({QStringLiteral("PNG strip + JSON a row (*.png)"), name});
+        choices.push_back({QCoreApplication::translate("PreviewWindow", "PNG strip + JSON a row (*.png)"), name});
     }
     const QString last_folder = host_.save_as_folder();
     SaveLayout layout = save_layout_;
@@ -115,7 +118,7 @@ void PreviewWindow::save_as()
     // The dialog gives a GIF its extension; one typed otherwise is no GIF's name.
     if (kind.needs_extension && QFileInfo(path).suffix().compare(QLatin1String(kind.extension), Qt::CaseInsensitive)) {
         report_save_failure(path,
-            QStringLiteral("%1: a %2 is saved under a name ending in .%3")
+            QCoreApplication::translate("PreviewWindow", "%1: a %2 is saved under a name ending in .%3")
                 .arg(path, QLatin1String(kind.noun), QLatin1String(kind.extension)));
         return;
     }
@@ -172,7 +175,8 @@ void PreviewWindow::start_saving(SheetJob job, const QString& path, std::functio
 
 void PreviewWindow::show_saving(bool saving)
 {
-    btn_save->setText(saving ? QStringLiteral("キャンセル (Cancel)") : QStringLiteral("この内容で保存 (Save)"));
+    btn_save->setText(saving ? QCoreApplication::translate("PreviewWindow", "キャンセル (Cancel)")
+                             : QCoreApplication::translate("PreviewWindow", "この内容で保存 (Save)"));
     btn_save->setEnabled(saving || !document_->busy());
     btn_save_as->setEnabled(!saving);
     progress_->follow(saving ? save_job_.data() : document_->job());
@@ -194,17 +198,19 @@ QString PreviewWindow::saved_notice(const std::vector<ExportPlan>& plans)
         }
     // A strip a row writes many: their count and size, the first and the last.
     if (files.size() > 2)
-        return QStringLiteral("Saved %1 files, %2: %3 … %4")
+        return QCoreApplication::translate("PreviewWindow", "Saved %1 files, %2: %3 … %4")
             .arg(files.size())
             .arg(size_text(total), names.constFirst(), names.constLast());
-    return QStringLiteral("Saved ") + files.join(QStringLiteral(" and "));
+    return QCoreApplication::translate("PreviewWindow", "Saved ")
+        + files.join(QCoreApplication::translate("PreviewWindow", " and "));
 }
 
 void PreviewWindow::report_save_failure(const QString& path, const QString& reason)
 {
     // On disk before the box appears, as the conversion's failures are.
     ErrorLog::record(QStringLiteral("保存処理中にエラーが発生しました。"), QStringLiteral("%1: %2").arg(path, reason));
-    host_.dialogs().show_error(this, QStringLiteral("Error"), QStringLiteral("保存エラー: ") + reason);
+    host_.dialogs().show_error(this, QCoreApplication::translate("PreviewWindow", "Error"),
+        QCoreApplication::translate("PreviewWindow", "保存エラー: ") + reason);
 }
 
 } // namespace sprite

@@ -2,6 +2,7 @@
 
 #include "strip_facts.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,27 +17,30 @@ QString StripFacts::jitter_line(const FrameBoxes& boxes, const StripOrigin& orig
     if (box.isEmpty())
         box = boxes.frame;
     QString text = QStringLiteral("%1 %2 × %3 px")
-                       .arg(trimmed ? QStringLiteral("trim box") : QStringLiteral("cells"))
+                       .arg(trimmed ? QCoreApplication::translate("StripFacts", "trim box") : QStringLiteral("cells"))
                        .arg(box.width())
                        .arg(box.height());
     // The movement below is in the frames' pixels: say their size where it differs.
     if (box != boxes.frame)
-        text += QStringLiteral(" (shown at %1 × %2)").arg(boxes.frame.width()).arg(boxes.frame.height());
-    text += QStringLiteral("; frames' own boxes move up to %1 px across, %2 px up and down")
+        text += QCoreApplication::translate("StripFacts", " (shown at %1 × %2)")
+                    .arg(boxes.frame.width())
+                    .arg(boxes.frame.height());
+    text += QCoreApplication::translate("StripFacts", "; frames' own boxes move up to %1 px across, %2 px up and down")
                 .arg(boxes.across)
                 .arg(boxes.up_down);
     const std::vector<int> empty = boxes.empty_frames();
     if (empty.empty())
         return text;
     if (empty.size() == boxes.boxes.size())
-        return text + QStringLiteral("; no frame has content");
+        return text + QCoreApplication::translate("StripFacts", "; no frame has content");
     QStringList numbers;
     for (size_t i = 0; i < std::min<size_t>(empty.size(), 5); ++i)
         numbers << QString::number(empty[i] + 1);
     if (empty.size() > 5)
         numbers << QStringLiteral("…");
     return text
-        + (empty.size() == 1 ? QStringLiteral("; frame %1 is empty") : QStringLiteral("; frames %1 are empty"))
+        + (empty.size() == 1 ? QCoreApplication::translate("StripFacts", "; frame %1 is empty")
+                             : QCoreApplication::translate("StripFacts", "; frames %1 are empty"))
               .arg(numbers.join(QStringLiteral(", ")));
 }
 

@@ -3,6 +3,7 @@
 #include "conversion/frame_boxes.h"
 #include "conversion/strip_origin.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace sprite {
@@ -16,7 +17,7 @@ struct StripFacts {
     // move; which frames are empty (the first sign of a wrong grid).
     static QString jitter_line(const FrameBoxes& boxes, const StripOrigin& origin);
     // Shown until the boxes are measured.
-    static QString measuring_line() { return QStringLiteral("measuring…"); }
+    static QString measuring_line() { return QCoreApplication::translate("StripFacts", "measuring…"); }
 };
 
 } // namespace sprite

@@ -7,6 +7,7 @@
 #include "ui_kit/widget_builders.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,10 +28,11 @@ struct Mode {
 };
 
 constexpr Mode kModes[] = {
-    {TransparencyMode::none, "none", "なし (None)", 0},
-    {TransparencyMode::color, "color", "指定色 (Color)", 10},
-    {TransparencyMode::darkness, "darkness", "明度[暗] (Darkness)", 0},
-    {TransparencyMode::brightness, "brightness", "明度[明] (Brightness)", 10},
+    {TransparencyMode::none, "none", QT_TRANSLATE_NOOP("TransparencyControls", "なし (None)"), 0},
+    {TransparencyMode::color, "color", QT_TRANSLATE_NOOP("TransparencyControls", "指定色 (Color)"), 10},
+    {TransparencyMode::darkness, "darkness", QT_TRANSLATE_NOOP("TransparencyControls", "明度[暗] (Darkness)"), 0},
+    {TransparencyMode::brightness, "brightness", QT_TRANSLATE_NOOP("TransparencyControls", "明度[明] (Brightness)"),
+        10},
 };
 
 // The active eyedropper's cyan, with dark text on it in either theme; the
@@ -74,7 +76,7 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
     modes_ = new QButtonGroup(&trans_frame);
     for (int id = 0; id < int(std::size(kModes)); ++id) {
         const Mode& mode = kModes[id];
-        auto* radio = new QRadioButton(QString::fromUtf8(mode.label));
+        auto* radio = new QRadioButton(QCoreApplication::translate("TransparencyControls", mode.label));
         radio->setObjectName(QStringLiteral("rb_") + QLatin1String(mode.name));
         radio->setFont(toolkit_font());
         radio->setChecked(document_.transparency().trans_mode == mode.mode);
@@ -96,10 +98,12 @@ void TransparencyControls::create_widgets(QGroupBox& trans_frame)
     lbl_color_preview->setAutoFillBackground(true);
     paint_swatch(Qt::black);
     colour_box->addWidget(lbl_color_preview);
-    QPushButton* btn_color = push_button(QStringLiteral("Select Color"), FONT_SMALL(), "btn_color");
+    QPushButton* btn_color
+        = push_button(QCoreApplication::translate("TransparencyControls", "Select Color"), FONT_SMALL(), "btn_color");
     connect(btn_color, &QPushButton::clicked, this, [this] { pick_color_dialog(); });
     pack(colour_box, btn_color, 5, 5);
-    btn_eyedropper = push_button(QStringLiteral("🖊 Eyedropper"), FONT_SMALL(), "btn_eyedropper");
+    btn_eyedropper = push_button(
+        QCoreApplication::translate("TransparencyControls", "🖊 Eyedropper"), FONT_SMALL(), "btn_eyedropper");
     // Checked is how the button shows as sunken while the eyedropper is on.
     btn_eyedropper->setCheckable(true);
     connect(btn_eyedropper, &QPushButton::clicked, this, [this] { toggle_eyedropper(); });

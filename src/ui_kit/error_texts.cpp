@@ -2,23 +2,26 @@
 
 #include "error_texts.h"
 
+#include <QCoreApplication>
+
 namespace sprite {
 
 QString input_error_text(ErrorKind kind)
 {
     switch (kind) {
     case ErrorKind::grid_not_positive:
-        return QStringLiteral("行数と列数は1以上の整数である必要があります。");
+        return QCoreApplication::translate("ErrorTexts", "行数と列数は1以上の整数である必要があります。");
     case ErrorKind::resize_not_positive:
-        return QStringLiteral("リサイズサイズは1以上の整数である必要があります。");
+        return QCoreApplication::translate("ErrorTexts", "リサイズサイズは1以上の整数である必要があります。");
     case ErrorKind::grid_finer_than_sheet:
-        return QStringLiteral("行数・列数が画像のサイズを超えています。");
+        return QCoreApplication::translate("ErrorTexts", "行数・列数が画像のサイズを超えています。");
     case ErrorKind::no_frames:
-        return QStringLiteral("フレームの切り出しに失敗しました。");
+        return QCoreApplication::translate("ErrorTexts", "フレームの切り出しに失敗しました。");
     case ErrorKind::strip_too_large:
-        return QStringLiteral("結果のストリップが大きすぎて画像ファイルにできません。");
+        return QCoreApplication::translate("ErrorTexts", "結果のストリップが大きすぎて画像ファイルにできません。");
     case ErrorKind::over_memory_limit:
-        return QStringLiteral("画像または結果が大きすぎて変換できません（メモリの上限を超えます）。");
+        return QCoreApplication::translate(
+            "ErrorTexts", "画像または結果が大きすぎて変換できません（メモリの上限を超えます）。");
     case ErrorKind::other:
     case ErrorKind::no_whole_cell:
     case ErrorKind::not_found:
@@ -31,7 +34,7 @@ QString input_error_text(ErrorKind kind)
     case ErrorKind::write_failed:
         break;
     }
-    return QStringLiteral("入力が正しくありません。");
+    return QCoreApplication::translate("ErrorTexts", "入力が正しくありません。");
 }
 
 QString failure_text(const std::exception& failure)
