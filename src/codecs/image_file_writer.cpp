@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace sprite {
 namespace {
@@ -61,30 +62,45 @@ void write_image_atomically(
 
 void write_file_atomically(const QByteArray& bytes, const QString& path)
 {
+    write_files_atomically({{path, bytes}});
+}
+
+void write_files_atomically(const std::vector<FileBytes>& files)
+{
     // Encoded in memory first, so every byte that reaches the disk goes in one
     // checked write: a final buffered write that fails (a full disk) is not
     // reported by the commit alone, which would then replace the old file
-    // with a truncated one.
-
-    // The new file takes the old one's name by a rename, which would replace a
-    // read-only file behind the user's back; its mode bits count even for root.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir()
-        && (!existing.isWritable() || !(existing.permissions() & QFileDevice::WriteOwner)))
-        fail(path, QStringLiteral("the file is read-only"));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(path, file.errorString());
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        // The system's reason ("No space left on device"); Qt's own text here is "Unknown error".
-        const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        file.cancelWriting();
-        fail(path, reason);
+    // with a truncated one. A file not committed is discarded with its QSaveFile.
+    std::vector<std::unique_ptr<QSaveFile>> staged;
+    for (const auto& [path, bytes] : files) {
+        // The new file takes the old one's name by a rename, which would replace a
+        // read-only file behind the user's back; its mode bits count even for root.
+        const QFileInfo existing(path);
+        if (existing.exists() && !existing.isDir()
+            && (!existing.isWritable() || !(existing.permissions() & QFileDevice::WriteOwner)))
+            fail(path, QStringLiteral("the file is read-only"));
+        auto& file = *staged.emplace_back(std::make_unique<QSaveFile>(path));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            fail(path, file.errorString());
+        errno = 0;
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            // The system's reason ("No space left on device"); Qt's own text here is "Unknown error".
+            const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+            fail(path, reason);
+        }
     }
-    if (!file.commit())
-        fail(path, file.errorString());
+    QStringList written;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!staged[i]->commit()) {
+            const QString& path = files[i].path;
+            const QString reason = staged[i]->errorString();
+            if (written.isEmpty())
+                fail(path, reason);
+            // Say what did land, so nobody takes the run for a total loss.
+            fail(path, QStringLiteral("%1 (written: %2)").arg(reason, written.join(QStringLiteral(", "))));
+        }
+        written << files[i].path;
+    }
 }
 
 } // namespace sprite

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 #include <optional>
 
 namespace sprite {
@@ -36,5 +38,19 @@ void write_image_atomically(
 
 // Puts `bytes` at `path` as write_image_atomically does.
 void write_file_atomically(const QByteArray& bytes, const QString& path);
+
+// One file of a set and the bytes it takes.
+struct FileBytes {
+    QString path;
+    QByteArray bytes;
+};
+
+// Puts each file of `files` at its path as write_file_atomically does, the
+// set as one: every file is written beside its place before any takes its
+// name, so a failed write (a full disk, a read-only file, a missing folder)
+// leaves every file that stood there untouched. Only a rename that fails
+// after others went through leaves part of the set; the error then says
+// which files were written.
+void write_files_atomically(const std::vector<FileBytes>& files);
 
 } // namespace sprite

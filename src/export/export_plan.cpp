@@ -88,21 +88,14 @@ std::vector<QByteArray> ExportPlan::encode(const ExportSource& source) const
 
 QString ExportPlan::write(const std::vector<QByteArray>& files) const
 {
-    QString written;
+    std::vector<FileBytes> set;
+    QStringList written;
     for (size_t i = 0; i < outputs_.size(); ++i) {
-        const QString& path = outputs_[i].path;
-        try {
-            write_file_atomically(files.at(i), path);
-        } catch (const ConversionError& e) {
-            if (written.isEmpty())
-                throw;
-            // Say what did land, so nobody takes the run for a total loss.
-            throw ConversionError(
-                QStringLiteral("%1 (written: %2)").arg(QString::fromUtf8(e.what()), written).toStdString(), e.kind());
-        }
-        written += (written.isEmpty() ? QString() : QStringLiteral(", ")) + path;
+        set.push_back({outputs_[i].path, files.at(i)});
+        written << outputs_[i].path;
     }
-    return written;
+    write_files_atomically(set);
+    return written.join(QStringLiteral(", "));
 }
 
 QString find_output_clash(const std::vector<ExportPlan>& plans)

@@ -35,9 +35,9 @@ public:
     qint64 working_bytes(qint64 count, QSize frame) const;
     // Every file's bytes, in order.
     std::vector<QByteArray> encode(const ExportSource& source) const;
-    // Writes `files` (encode's) in order, each whole or not at all. After the
-    // first, a failure says what did land. Returns the paths written, joined
-    // by ", ".
+    // Writes `files` (encode's) as one set (write_files_atomically): a failed
+    // write leaves every old file as it was. Returns the paths written,
+    // joined by ", ".
     QString write(const std::vector<QByteArray>& files) const;
 
 private:

@@ -268,20 +268,23 @@ SheetJobReport run_sheet_job(const SheetJob& job, JobMonitor* monitor)
     }
     // A strip a row, each with its own files; the trim box is the whole
     // sheet's, so the rows stay aligned with each other. All are encoded
-    // before any is written, so that a stop leaves none.
-    std::vector<std::vector<QByteArray>> files;
+    // before any is written, and the rows' files are written as one set, so
+    // that a stop or a failed write leaves none.
+    std::vector<FileBytes> set;
+    QStringList written;
     for (int r = 0; r < rows; ++r) {
         const ExportPlan& plan = report.plans[static_cast<size_t>(r)];
         plan.refuse_replacing_the_sheet();
-        files.push_back(
-            plan.encode(source_of(row_of(cut.frames, cols, r), cut.origin.row(r), of_row(job.sheet, r + 1), plan)));
+        const std::vector<QByteArray> files
+            = plan.encode(source_of(row_of(cut.frames, cols, r), cut.origin.row(r), of_row(job.sheet, r + 1), plan));
+        for (size_t i = 0; i < files.size(); ++i) {
+            set.push_back({plan.outputs()[i].path, files[i]});
+            written << plan.outputs()[i].path;
+        }
     }
     checkpoint(monitor, conversion_stage::encoding, 1, 1);
-    for (int r = 0; r < rows; ++r) {
-        const QString written = report.plans[static_cast<size_t>(r)].write(files[static_cast<size_t>(r)]);
-        report.written += (report.written.isEmpty() ? QString() : QStringLiteral(", ")) + written;
-        files[static_cast<size_t>(r)] = {};
-    }
+    write_files_atomically(set);
+    report.written = written.join(QStringLiteral(", "));
     return report;
 }
 

@@ -521,13 +521,25 @@ TEST_F(SpriteStrip, FrameDataAndAnimationBesideTheStrip)
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("art/%1_anim.png").arg(stem))));
         EXPECT_EQ(QImage(dir.filePath(QStringLiteral("art/%1_anim.gif").arg(stem))).size(), frames.front().size());
     }
-    // An extra file that cannot be written is named, with what was written before it.
+    // An extra file that cannot be written is named, and the files of the
+    // set written before it keep what they held.
+    const auto bytes_of = [&](const char* name) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray strip_before = bytes_of("art/rgba_strip.png");
+    const QByteArray data_before = bytes_of("art/rgba_strip.json");
+    ASSERT_FALSE(strip_before.isEmpty());
+    ASSERT_TRUE(QFile(dir.filePath("art/rgba_strip.json")).resize(10)); // told apart from a rewrite
+    const QByteArray cut_data = bytes_of("art/rgba_strip.json");
     const ProcessOutput nowhere
         = sprite_strip({"-r", "2", "-c", "3", "--json", "--gif", "art/none/x.gif", "art/rgba.png"}, dir.path());
     EXPECT_EQ(nowhere.code, 1);
     EXPECT_TRUE(nowhere.err.contains("art/none/x.gif")) << nowhere.err.toStdString();
-    EXPECT_TRUE(nowhere.err.contains("(written: art/rgba_strip.png, art/rgba_strip.json)"))
-        << nowhere.err.toStdString();
+    EXPECT_FALSE(nowhere.err.contains("written:")) << nowhere.err.toStdString();
+    EXPECT_EQ(bytes_of("art/rgba_strip.png"), strip_before);
+    EXPECT_EQ(bytes_of("art/rgba_strip.json"), cut_data);
+    EXPECT_NE(cut_data, data_before);
     // Frames wider than a GIF holds are refused before any work: no strip either.
     ASSERT_TRUE(QFile::remove(dir.filePath("art/rgba_strip.png")));
     const ProcessOutput wide
