@@ -71,14 +71,16 @@ void write_files_atomically(const std::vector<FileBytes>& files)
     // checked write: a final buffered write that fails (a full disk) is not
     // reported by the commit alone, which would then replace the old file
     // with a truncated one. A file not committed is discarded with its QSaveFile.
-    std::vector<std::unique_ptr<QSaveFile>> staged;
-    for (const auto& [path, bytes] : files) {
-        // The new file takes the old one's name by a rename, which would replace a
-        // read-only file behind the user's back; its mode bits count even for root.
-        const QFileInfo existing(path);
+    // The new file takes the old one's name by a rename, which would replace a
+    // read-only file behind the user's back; its mode bits count even for root.
+    for (const FileBytes& file : files) {
+        const QFileInfo existing(file.path);
         if (existing.exists() && !existing.isDir()
             && (!existing.isWritable() || !(existing.permissions() & QFileDevice::WriteOwner)))
-            fail(path, QStringLiteral("the file is read-only"));
+            fail(file.path, QStringLiteral("the file is read-only"));
+    }
+    std::vector<std::unique_ptr<QSaveFile>> staged;
+    for (const auto& [path, bytes] : files) {
         auto& file = *staged.emplace_back(std::make_unique<QSaveFile>(path));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             fail(path, file.errorString());

@@ -232,6 +232,7 @@ void weigh_near(AxisWeighing& w)
     if (!w.map)
         return;
     const bool crossed = most_edges_crossed(w.judge.profile, axis);
+    const double own_cut = cut_cost(w.judge.profile, axis);
     double least = 1;
     Axis best = axis;
     // Cells tiling the sheet exactly: so may a pitch a pixel or two off with
@@ -243,7 +244,7 @@ void weigh_near(AxisWeighing& w)
             if (pitch < kSmallestCell || pitch == axis.pitch() || w.length % pitch != 0)
                 continue;
             const Axis rival{0, pitch, 0, w.length / pitch};
-            if (crossed && cut_cost(w.judge.profile, rival) * kFarLessCut > cut_cost(w.judge.profile, axis))
+            if (crossed && cut_cost(w.judge.profile, rival) * kFarLessCut > own_cut)
                 continue;
             const double margin = margin_over(w.judge, rival);
             weigh(w.verdict, margin, GridDoubt::pitch);

@@ -196,8 +196,8 @@ void weigh_elongated(AxisWeighing& w)
         const int part = axis.cell / parts;
         if (axis.cell % parts != 0 || part < kSmallestPart)
             continue;
-        bool filled = true;
-        for (int k = 0; k < axis.count && filled && w.map; ++k)
+        bool filled = true; // any part of an opaque sheet holds content
+        for (int k = 0; w.map && filled && k < axis.count; ++k)
             filled = every_cell_filled(*w.map, w.judge.down, Axis{axis.start_of(k), part, 0, parts}, w.other.axis);
         if (filled) {
             weigh(w.verdict, 0, GridDoubt::finer);

@@ -74,11 +74,11 @@ public:
     // works on 8-bit RGBA copies.
     static FrameList apply_transparency(const FrameList& frames, const TransparencySettings& settings);
 
+    // The limit a process starts with, in MiB.
+    static constexpr qint64 kDefaultMemoryLimitMib = 4096;
     // The most memory one conversion may plan to hold. A conversion whose
     // sheet, frames and strip would need more is refused before the sheet is
     // decoded (InputError, over_memory_limit). 4 GiB unless set.
-    // The limit a process starts with, in MiB.
-    static constexpr qint64 kDefaultMemoryLimitMib = 4096;
     static void set_memory_limit(qint64 bytes);
     static qint64 memory_limit();
     // What a conversion of a sheet of `sheet` pixels of `bytes_per_pixel`

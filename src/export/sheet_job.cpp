@@ -257,8 +257,10 @@ SheetJobReport run_sheet_job(const SheetJob& job, JobMonitor* monitor)
                   .layout = job.layout,
                   .monitor = monitor};
           };
-    for (const ExportPlan& plan : report.plans)
+    for (const ExportPlan& plan : report.plans) {
+        plan.refuse_replacing_the_sheet(); // a row's own names too, before any is encoded
         plan.check_frame_size(frame);
+    }
     if (!job.split_rows) {
         const std::vector<QByteArray> files = whole.encode(source_of(cut.frames, cut.origin, job.sheet, whole));
         checkpoint(monitor, conversion_stage::encoding, 1, 1); // the last moment to stop: nothing is written yet
@@ -274,7 +276,6 @@ SheetJobReport run_sheet_job(const SheetJob& job, JobMonitor* monitor)
     QStringList written;
     for (int r = 0; r < rows; ++r) {
         const ExportPlan& plan = report.plans[static_cast<size_t>(r)];
-        plan.refuse_replacing_the_sheet();
         const std::vector<QByteArray> files
             = plan.encode(source_of(row_of(cut.frames, cols, r), cut.origin.row(r), of_row(job.sheet, r + 1), plan));
         for (size_t i = 0; i < files.size(); ++i) {

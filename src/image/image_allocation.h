@@ -38,17 +38,7 @@ ImageBeingMapped allocate_image_mapped_in(QSize size, QImage::Format format, qsi
 // seconds, far more than the pages save.
 void set_huge_pages(bool wanted);
 
-// Whether the last large block given back is kept for the next large
-// allocation it fits (off by default). A process that converts the same
-// sheet again and again keeps it: on some machines first touching fresh
-// memory costs several times the work done in it. Turning it off releases
-// the block kept.
-void keep_spare_block(bool wanted);
-
-// Frees the block kept, if any: when the process falls idle.
-void release_spare_block();
-
-// Where the process keeps a spare block (SpareBlock::keep): makes one ready
+// While a spare block is kept (SpareBlock::Keeper): makes one ready
 // in the background for the next large image of `size` and `format`.
 void prepare_spare_image(QSize size, QImage::Format format);
 

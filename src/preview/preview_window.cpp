@@ -69,13 +69,9 @@ PreviewWindow::PreviewWindow(QWidget* owner, PreviewHost& host, ConvertedSheet s
         }
     });
     connect(document_, &StripDocument::resultChanged, this, [this] { show_result(); });
-    connect(document_, &StripDocument::busyChanged, this, [this](bool busy) {
-        if (save_job_)
-            return; // the save's progress and its Cancel stay
-        progress_->follow(busy ? document_->job() : nullptr);
-        // Saved is what is shown: not until the new strip is.
-        btn_save->setEnabled(!busy);
-    });
+    // Saved is what is shown: not until the new strip is. A running save
+    // keeps its progress and its Cancel.
+    connect(document_, &StripDocument::busyChanged, this, [this] { show_saving(save_job_); });
     connect(document_, &StripDocument::conversionFailed, this, &PreviewWindow::show_update_failure);
     create_widgets();
     host_.apply_theme(*this);

@@ -117,7 +117,7 @@ TEST(GridConfidence, LongCellsWhosePartsHoldContentAreUnsure)
     painter.end();
     const GridJudgement rows_of_three = judge_grid(tiles, nullptr, {4, 1});
     EXPECT_EQ(rows_of_three.doubt, GridDoubt::finer) << "confidence " << rows_of_three.confidence;
-    EXPECT_FALSE(detect_grid(tiles) == std::optional(GridCount{4, 1}));
+    EXPECT_EQ(detect_grid(tiles), std::nullopt) << "unlike tiles in flat colours: none, not rows of three";
 
     // A tall figure in cells about as long as wide stays sure.
     const QImage tall

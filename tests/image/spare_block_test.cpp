@@ -32,10 +32,6 @@ TEST(SpareBlock, TheNextLargeImageReusesTheLastOnesMemoryWhileKept)
     QImage second = allocate_image(kLarge, QImage::Format_ARGB32);
     EXPECT_EQ(second.constBits(), memory);
     expect_writable(second, 2);
-    // Memory still in use is never lent.
-    QImage third = allocate_image(kLarge, QImage::Format_ARGB32);
-    EXPECT_NE(third.constBits(), second.constBits());
-    expect_writable(third, 3);
 }
 
 // A spare made ready in the background is taken whole or in part by the

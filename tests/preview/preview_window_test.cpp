@@ -547,8 +547,6 @@ void PreviewWindowTest::key_coverage_counts_and_tints()
         info->text(), QStringLiteral("Strip Result: 30x10 px · 100 px would become transparent (33.3 % of the strip)"));
 }
 
-// Save as…'s layout reaches the strip and the files that point into it, and
-// the Godot resource comes with its strip, named after it.
 // A save runs beside the window: Save becomes its Cancel, and a save
 // cancelled leaves no file and says nothing.
 void PreviewWindowTest::a_save_runs_in_the_background_until_cancelled()
@@ -583,6 +581,8 @@ void PreviewWindowTest::a_save_runs_in_the_background_until_cancelled()
     QCOMPARE(QImageReader(gif).imageCount(), 16);
 }
 
+// Save as…'s layout reaches the strip and the files that point into it, and
+// the Godot resource comes with its strip, named after it.
 void PreviewWindowTest::save_as_lays_the_strip_out_for_an_engine()
 {
     const std::vector<QColor> colours{Qt::red, Qt::green, Qt::blue};
