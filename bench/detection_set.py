@@ -250,6 +250,31 @@ def twin_frames(rng, rows, cols, cell):
     return image
 
 
+def walkers(rng, rows, cols, cell):
+    """Figures walking in place: body and stride change from frame to frame, the middle stays within a pixel."""
+    cw, ch = cell
+    image, draw, corners = blank_cells(rows, cols, cell)
+    colour = (rng.randint(60, 220), rng.randint(60, 220), rng.randint(60, 220), 255)
+    for i, x, y in corners:
+        mid = x + cw // 2 + rng.choice([-1, 0, 0, 1])
+        half = cw // 5 + rng.randint(-1, 1)
+        top = y + ch // 8 + rng.randint(0, 2)
+        draw.ellipse([mid - half, top, mid + half, y + ch * 2 // 3], fill=colour)
+        stride = rng.randint(0, max(1, cw // 6))
+        for leg in (-1, 1):
+            lx = mid + leg * stride
+            draw.rectangle([lx - 1, y + ch * 2 // 3, lx + 1, y + ch - ch // 10], fill=colour)
+    return image
+
+
+def packed_in_texture(rng, rows, cols, cell):
+    """Walking frames packed from the corner of a power-of-two texture, the rest clear: no count of cells tiles it."""
+    frames = walkers(rng, rows, cols, cell)
+    image = Image.new("RGBA", tuple(1 << (n - 1).bit_length() for n in frames.size), (0, 0, 0, 0))
+    image.paste(frames, (0, 0))
+    return image
+
+
 def make_set(out, seed):
     rng = random.Random(seed)
     truth = {}
@@ -306,6 +331,12 @@ def make_set(out, seed):
     add("two_part_texture.png", two_part_texture(rng, 1, 8, 32), [1, 8, 32, 32])
     add("tall_tiles.png", tall_tiles(rng, 2, 16, (32, 64)), [2, 16, 32, 64])
     add("twin_frames.png", twin_frames(rng, 2, 4, (64, 40)), [2, 4, 64, 40])
+    for k, rows in enumerate((1, 1, 2)):
+        cols = rng.randint(4, 9)
+        cell = (rng.choice([w for w in range(18, 50) if (cols * w) & (cols * w - 1)]), rng.randint(20, 60))
+        # A single row's height is the texture's or the frames': both hold them whole.
+        add(f"packed_in_texture{k}.png", packed_in_texture(rng, rows, cols, cell),
+            [rows, cols, cell[0], cell[1]][:3 if rows == 1 else 4])
     (out / "truth.json").write_text(json.dumps(truth, indent=1))
     return truth
 

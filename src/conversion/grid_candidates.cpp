@@ -4,7 +4,9 @@
 
 #include "axis_cuts.h"
 #include "content_map.h"
+#include "figure_steps.h"
 #include "grid_cells.h"
+#include "grid_evidence.h"
 #include "grid_layout.h"
 #include "image/image_view.h"
 #include "line_placement.h"
@@ -23,6 +25,7 @@ constexpr int kFewCells = 3; // grids of this few frames must have boxes and col
 constexpr int kLeastCellsInPart = 4; // a grid within margins: fewer cells are too little evidence
 constexpr int kLeastSquareCells = 4; // a strip of fewer squares is as likely a picture
 constexpr int kLeastFigurePairs = 3; // neighbouring figures whose steps must agree, at least
+constexpr int kFramesStepNear = 4; // figures stepping within a quarter of the pitch step as its frames
 
 // The finest grid tiling `image` from its top left corner whose cells hold
 // the frames, as counts; none when there is none, or when its cells would
@@ -137,11 +140,16 @@ bool outside_holds_no_frame(const ContentMap& map, QRect part, const GridCount& 
     const auto thickness = [&spans](int side) {
         return spans[side].first < spans[side].second ? spans[side].second - spans[side].first : 0; // none outside: 0
     };
-    // Runs across a cut cover the lines on both sides of it. Content less
-    // than half a cell thick is a band too: no frame of the grid's is that
-    // thin.
+    // Figures apart that step evenly at about the grid's pitch are a row or
+    // column of its frames, however thin and however they lie across its
+    // cuts. Runs across a cut cover the lines on both sides of it. Other
+    // content less than half a cell thick is a band: no frame of the
+    // grid's is that thin.
     const auto band = [&](const std::vector<std::uint8_t>& covered, int pixel_count, int side_thickness, int side,
                           int first, int pitch, int count) {
+        if (const std::optional<double> step = even_step({covered_middles(covered)});
+            step && std::abs(*step - pitch) * kFramesStepNear <= pitch && pixel_count > noise)
+            return false;
         if (pixel_count <= noise || side_thickness * 2 < side)
             return true;
         int crossed = 0;

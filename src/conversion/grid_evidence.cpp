@@ -3,6 +3,8 @@
 
 #include "grid_evidence.h"
 
+#include "figure_steps.h"
+
 #include "grid_layout.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 
 namespace sprite {
 namespace {
@@ -185,89 +188,6 @@ double cut_cost(const Profile& profile, const Axis& axis)
             ++edges;
         }
     return edges ? cost / edges : 0;
-}
-
-// The stretches of content along the axis, first and last position, in
-// one line of cells across it.
-std::vector<std::pair<int, int>> line_stretches(const ContentMap& map, bool down, const Axis& across, int line)
-{
-    const int length = down ? map.height : map.width;
-    std::vector<char> holds(static_cast<size_t>(length), 0);
-    const int from = across.start_of(line);
-    const int to = std::min(down ? map.width : map.height, from + across.pitch());
-    for (int y = down ? 0 : from; y < (down ? map.height : to); ++y)
-        for (const ContentRun& run : map.rows[static_cast<size_t>(y)]) {
-            if (!down)
-                std::fill(holds.begin() + run.start, holds.begin() + run.end, 1);
-            else if (run.start < to && run.end > from)
-                holds[static_cast<size_t>(y)] = 1;
-        }
-    std::vector<std::pair<int, int>> stretches;
-    for (int at = 0; at < length; ++at)
-        if (holds[static_cast<size_t>(at)]) {
-            if (at == 0 || !holds[static_cast<size_t>(at) - 1])
-                stretches.emplace_back(at, at);
-            stretches.back().second = at;
-        }
-    return stretches;
-}
-
-bool lines_hold_figures(const ContentMap& map, bool down, const Axis& across, int count)
-{
-    int lines = 0;
-    for (int line = 0; line < across.count; ++line)
-        if (const size_t stretches = line_stretches(map, down, across, line).size(); stretches > 0) {
-            if (static_cast<int>(stretches) != count)
-                return false;
-            ++lines;
-        }
-    return lines > 0;
-}
-
-std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, const Axis& across, int least_pairs)
-{
-    std::optional<int> count;
-    std::array<std::optional<int>, 2> steps; // from last to last, first to first
-    std::array<bool, 2> agree{true, true};
-    int longest = 0;
-    int pairs = 0;
-    int lines = 0;
-    for (int line = 0; line < across.count; ++line) {
-        const std::vector<std::pair<int, int>> stretches = line_stretches(map, down, across, line);
-        if (stretches.empty())
-            continue;
-        if (count && *count != static_cast<int>(stretches.size()))
-            return std::nullopt;
-        count = static_cast<int>(stretches.size());
-        ++lines;
-        for (size_t k = 0; k < stretches.size(); ++k) {
-            longest = std::max(longest, stretches[k].second - stretches[k].first + 1);
-            if (k == 0)
-                continue;
-            const std::array<int, 2> moved{
-                stretches[k].second - stretches[k - 1].second, stretches[k].first - stretches[k - 1].first};
-            for (size_t kind = 0; kind < 2; ++kind) {
-                if (steps[kind] && *steps[kind] != moved[kind])
-                    agree[kind] = false;
-                steps[kind] = moved[kind];
-            }
-            ++pairs;
-        }
-    }
-    // A single line must show rigid figures, both ends stepping alike:
-    // blobs scrolling through a texture step alike at one end by chance.
-    if (!count || *count < 2 || pairs < least_pairs || (lines < 2 && !(agree[0] && agree[1])))
-        return std::nullopt;
-    std::optional<int> told;
-    for (size_t kind = 0; kind < 2; ++kind)
-        if (agree[kind]) {
-            if (told && *told != *steps[kind])
-                return std::nullopt;
-            told = steps[kind];
-        }
-    if (!told || *told <= longest)
-        return std::nullopt;
-    return FiguresAlong{*count, *told, longest};
 }
 
 // Each cell's first and last position along the axis holding content

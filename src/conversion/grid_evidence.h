@@ -76,22 +76,4 @@ std::optional<int> like_edge_pitch(
 // holds content.
 bool every_cell_filled(const ContentMap& map, bool down, const Axis& along, const Axis& across);
 
-// Whether every line of cells across the axis that holds content holds
-// `count` stretches of it parted by clear ones: as many figures as cells.
-bool lines_hold_figures(const ContentMap& map, bool down, const Axis& across, int count);
-
-// Figures parted by clear stretches along an axis: how many there are in
-// each line of cells across it, and the step from one to the next.
-struct FiguresAlong {
-    int count = 0;
-    int pitch = 0;
-    int longest = 0; // the longest figure's extent along the axis
-};
-
-// Where every line of cells across the axis holds the same number of
-// stretches of content, and their ends (or starts) all step alike, at
-// least `least_pairs` times, by more than the longest stretch: that number
-// and step. None otherwise.
-std::optional<FiguresAlong> figures_along(const ContentMap& map, bool down, const Axis& across, int least_pairs);
-
 } // namespace sprite

@@ -4,6 +4,7 @@
 
 #include "grid_weighing.h"
 
+#include "figure_steps.h"
 #include "grid_evidence.h"
 
 #include <algorithm>
@@ -146,6 +147,37 @@ std::optional<Placement> placed_at(const AxisWeighing& w, int pitch, int count)
     return best;
 }
 
+// The pitch the figures tell along the axis, if any: their like edges; a
+// figure to a cell whose middles step evenly, where the sheet's size does
+// not tell the pitch (cells that do not tile it and, of those of their own
+// size, not where the empty rest after them is whole cells: blank frames,
+// a figure that vanishes, end such sheets as often); the sheet's repeat for
+// cells of their own size, or for cells that cut figures, a figure to a
+// cell, where it leaves them whole (blobs in a scrolling texture repeat a
+// scroll off the frames' pitch).
+std::optional<int> pitch_told(AxisWeighing& w, bool own_size, bool tiles_exactly)
+{
+    const Axis& axis = w.axis();
+    if (!w.map)
+        return own_size ? repeat_pitch(w.judge) : std::nullopt;
+    if (const std::optional<int> like
+        = like_edge_pitch(*w.map, w.judge.down, axis, w.other.axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells))
+        return like;
+    if (!tiles_exactly)
+        if (const FigureCentres centres = figure_centres(*w.map, w.judge.down, w.other.axis, axis.count);
+            centres.pitch && !(own_size && (w.length - axis.offset) % *centres.pitch == 0))
+            if (const std::optional<Placement> whole = placed_at(w, *centres.pitch, axis.count);
+                whole && whole->cut == 0)
+                return centres.pitch;
+    if (own_size)
+        return repeat_pitch(w.judge);
+    if (cut_cost(w.judge.profile, axis) > 0 && lines_hold_figures(*w.map, w.judge.down, w.other.axis, axis.count))
+        if (const std::optional<int> repeat = repeat_pitch(w.judge); repeat && *repeat != axis.pitch())
+            if (const std::optional<Placement> whole = placed_at(w, *repeat, axis.count); whole && whole->cut == 0)
+                return repeat;
+    return std::nullopt;
+}
+
 // Like edges: where each cell's content ends (or starts) at the same place
 // in it, the distance between those places is the pitch. A rival at that
 // pitch, as the cut shares the sheet, beats the candidate. Cells of their
@@ -155,41 +187,37 @@ void weigh_like_edges(AxisWeighing& w)
 {
     const Axis& axis = w.axis();
     const bool own_size = !w.grid.cell.isEmpty() && axis.count >= 2;
-    std::optional<int> edge_pitch = w.map
-        ? like_edge_pitch(*w.map, w.judge.down, axis, w.other.axis, own_size ? kLikeEdgeCellsOwnSize : kLikeEdgeCells)
-        : std::nullopt;
-    if (own_size && !edge_pitch)
-        edge_pitch = repeat_pitch(w.judge);
-    // Cells that cut figures, a figure to a cell, where the figures' repeat
-    // gives a pitch at which they are whole: that pitch. (Blobs in a
-    // scrolling texture repeat a scroll off the frames' pitch.)
-    if (!edge_pitch && w.map && cut_cost(w.judge.profile, axis) > 0
-        && lines_hold_figures(*w.map, w.judge.down, w.other.axis, axis.count))
-        if (const std::optional<int> repeat = repeat_pitch(w.judge); repeat && *repeat != axis.pitch())
-            if (const std::optional<Placement> whole = placed_at(w, *repeat, axis.count); whole && whole->cut == 0)
-                edge_pitch = repeat;
-    if (own_size && !edge_pitch) {
+    const bool tiles_exactly = axis.offset == 0 && axis.spacing == 0 && axis.end() == w.length;
+    const std::optional<int> edge_pitch = pitch_told(w, own_size, tiles_exactly);
+    // Other figures than cells in every line, parted by clear stretches
+    // and stepping alike, and not a few to each cell (those are weighed as
+    // finer rivals): cells for those figures, where they are whole.
+    std::optional<Placement> figures_whole;
+    int figures_pitch = 0;
+    if (const std::optional<FiguresAlong> figures
+        = w.map ? figures_along(*w.map, w.judge.down, w.other.axis, kLikeEdgeCells - 1) : std::nullopt;
+        figures && figures->count != axis.count && figures->count % axis.count != 0)
+        if (const std::optional<Placement> whole = placed_at(w, figures->pitch, figures->count);
+            whole && whole->cut == 0) {
+            figures_whole = whole;
+            figures_pitch = figures->pitch;
+        }
+    if (own_size && !edge_pitch && !figures_whole) {
         weigh(w.verdict, 0, GridDoubt::pitch);
         w.verdict.uncorrectable = true;
         w.verdict.better.reset();
     }
     if (!w.map)
         return;
-    // Other figures than cells in every line, parted by clear stretches
-    // and stepping alike, and not a few to each cell (those are weighed as
-    // finer rivals): cells for those figures, where they are whole.
-    if (const std::optional<FiguresAlong> figures
-        = figures_along(*w.map, w.judge.down, w.other.axis, kLikeEdgeCells - 1);
-        figures && figures->count != axis.count && figures->count % axis.count != 0)
-        if (const std::optional<Placement> whole = placed_at(w, figures->pitch, figures->count);
-            whole && whole->cut == 0) {
-            weigh(w.verdict, 0, GridDoubt::pitch);
-            (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = figures->pitch;
-            if (!w.verdict.uncorrectable)
-                w.verdict.better = whole->grid;
-            return;
-        }
-    if (!edge_pitch || *edge_pitch == axis.pitch()) {
+    if (figures_whole) {
+        weigh(w.verdict, 0, GridDoubt::pitch);
+        (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = figures_pitch;
+        if (!w.verdict.uncorrectable)
+            w.verdict.better = figures_whole->grid;
+        return;
+    }
+    const int told = edge_pitch.value_or(axis.pitch());
+    if (told == axis.pitch()) {
         // The candidate's own pitch: where its cells cut figures that cells
         // placed otherwise leave whole, those are the better grid.
         if (cut_cost(w.judge.profile, axis) == 0)
@@ -202,24 +230,23 @@ void weigh_like_edges(AxisWeighing& w)
             w.verdict.better = whole->grid;
         return;
     }
-    const std::optional<Placement> placed = placed_at(w, *edge_pitch, axis.count);
+    const std::optional<Placement> placed = placed_at(w, told, axis.count);
     const std::optional<GridCount> exact = placed ? std::optional(placed->grid) : std::nullopt;
     // Cells tiling the sheet exactly from its corner have the pitch the
     // sheet's size gives; like edges a few pixels off there are figures
     // moving across their cells, unless those cells cut figures that cells
     // at the like edges' pitch leave whole.
-    const bool tiles_exactly = axis.offset == 0 && axis.spacing == 0 && axis.end() == w.length;
     if (tiles_exactly && !own_size) {
         const auto moved = exact ? axes_of(*exact, w.judge.image.size()) : std::nullopt;
         if (!moved || cut_cost(w.judge.profile, w.judge.down ? moved->second : moved->first) > 0)
             return;
-        if (cut_cost(w.judge.profile, axis) == 0 && !(w.judge.like(*edge_pitch) < w.judge.like(axis.pitch())))
+        if (cut_cost(w.judge.profile, axis) == 0 && !(w.judge.like(told) < w.judge.like(axis.pitch())))
             return;
     }
     // Where the cut cannot place cells at that pitch, the grid is still wrong.
     weigh(w.verdict, 0, GridDoubt::pitch);
     w.verdict.uncorrectable = w.verdict.uncorrectable || !exact;
-    (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = *edge_pitch;
+    (w.judge.down ? w.verdict.edge_pitch.rheight() : w.verdict.edge_pitch.rwidth()) = told;
     w.verdict.better = w.verdict.uncorrectable ? std::nullopt : exact;
 }
 

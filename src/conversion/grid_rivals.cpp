@@ -3,6 +3,8 @@
 
 #include "grid_weighing.h"
 
+#include "figure_steps.h"
+
 #include <algorithm>
 #include <vector>
 

@@ -250,5 +250,67 @@ TEST(DetectGrid, TakesThePitchFromLikeEdgesInEveryLineOfCells)
     }
 }
 
+// Figures walking in place, packed from the corner of a power-of-two
+// texture: no like edge, but their middles keep the frames' pitch. Where
+// the middles cannot tell a pixel of pitch, or the empty rest is whole
+// cells (a figure that vanishes), no pitch is taken from them; a row of
+// frames above the others is a row, never a band before the grid.
+TEST(DetectGrid, TakesThePitchFromTheFiguresMiddlesWhereTheSheetDoesNotTellIt)
+{
+    enum Expect { whole_grid, not_wrong };
+    const struct {
+        const char* name;
+        QSize sheet;
+        QSize frame;
+        int rows;
+        int cols;
+        int drawn; // frames drawn, in reading order
+        int shift; // px a figure's middle moves left and right of its frame's
+        Expect expect;
+    } cases[] = {
+        {"eight walkers of 40 in 512", {512, 64}, {40, 64}, 1, 8, 8, 0, whole_grid},
+        {"two rows of seven walkers of 22 x 44 in 256 x 128", {256, 128}, {22, 44}, 2, 7, 14, 0, whole_grid},
+        {"four walkers a pixel either way", {150, 32}, {30, 32}, 1, 4, 4, 1, not_wrong},
+        {"a ball shrinking to nothing down five cells", {20, 100}, {20, 20}, 5, 1, 4, 0, not_wrong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.sheet, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(180, 90, 60));
+        const int w = c.frame.width();
+        const int h = c.frame.height();
+        for (int i = 0; i < c.drawn; ++i) {
+            const QPoint at((i % c.cols) * w, (i / c.cols) * h);
+            const int mid = at.x() + w / 2 + (i % 2 ? c.shift : -c.shift);
+            if (c.cols == 1) { // shrinking down the column
+                const int r = (w / 2 - 2) * (c.drawn - i) / c.drawn;
+                painter.drawEllipse(QPoint(mid, at.y() + h / 2), r, r);
+                continue;
+            }
+            const int half = w / 5 + (i * 7) % 3 - 1;
+            painter.drawEllipse(QRect(mid - half, at.y() + h / 8 + i % 3, 2 * half, h / 2));
+            const int stride = (i * 5) % (w / 6 + 1);
+            for (const int leg : {mid - stride - 1, mid + stride - 1})
+                painter.fillRect(QRect(leg, at.y() + h * 5 / 8, 2, h / 4), QColor(60, 60, 160));
+        }
+        painter.end();
+        const std::optional<GridCount> found = detect_grid(image);
+        if (!found) {
+            EXPECT_EQ(c.expect, not_wrong) << "no grid found";
+            continue;
+        }
+        EXPECT_EQ(found->rows, c.rows);
+        EXPECT_EQ(found->cols, c.cols);
+        const QSize cell = cell_size(*found, image.size());
+        if (c.cols > 1)
+            EXPECT_EQ(cell.width() + found->spacing.width(), w) << "offset " << found->offset.x();
+        if (c.rows > 1)
+            EXPECT_EQ(cell.height() + found->spacing.height(), h) << "offset " << found->offset.y();
+    }
+}
+
 } // namespace
 } // namespace sprite
