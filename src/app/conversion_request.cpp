@@ -2,6 +2,7 @@
 
 #include "conversion_request.h"
 
+#include "main_settings.h"
 #include "pasted_path.h"
 
 #include "image/core_errors.h"
@@ -13,8 +14,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cmath>
-#include <limits>
 #include <typeinfo>
 
 #if defined(__GNUG__)
@@ -44,22 +43,9 @@ ConversionRequest::ConversionRequest(MainInputs inputs, Dialogs& dialogs, QWidge
     : inputs_(std::move(inputs)), dialogs_(dialogs), parent_(parent), open_preview_(std::move(open_preview))
 { }
 
-std::optional<int> ConversionRequest::read_integer(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    const qlonglong whole = trimmed.toLongLong(&ok);
-    if (ok && whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())
-        return static_cast<int>(whole);
-    const double number = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || std::abs(number) >= 2147483648.0)
-        return std::nullopt;
-    return static_cast<int>(std::trunc(number));
-}
-
 int ConversionRequest::entry_integer(const QString& text)
 {
-    if (const std::optional<int> value = read_integer(text))
+    if (const std::optional<int> value = MainSettings::read_integer(text))
         return *value;
     throw IntegerReadError(
         QCoreApplication::translate("ConversionRequest", "expected an integer but got \"%1\"").arg(text).toStdString());

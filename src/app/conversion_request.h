@@ -61,11 +61,9 @@ public:
     // All three here, converting on this thread.
     void run(const SheetConverter& convert = convert_sheet);
 
-    // A whole number at its value; a fraction is cut toward zero ("2.9" -> 2,
-    // "-0.7" -> 0); blanks around it are allowed. Anything else is none.
-    static std::optional<int> read_integer(const QString& text);
-    // read_integer for a conversion: anything else throws IntegerReadError
-    // quoting the text, which the request reports as unexpected.
+    // MainSettings::read_integer for a conversion: anything else throws
+    // IntegerReadError quoting the text, which the request reports as
+    // unexpected.
     static int entry_integer(const QString& text);
 
     // The four lines of the system error box.

@@ -2,6 +2,8 @@
 
 #include "layout_entries.h"
 
+#include "setting_views.h"
+
 #include "ui_kit/app_fonts.h"
 #include "ui_kit/widget_builders.h"
 
@@ -12,7 +14,7 @@
 
 namespace sprite {
 
-void LayoutEntries::create_widgets(QHBoxLayout& row)
+void LayoutEntries::create_widgets(QHBoxLayout& row, MainSettings& settings)
 {
     pack(&row, text_label(QCoreApplication::translate("LayoutEntries", "オフセット (Offset):"), FONT_MAIN()));
     entry_offset_x_ = number_entry(QStringLiteral("0"), "entry_offset_x", 2);
@@ -25,41 +27,10 @@ void LayoutEntries::create_widgets(QHBoxLayout& row)
     entry_spacing_y_ = number_entry(QStringLiteral("0"), "entry_spacing_y", 2);
     pack(&row, entry_spacing_y_, 5, 10);
     row.addStretch();
-}
-
-void LayoutEntries::on_change(QObject* context, const std::function<void()>& changed) const
-{
-    for (QLineEdit* entry :
-        {entry_offset_x_.data(), entry_offset_y_.data(), entry_spacing_x_.data(), entry_spacing_y_.data()})
-        QObject::connect(entry, &QLineEdit::textChanged, context, changed);
-}
-
-QString LayoutEntries::offset_x() const
-{
-    return entry_offset_x_->text();
-}
-
-QString LayoutEntries::offset_y() const
-{
-    return entry_offset_y_->text();
-}
-
-QString LayoutEntries::spacing_x() const
-{
-    return entry_spacing_x_->text();
-}
-
-QString LayoutEntries::spacing_y() const
-{
-    return entry_spacing_y_->text();
-}
-
-void LayoutEntries::set(QPoint offset, QSize spacing)
-{
-    entry_offset_x_->setText(QString::number(offset.x()));
-    entry_offset_y_->setText(QString::number(offset.y()));
-    entry_spacing_x_->setText(QString::number(spacing.width()));
-    entry_spacing_y_->setText(QString::number(spacing.height()));
+    bind_number(*entry_offset_x_, settings, MainSettings::Number::offset_x);
+    bind_number(*entry_offset_y_, settings, MainSettings::Number::offset_y);
+    bind_number(*entry_spacing_x_, settings, MainSettings::Number::spacing_x);
+    bind_number(*entry_spacing_y_, settings, MainSettings::Number::spacing_y);
 }
 
 } // namespace sprite

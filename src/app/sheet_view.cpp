@@ -5,7 +5,6 @@
 #include "codecs/sheet_reader.h"
 #include "conversion/conversion_stage.h"
 #include "conversion/grid_layout.h"
-#include "conversion_request.h"
 #include "export/sheet_job.h"
 #include "image/core_errors.h"
 #include "image/fitted_copy.h"
@@ -216,25 +215,21 @@ void SheetView::start_detection(QImage sheet)
         });
 }
 
-void SheetView::set_grid(const QString& rows, const QString& cols)
+void SheetView::set_grid(std::optional<int> rows, std::optional<int> cols)
 {
-    rows_text_ = rows;
-    cols_text_ = cols;
+    rows_ = rows;
+    cols_ = cols;
     none_found_ = false;
     update_caption();
     update();
 }
 
-void SheetView::set_layout(
-    const QString& offset_x, const QString& offset_y, const QString& spacing_x, const QString& spacing_y)
+void SheetView::set_layout(std::optional<QPoint> offset, std::optional<QSize> spacing)
 {
-    const std::optional<int> values[]
-        = {ConversionRequest::read_integer(offset_x), ConversionRequest::read_integer(offset_y),
-            ConversionRequest::read_integer(spacing_x), ConversionRequest::read_integer(spacing_y)};
-    layout_readable_ = std::all_of(std::begin(values), std::end(values), [](const auto& v) { return v && *v >= 0; });
+    layout_readable_ = offset && spacing;
     if (layout_readable_) {
-        offset_ = QPoint(*values[0], *values[1]);
-        spacing_ = QSize(*values[2], *values[3]);
+        offset_ = *offset;
+        spacing_ = *spacing;
     }
     update_caption();
     update();
@@ -255,13 +250,11 @@ std::optional<GridCount> SheetView::usable_grid() const
 {
     if (!peek_)
         return std::nullopt;
-    const std::optional<int> rows = ConversionRequest::read_integer(rows_text_);
-    const std::optional<int> cols = ConversionRequest::read_integer(cols_text_);
-    if (!rows || !cols || *rows < 1 || *cols < 1 || *rows > peek_->size.height() || *cols > peek_->size.width())
+    if (!rows_ || !cols_ || *rows_ < 1 || *cols_ < 1 || *rows_ > peek_->size.height() || *cols_ > peek_->size.width())
         return std::nullopt;
-    if (!layout_readable_ || GridLayout{*rows, *cols, offset_, spacing_}.cell(peek_->size).isEmpty())
+    if (!layout_readable_ || GridLayout{*rows_, *cols_, offset_, spacing_}.cell(peek_->size).isEmpty())
         return std::nullopt;
-    return GridCount{*rows, *cols};
+    return GridCount{*rows_, *cols_};
 }
 
 void SheetView::update_caption()
@@ -301,13 +294,10 @@ void SheetView::update_caption()
             text += QStringLiteral(" · ") + dropped.join(QStringLiteral(", "));
     } else {
         // Why no lines are drawn, in a word.
-        const auto reads = [](const QString& t, int most) {
-            const std::optional<int> n = ConversionRequest::read_integer(t);
-            return n && *n >= 1 && *n <= most;
-        };
-        text = !reads(rows_text_, peek_->size.height()) ? QCoreApplication::translate("SheetView", "rows?")
-            : !reads(cols_text_, peek_->size.width())   ? QCoreApplication::translate("SheetView", "columns?")
-                                                      : QCoreApplication::translate("SheetView", "offset or spacing?");
+        const auto reads = [](std::optional<int> n, int most) { return n && *n >= 1 && *n <= most; };
+        text = !reads(rows_, peek_->size.height()) ? QCoreApplication::translate("SheetView", "rows?")
+            : !reads(cols_, peek_->size.width())   ? QCoreApplication::translate("SheetView", "columns?")
+                                                   : QCoreApplication::translate("SheetView", "offset or spacing?");
     }
     if (none_found_ && peek_)
         text += QCoreApplication::translate("SheetView", " · no regular grid found")

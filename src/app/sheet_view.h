@@ -47,12 +47,11 @@ public:
     // Starts the read waiting for the pause at once: for a path that was
     // dropped or chosen, not typed.
     void read_now();
-    // The counts as the entries read now.
-    void set_grid(const QString& rows, const QString& cols);
-    // Where the cells lie, as the entries read: offset and spacing, each a
+    // The counts as the settings read now: none where an entry is no number.
+    void set_grid(std::optional<int> rows, std::optional<int> cols);
+    // Where the cells lie, as the settings read: none where an entry is no
     // whole number of 0 or more.
-    void set_layout(
-        const QString& offset_x, const QString& offset_y, const QString& spacing_x, const QString& spacing_y);
+    void set_layout(std::optional<QPoint> offset, std::optional<QSize> spacing);
     // The grid detection found, once the sheet is read; asking before then
     // answers when the read ends (grid_detected).
     void detect();
@@ -93,8 +92,8 @@ private:
     bool too_large_ = false; // refused for the memory limit, from its header
     bool detect_asked_ = false;
     bool none_found_ = false;
-    QString rows_text_;
-    QString cols_text_;
+    std::optional<int> rows_;
+    std::optional<int> cols_;
     QPoint offset_;
     QSize spacing_{0, 0};
     bool layout_readable_ = true;

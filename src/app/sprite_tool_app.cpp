@@ -15,6 +15,7 @@
 #include "preview/preview_window.h"
 #include "program_info.h"
 #include "root_window.h"
+#include "setting_views.h"
 #include "sheet_view.h"
 #include "theme.h"
 #include "ui_kit/app_fonts.h"
@@ -115,6 +116,7 @@ void SpriteToolApp::create_widgets()
     entry_path_->setFont(FONT_MAIN());
     entry_path_->setTextMargins(0, 4, 0, 4);
     entry_path_->setAcceptDrops(false);
+    bind_path(*entry_path_, main_settings_);
     pack(entry_frame, entry_path_, 0, 10, 1);
     QPushButton* btn_browse
         = flat_button(QCoreApplication::translate("SpriteToolApp", "参照"), FONT_MAIN(), "btn_browse");
@@ -152,9 +154,11 @@ void SpriteToolApp::create_widgets()
     setting_rows->addLayout(setting);
     pack(setting, text_label(QCoreApplication::translate("SpriteToolApp", "行数 (Rows):"), FONT_MAIN()));
     entry_rows_ = number_entry(QString::number(GridRequest::kDefaultRows), "entry_rows", 2);
+    bind_number(*entry_rows_, main_settings_, MainSettings::Number::rows);
     pack(setting, entry_rows_, 10, 10);
     pack(setting, text_label(QCoreApplication::translate("SpriteToolApp", "列数 (Columns):"), FONT_MAIN()), 30, 0);
     entry_cols_ = number_entry(QString::number(GridRequest::kDefaultCols), "entry_cols", 2);
+    bind_number(*entry_cols_, main_settings_, MainSettings::Number::cols);
     pack(setting, entry_cols_, 10, 10);
     QPushButton* btn_detect = flat_button(
         QCoreApplication::translate("SpriteToolApp", "グリッド検出 (Detect grid)"), FONT_SMALL(), "btn_detect");
@@ -163,7 +167,7 @@ void SpriteToolApp::create_widgets()
     setting->addStretch();
     // Where the cells lie, in a row of its own below the grid's.
     auto* layout_row = box_layout<QHBoxLayout>(nullptr, 0);
-    layout_entries_.create_widgets(*layout_row);
+    layout_entries_.create_widgets(*layout_row, main_settings_);
     setting_rows->addSpacing(8);
     setting_rows->addLayout(layout_row);
     pack(main, setting_frame, 10, 10);
@@ -173,17 +177,20 @@ void SpriteToolApp::create_widgets()
         = group(QCoreApplication::translate("SpriteToolApp", "3. 加工オプション"), "process_frame");
     auto* process = box_layout<QVBoxLayout>(process_frame, 15);
     chk_trim_ = check_box(QCoreApplication::translate("SpriteToolApp", "余白を自動削除 (Trim Padding)"), "chk_trim");
+    bind_trim(*chk_trim_, main_settings_);
     pack(process, chk_trim_, 0, 0, 0, Qt::AlignLeft);
     auto* resize_box = box_layout<QHBoxLayout>(nullptr, 0);
     chk_resize_ = check_box(QCoreApplication::translate("SpriteToolApp", "リサイズ:"), "chk_resize");
-    QObject::connect(chk_resize_, &QCheckBox::toggled, root, [this] { toggle_resize(); });
+    bind_resize(*chk_resize_, main_settings_);
     pack(resize_box, chk_resize_);
     entry_w_ = number_entry(QStringLiteral("32"), "entry_w", 2);
     entry_w_->setEnabled(false);
+    bind_number(*entry_w_, main_settings_, MainSettings::Number::resize_width);
     pack(resize_box, entry_w_, 10, 10);
     pack(resize_box, text_label(QCoreApplication::translate("SpriteToolApp", "x"), FONT_MAIN()));
     entry_h_ = number_entry(QStringLiteral("32"), "entry_h", 2);
     entry_h_->setEnabled(false);
+    bind_number(*entry_h_, main_settings_, MainSettings::Number::resize_height);
     pack(resize_box, entry_h_, 10, 10);
     pack(resize_box, text_label(QCoreApplication::translate("SpriteToolApp", "px"), FONT_MAIN()));
     // Lanczos blurs pixel art, which keeps its pixels only with nearest neighbour.
@@ -194,6 +201,8 @@ void SpriteToolApp::create_widgets()
     cmb_resize_filter_->addItem(
         QCoreApplication::translate("SpriteToolApp", "Nearest (pixel art)"), int(ResizeFilter::nearest));
     cmb_resize_filter_->setEnabled(false);
+    bind_filter(*cmb_resize_filter_, main_settings_);
+    QObject::connect(&main_settings_, &MainSettings::resize_enabled_changed, root, [this] { toggle_resize(); });
     pack(resize_box, cmb_resize_filter_, 10, 0);
     resize_box->addStretch();
     process->addSpacing(5);
@@ -216,13 +225,13 @@ void SpriteToolApp::create_widgets()
 
 void SpriteToolApp::set_sheet_path(const QString& path)
 {
-    entry_path_->setText(path);
+    main_settings_.set_sheet_path(path);
     sheet_view_->read_now(); // dropped or chosen, not typed: no pause for more keys
 }
 
 void SpriteToolApp::toggle_resize()
 {
-    const bool enabled = chk_resize_->isChecked();
+    const bool enabled = main_settings_.resize_enabled();
     entry_w_->setEnabled(enabled);
     entry_h_->setEnabled(enabled);
     cmb_resize_filter_->setEnabled(enabled);
@@ -231,13 +240,13 @@ void SpriteToolApp::toggle_resize()
 void SpriteToolApp::select_file()
 {
     // The folder of the sheet already named, else where the last one was found.
-    const QFileInfo named(entry_path_->text().trimmed());
+    const QFileInfo named(main_settings_.sheet_path().trimmed());
     const QString folder
         = !named.filePath().isEmpty() && named.absoluteDir().exists() ? named.absolutePath() : browse_folder_;
     const QString chosen = dialogs_.open_image_file(root, folder, readable_extensions());
     if (chosen.isEmpty())
         return;
-    entry_path_->setText(chosen);
+    main_settings_.set_sheet_path(chosen);
     sheet_view_->read_now();
     browse_folder_ = QFileInfo(chosen).absolutePath();
 }
@@ -247,7 +256,7 @@ void SpriteToolApp::drop_file(const QString& data)
     QString path = data;
     if (path.startsWith(u'{') && path.endsWith(u'}'))
         path = path.mid(1, path.size() - 2);
-    entry_path_->setText(path);
+    main_settings_.set_sheet_path(path);
     sheet_view_->read_now();
 }
 
@@ -267,20 +276,7 @@ void SpriteToolApp::show_preview()
 {
     if (converting())
         return;
-    MainInputs inputs{
-        .file_path = entry_path_->text(),
-        .rows_var = entry_rows_->text(),
-        .cols_var = entry_cols_->text(),
-        .enable_resize = chk_resize_->isChecked(),
-        .resize_w = entry_w_->text(),
-        .resize_h = entry_h_->text(),
-        .trim_padding = trim_padding(),
-        .offset_x = layout_entries_.offset_x(),
-        .offset_y = layout_entries_.offset_y(),
-        .spacing_x = layout_entries_.spacing_x(),
-        .spacing_y = layout_entries_.spacing_y(),
-        .resize_filter = ResizeFilter(cmb_resize_filter_->currentData().toInt()),
-    };
+    MainInputs inputs = main_settings_.inputs();
     auto request = std::make_shared<ConversionRequest>(
         std::move(inputs), dialogs_, root, [this](ConvertedSheet sheet) { open_preview_window(std::move(sheet)); });
     std::optional<ConversionParameters> parameters = request->read_parameters();
@@ -402,7 +398,7 @@ void SpriteToolApp::show_about()
 
 bool SpriteToolApp::trim_padding()
 {
-    return chk_trim_->isChecked();
+    return main_settings_.trim_padding();
 }
 
 const SheetConverter& SpriteToolApp::converter()

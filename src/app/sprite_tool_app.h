@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout_entries.h"
+#include "main_settings.h"
 
 #include "preview/preview_host.h"
 #include "window_settings.h"
@@ -31,8 +32,8 @@ struct ConvertedSheet;
 struct ThemePalette;
 
 // The application controller: builds the main window on the root window and
-// handles its actions. Inputs live in their widgets and are read when an
-// action needs them. It hosts the preview windows it opens.
+// handles its actions. The inputs live in its settings (MainSettings), whose
+// views the widgets are. It hosts the preview windows it opens.
 class SpriteToolApp : public PreviewHost {
 public:
     SpriteToolApp(RootWindow* root, Dialogs& dialogs, bool dnd_available);
@@ -71,6 +72,7 @@ public:
     void apply_theme(QWidget& window) override;
     bool trim_padding() override;
     const SheetConverter& converter() override;
+    MainSettings& main_settings() { return main_settings_; }
     QString save_as_folder() override { return save_as_folder_; }
     void remember_save_as_folder(const QString& folder) override { save_as_folder_ = folder; }
 
@@ -92,6 +94,7 @@ private:
     Dialogs& dialogs_;
     const bool dnd_available_;
     const WindowSettings settings_{config_file};
+    MainSettings main_settings_;
     QPointer<QLineEdit> entry_path_;
     QPointer<QLineEdit> entry_rows_;
     QPointer<QLineEdit> entry_cols_;

@@ -11,7 +11,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 
 namespace sprite {
 
@@ -27,24 +26,19 @@ void SpriteToolApp::create_sheet_view(QBoxLayout& main)
     lbl_sheet_caption_->setWordWrap(true); // a long caption (an unsure guess) wraps rather than widen the window
     pack(&main, lbl_sheet_caption_, 5, 0);
     QObject::connect(sheet_view_, &SheetView::caption_changed, lbl_sheet_caption_, &QLabel::setText);
-    QObject::connect(entry_path_, &QLineEdit::textChanged, sheet_view_,
-        [this](const QString& text) { sheet_view_->show_sheet(usable_path(text)); });
+    QObject::connect(&main_settings_, &MainSettings::sheet_path_changed, sheet_view_,
+        [this](const QString& path) { sheet_view_->show_sheet(usable_path(path)); });
     const auto show_grid = [this] {
-        sheet_view_->set_grid(entry_rows_->text(), entry_cols_->text());
-        sheet_view_->set_layout(layout_entries_.offset_x(), layout_entries_.offset_y(), layout_entries_.spacing_x(),
-            layout_entries_.spacing_y());
+        sheet_view_->set_grid(
+            main_settings_.number(MainSettings::Number::rows), main_settings_.number(MainSettings::Number::cols));
+        sheet_view_->set_layout(main_settings_.offset(), main_settings_.spacing());
     };
-    for (QLineEdit* entry : {entry_rows_.data(), entry_cols_.data()})
-        QObject::connect(entry, &QLineEdit::textChanged, sheet_view_, show_grid);
-    layout_entries_.on_change(sheet_view_, show_grid);
+    QObject::connect(&main_settings_, &MainSettings::number_changed, sheet_view_, show_grid);
     show_grid();
     // Only the press fills the entries.
     QObject::connect(sheet_view_, &SheetView::grid_detected, root, [this](std::optional<GridCount> grid) {
-        if (!grid)
-            return;
-        entry_rows_->setText(QString::number(grid->rows));
-        entry_cols_->setText(QString::number(grid->cols));
-        layout_entries_.set(grid->offset, grid->spacing);
+        if (grid)
+            main_settings_.set_grid(*grid);
     });
 }
 

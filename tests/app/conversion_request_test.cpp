@@ -2,6 +2,7 @@
 #include "platform/fake_dialogs.h"
 
 #include "app/conversion_request.h"
+#include "app/main_settings.h"
 #include "app/pasted_path.h"
 #include "platform/error_log.h"
 
@@ -276,7 +277,7 @@ void ConversionRequestTest::read_integer()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
-    QCOMPARE(ConversionRequest::read_integer(text), ok ? std::optional(value) : std::nullopt);
+    QCOMPARE(MainSettings::read_integer(text), ok ? std::optional(value) : std::nullopt);
     // A conversion reports the text it could not read.
     try {
         QCOMPARE(ConversionRequest::entry_integer(text), value);

@@ -1,6 +1,7 @@
 #include "gui_test_registry.h"
 #include "support/grid_sheets.h"
 
+#include "app/main_settings.h"
 #include "app/sheet_view.h"
 #include "app/theme.h"
 #include "conversion/sprite_logic.h"
@@ -96,14 +97,14 @@ void SheetViewTest::shows_the_cut_in_each_theme()
     QCOMPARE(view_->sheet()->size, QSize(300, 256));
     QVERIFY(view_->sheet()->fitted.width() <= SheetView::kFittedSide);
 
-    view_->set_grid("4", "16");
+    view_->set_grid(4, 16);
     QCOMPARE(view_->caption(), QStringLiteral("64 frames of 18 × 64 px · 12 px dropped at the right"));
     for (int c : {1, 8, 16})
         QCOMPARE(at(cut_x(c, 16)), palette.accent_bg);
     // The dropped part is shaded: darker on light, lighter on dark.
     const int dropped = (cut_x(16, 16) + int(view_->sheet_area().right())) / 2;
     const QColor shaded = at(dropped);
-    view_->set_grid("4", "x");
+    view_->set_grid(4, std::nullopt);
     const QColor plain = at(dropped);
     QVERIFY(shaded != plain);
     QCOMPARE(shaded.lightness() < plain.lightness(), theme == "light");
@@ -117,10 +118,10 @@ void SheetViewTest::an_offset_and_spacing_place_the_cells()
     QImage sheet(20 + 4 * 60 + 3 * 10, 210, QImage::Format_ARGB32);
     sheet.fill(Qt::transparent);
     read(write("gutters.png", sheet));
-    view_->set_grid("1", "4");
-    view_->set_layout("20", "10", "10", "0");
+    view_->set_grid(1, 4);
+    view_->set_layout(QPoint(20, 10), QSize(10, 0));
     QCOMPARE(view_->caption(), QStringLiteral("4 frames of 60 × 200 px · offset 20, 10 · spacing 10, 0"));
-    view_->set_layout("20", "10", "10", "10");
+    view_->set_layout(QPoint(20, 10), QSize(10, 10));
     QCOMPARE(view_->caption(), QStringLiteral("4 frames of 60 × 200 px · offset 20, 10 · spacing 10"));
     const QRectF area = view_->sheet_area();
     const double scale = area.width() / sheet.width();
@@ -130,11 +131,11 @@ void SheetViewTest::an_offset_and_spacing_place_the_cells()
     const QColor inside = at(x_of(20 + 30));
     QVERIFY(margin != inside); // shaded
     QCOMPARE(gutter, margin);
-    view_->set_layout("300", "0", "0", "0");
+    view_->set_layout(QPoint(300, 0), QSize(0, 0));
     QCOMPARE(view_->caption(), QStringLiteral("offset or spacing?"));
-    view_->set_layout("x", "0", "0", "0");
+    view_->set_layout(std::nullopt, QSize(0, 0));
     QCOMPARE(view_->caption(), QStringLiteral("offset or spacing?"));
-    view_->set_layout("0", "0", "0", "0");
+    view_->set_layout(QPoint(0, 0), QSize(0, 0));
     QCOMPARE(view_->caption(), QStringLiteral("4 frames of 72 × 210 px · 2 px dropped at the right"));
 }
 
@@ -146,7 +147,7 @@ void SheetViewTest::enlarged_pixel_art_stays_crisp()
         for (int x = 0; x < 8; ++x)
             sheet.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
     read(write("tiny.png", sheet));
-    view_->set_grid("x", "x"); // no lines over the pixels
+    view_->set_grid(std::nullopt, std::nullopt); // no lines over the pixels
     const QImage shown = view_->grab().toImage();
     const QRect area = view_->sheet_area().toAlignedRect();
     for (int y = area.top() + 1; y < area.bottom(); y += 3)
@@ -161,7 +162,7 @@ void SheetViewTest::unusable_counts_hide_the_lines_and_say_why()
 {
     read(write("sheet.png", test::grid_sheet({})));
     const QColor accent = THEMES.at("light").accent_bg;
-    view_->set_grid("4", "4");
+    view_->set_grid(4, 4);
     QCOMPARE(at(cut_x(2, 4)), accent);
     const struct {
         const char* rows;
@@ -170,7 +171,7 @@ void SheetViewTest::unusable_counts_hide_the_lines_and_say_why()
     } cases[] = {{"four", "4", "rows?"}, {"0", "4", "rows?"}, {"4", "", "columns?"}, {"4", "300", "columns?"},
         {"2.9", "4", "8 frames of 64 × 128 px"}};
     for (const auto& c : cases) {
-        view_->set_grid(c.rows, c.cols);
+        view_->set_grid(MainSettings::read_integer(c.rows), MainSettings::read_integer(c.cols));
         QCOMPARE(view_->caption(), QString::fromUtf8(c.caption));
         if (view_->caption().endsWith('?'))
             QVERIFY2(at(cut_x(2, 4)) != accent, c.caption);
@@ -219,12 +220,12 @@ void SheetViewTest::detect_answers_from_the_sheet()
     QCOMPARE(answers.front().front().value<std::optional<GridCount>>(), (GridCount{3, 5}));
 
     read(write("view.png", test::landscape({320, 200})));
-    view_->set_grid("4", "4");
+    view_->set_grid(4, 4);
     view_->detect();
     QCOMPARE(answers.size(), 2);
     QVERIFY(!answers.back().front().value<std::optional<GridCount>>());
     QVERIFY(view_->caption().endsWith(QStringLiteral(" · no regular grid found")));
-    view_->set_grid("4", "5"); // a new count: the remark goes
+    view_->set_grid(4, 5); // a new count: the remark goes
     QVERIFY(!view_->caption().contains(QStringLiteral("no regular grid")));
 
     // A press answers for the sheet it was made on, not for one entered later.
@@ -253,14 +254,14 @@ void SheetViewTest::numbers_leave_small_cells_to_the_pointer()
     QImage roomy(256, 256, QImage::Format_ARGB32);
     roomy.fill(Qt::transparent);
     read(write("roomy.png", roomy));
-    view_->set_grid("2", "2");
+    view_->set_grid(2, 2);
     for (int i = 0; i < 4; ++i)
         QVERIFY2(marked(corner(i, 2, 2)), qPrintable(QString::number(i)));
 
     QImage tall(64, 512, QImage::Format_ARGB32);
     tall.fill(Qt::transparent);
     read(write("tall.png", tall));
-    view_->set_grid("16", "2");
+    view_->set_grid(16, 2);
     for (int i : {0, 1, 17, 31})
         QVERIFY2(!marked(corner(i, 16, 2)), qPrintable(QString::number(i)));
     QTest::mouseMove(view_.get(), corner(17, 16, 2) + QPoint(2, 2));
