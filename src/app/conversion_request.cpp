@@ -135,22 +135,22 @@ void ConversionRequest::reporting_failures(const std::function<void()>& step)
         step();
     } catch (const InputError& e) {
         dialogs_.show_error(
-            parent_, QCoreApplication::translate("ConversionRequest", "入力エラー"), input_error_text(e.kind()));
+            parent_, QCoreApplication::translate("ConversionRequest", "入力エラー"), failure_wording(e.kind()));
     } catch (const std::exception& e) {
-        report_unexpected(type_name(typeid(e)), QString::fromUtf8(e.what()));
+        report_unexpected(type_name(typeid(e)), QString::fromUtf8(e.what()), failure_text(e));
     } catch (...) {
-        report_unexpected(
-            QStringLiteral("unknown"), QCoreApplication::translate("ConversionRequest", "an unknown failure"));
+        const QString unknown = QCoreApplication::translate("ConversionRequest", "an unknown failure");
+        report_unexpected(QStringLiteral("unknown"), unknown, unknown);
     }
 }
 
-void ConversionRequest::report_unexpected(const QString& kind, const QString& description)
+void ConversionRequest::report_unexpected(const QString& kind, const QString& description, const QString& shown)
 {
     // On disk before the box appears.
     ErrorLog::record(
         QStringLiteral("変換処理中に予期せぬエラーが発生しました。"), QStringLiteral("%1: %2").arg(kind, description));
     dialogs_.show_error(
-        parent_, QCoreApplication::translate("ConversionRequest", "システムエラー"), system_error_text(description));
+        parent_, QCoreApplication::translate("ConversionRequest", "システムエラー"), system_error_text(shown));
 }
 
 } // namespace sprite

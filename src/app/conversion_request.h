@@ -72,7 +72,8 @@ public:
 private:
     // Runs `step`, showing what it throws as the press's failures are shown.
     void reporting_failures(const std::function<void()>& step);
-    void report_unexpected(const QString& kind, const QString& description);
+    // Logs the failure's type and `description`; the box shows `shown`.
+    void report_unexpected(const QString& kind, const QString& description, const QString& shown);
 
     MainInputs inputs_;
     Dialogs& dialogs_;

@@ -135,6 +135,42 @@ QString convert_sheet(const QString& sheet, const CliOptions& options, int encod
         .arg(sheet, QString::number(report.frames), size, report.written, report.remark);
 }
 
+QString failure_words(ErrorKind kind, const QString& said, const QString& sheet)
+{
+    // The core's description is "path: reason" where it names the sheet;
+    // the line names the sheet already.
+    const QString named = sheet + QStringLiteral(": ");
+    const QString reason = said.startsWith(named) ? said.mid(named.size()) : said;
+    switch (kind) {
+    case ErrorKind::grid_not_positive:
+        return QStringLiteral("rows and columns must be 1 or more");
+    case ErrorKind::resize_not_positive:
+        return QStringLiteral("the resize size must be 1 x 1 or more");
+    case ErrorKind::grid_finer_than_sheet:
+        return QStringLiteral("the grid is finer than the sheet: it has more rows or columns than pixels");
+    case ErrorKind::no_frames:
+        return reason.isEmpty() ? QStringLiteral("no frames could be cut") : reason;
+    case ErrorKind::over_memory_limit:
+        return reason + QStringLiteral(" (see --memory-limit)");
+    case ErrorKind::not_an_image:
+        return QStringLiteral("not an image in a format this tool reads");
+    case ErrorKind::damaged:
+        return QStringLiteral("the image is damaged or cut short, or not an image (%1)").arg(reason);
+    case ErrorKind::no_whole_cell:
+    case ErrorKind::strip_too_large:
+    case ErrorKind::not_found:
+    case ErrorKind::is_folder:
+    case ErrorKind::not_readable:
+    case ErrorKind::cut_short:
+        return reason;
+    case ErrorKind::other: // the core's own words say it best
+    case ErrorKind::out_of_memory:
+    case ErrorKind::write_failed:
+        break;
+    }
+    return reason.isEmpty() ? QStringLiteral("input error") : reason;
+}
+
 QString describe_failure(const std::exception& failure, const QString& sheet, const QStringList& details)
 {
     QString text = QString::fromUtf8(failure.what());
@@ -144,66 +180,9 @@ QString describe_failure(const std::exception& failure, const QString& sheet, co
     } else if (const auto* narrow = dynamic_cast<const NarrowerThanAFrame*>(&failure)) {
         text = narrower_than_a_frame(narrow->layout(), narrow->frame());
     } else if (const auto* input = dynamic_cast<const InputError*>(&failure)) {
-        switch (input->kind()) {
-        case ErrorKind::grid_not_positive:
-            text = QStringLiteral("rows and columns must be 1 or more");
-            break;
-        case ErrorKind::resize_not_positive:
-            text = QStringLiteral("the resize size must be 1 x 1 or more");
-            break;
-        case ErrorKind::grid_finer_than_sheet:
-            text = QStringLiteral("the grid is finer than the sheet: it has more rows or columns than pixels");
-            break;
-        case ErrorKind::no_frames:
-            text = QStringLiteral("no frames could be cut");
-            break;
-        case ErrorKind::over_memory_limit:
-            text = QString::fromStdString(input->detail()) + QStringLiteral(" (see --memory-limit)");
-            break;
-        case ErrorKind::strip_too_large:
-        case ErrorKind::no_whole_cell:
-            text = QString::fromStdString(input->detail());
-            break;
-        case ErrorKind::other: // the core's own words
-        case ErrorKind::not_found:
-        case ErrorKind::is_folder:
-        case ErrorKind::not_readable:
-        case ErrorKind::not_an_image:
-        case ErrorKind::damaged:
-        case ErrorKind::cut_short:
-        case ErrorKind::out_of_memory:
-        case ErrorKind::write_failed:
-            break;
-        }
+        text = failure_words(input->kind(), QString::fromStdString(input->detail()), sheet);
     } else if (const auto* conversion = dynamic_cast<const ConversionError*>(&failure)) {
-        // The core's description is "path: reason"; the sheet is named already.
-        const QString named = sheet + QStringLiteral(": ");
-        const QString reason = text.startsWith(named) ? text.mid(named.size()) : text;
-        switch (conversion->kind()) {
-        case ErrorKind::not_an_image:
-            text = QStringLiteral("not an image in a format this tool reads");
-            break;
-        case ErrorKind::damaged:
-            text = QStringLiteral("the image is damaged or cut short, or not an image (%1)").arg(reason);
-            break;
-        case ErrorKind::not_found:
-        case ErrorKind::is_folder:
-        case ErrorKind::not_readable:
-        case ErrorKind::strip_too_large:
-        case ErrorKind::cut_short:
-            text = reason;
-            break;
-        case ErrorKind::other: // the core's description says it best
-        case ErrorKind::grid_not_positive:
-        case ErrorKind::resize_not_positive:
-        case ErrorKind::grid_finer_than_sheet:
-        case ErrorKind::no_whole_cell:
-        case ErrorKind::no_frames:
-        case ErrorKind::over_memory_limit:
-        case ErrorKind::out_of_memory:
-        case ErrorKind::write_failed:
-            break;
-        }
+        text = failure_words(conversion->kind(), text, sheet);
     }
     if (!details.isEmpty())
         text += QStringLiteral(" [%1]").arg(details.join(QStringLiteral("; ")));

@@ -2,6 +2,8 @@
 
 #include "cli_options.h"
 
+#include "image/core_errors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,11 @@ QString convert_sheet(
 // The line --detect prints for one sheet: its detected grid, or that none
 // was found (`found` false). Throws when the sheet cannot be read.
 QString detect_line(const QString& sheet, bool* found);
+
+// The command line's words for a failure of `kind`, one for every kind:
+// its own for a few, else what the core `said` (English, with its figures),
+// without the name of the `sheet` the line already gives.
+QString failure_words(ErrorKind kind, const QString& said, const QString& sheet);
 
 // Why `sheet` failed, in English words a user understands. `details` are the
 // image library's own warnings from that conversion, folded in at the end.

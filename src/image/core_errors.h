@@ -29,6 +29,13 @@ enum class ErrorKind {
     write_failed,
 };
 
+// Every kind, for the front ends' tables and their tests.
+inline constexpr ErrorKind kErrorKinds[]
+    = {ErrorKind::other, ErrorKind::grid_not_positive, ErrorKind::resize_not_positive, ErrorKind::grid_finer_than_sheet,
+        ErrorKind::no_whole_cell, ErrorKind::no_frames, ErrorKind::not_found, ErrorKind::is_folder,
+        ErrorKind::not_readable, ErrorKind::not_an_image, ErrorKind::damaged, ErrorKind::cut_short,
+        ErrorKind::strip_too_large, ErrorKind::over_memory_limit, ErrorKind::out_of_memory, ErrorKind::write_failed};
+
 // A failure the user can fix, of one kind, with its figures.
 class InputError : public std::runtime_error {
 public:

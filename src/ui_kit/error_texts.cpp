@@ -1,4 +1,4 @@
-// The windows' words for the core's failures.
+// The windows' words for the core's failures, one for every kind.
 
 #include "error_texts.h"
 
@@ -6,7 +6,7 @@
 
 namespace sprite {
 
-QString input_error_text(ErrorKind kind)
+QString failure_wording(ErrorKind kind)
 {
     switch (kind) {
     case ErrorKind::grid_not_positive:
@@ -22,16 +22,25 @@ QString input_error_text(ErrorKind kind)
     case ErrorKind::over_memory_limit:
         return QCoreApplication::translate(
             "ErrorTexts", "画像または結果が大きすぎて変換できません（メモリの上限を超えます）。");
-    case ErrorKind::other:
     case ErrorKind::no_whole_cell:
+        return QCoreApplication::translate("ErrorTexts", "オフセットと間隔の後に、フレームが1つも収まりません。");
     case ErrorKind::not_found:
+        return QCoreApplication::translate("ErrorTexts", "ファイルが見つかりません。");
     case ErrorKind::is_folder:
+        return QCoreApplication::translate("ErrorTexts", "フォルダーは画像として開けません。");
     case ErrorKind::not_readable:
+        return QCoreApplication::translate("ErrorTexts", "ファイルを読み込めません。アクセス権を確認してください。");
     case ErrorKind::not_an_image:
+        return QCoreApplication::translate("ErrorTexts", "対応している形式の画像ではありません。");
     case ErrorKind::damaged:
+        return QCoreApplication::translate("ErrorTexts", "画像ファイルが壊れています。");
     case ErrorKind::cut_short:
+        return QCoreApplication::translate("ErrorTexts", "画像ファイルが途中で切れています。");
     case ErrorKind::out_of_memory:
+        return QCoreApplication::translate("ErrorTexts", "メモリが足りないため処理できません。");
     case ErrorKind::write_failed:
+        return QCoreApplication::translate("ErrorTexts", "ファイルを書き込めません。");
+    case ErrorKind::other:
         break;
     }
     return QCoreApplication::translate("ErrorTexts", "入力が正しくありません。");
@@ -40,7 +49,12 @@ QString input_error_text(ErrorKind kind)
 QString failure_text(const std::exception& failure)
 {
     if (const auto* input = dynamic_cast<const InputError*>(&failure))
-        return input_error_text(input->kind());
+        return failure_wording(input->kind());
+    // The core's description names the file and the figures: after the
+    // words, on their line.
+    if (const auto* conversion = dynamic_cast<const ConversionError*>(&failure);
+        conversion && conversion->kind() != ErrorKind::other)
+        return failure_wording(conversion->kind()) + u' ' + QString::fromUtf8(failure.what());
     return QString::fromUtf8(failure.what());
 }
 

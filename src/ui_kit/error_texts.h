@@ -8,11 +8,13 @@
 
 namespace sprite {
 
-// The windows' text for an input error of `kind`, each defined once here.
-QString input_error_text(ErrorKind kind);
+// The windows' words for a failure of `kind`, one for every kind, each
+// defined once here.
+QString failure_wording(ErrorKind kind);
 
-// What a window shows for `failure`: the text of an input error's kind, the
-// description of any other.
+// What a window shows for `failure`: the words of an input error's kind;
+// for another failure of a known kind, its words and then, on the same
+// line, the core's description (naming the file); else the description alone.
 QString failure_text(const std::exception& failure);
 
 } // namespace sprite

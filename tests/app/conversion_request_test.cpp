@@ -230,7 +230,9 @@ void ConversionRequestTest::failures_and_successes()
                                                    "変換処理中に予期せぬエラーが発生しました。\n(.+)\n$"));
     const QRegularExpressionMatch m = record.match(box.log_when_shown);
     QVERIFY2(m.hasMatch(), qPrintable("record on disk before the box: " + box.log_when_shown));
-    QVERIFY2(m.captured(1).contains(lines[1]), "the details hold the description");
+    // The log holds the core's description, which the box's line ends with
+    // (after the kind's words, where the kind has its own).
+    QVERIFY2(lines[1].endsWith(m.captured(1).section(QStringLiteral(": "), 1)), "the details hold the description");
     QVERIFY2(m.captured(1).contains(u':'), "the details name the kind");
 }
 

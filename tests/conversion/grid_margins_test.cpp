@@ -305,10 +305,12 @@ TEST(DetectGrid, TakesThePitchFromTheFiguresMiddlesWhereTheSheetDoesNotTellIt)
         EXPECT_EQ(found->rows, c.rows);
         EXPECT_EQ(found->cols, c.cols);
         const QSize cell = cell_size(*found, image.size());
-        if (c.cols > 1)
+        if (c.cols > 1) {
             EXPECT_EQ(cell.width() + found->spacing.width(), w) << "offset " << found->offset.x();
-        if (c.rows > 1)
+        }
+        if (c.rows > 1) {
             EXPECT_EQ(cell.height() + found->spacing.height(), h) << "offset " << found->offset.y();
+        }
     }
 }
 
