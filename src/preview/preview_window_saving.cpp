@@ -54,24 +54,22 @@ void PreviewWindow::save()
                  .arg(path, QFileInfo(path).suffix().toLower()));
         return;
     }
-    start_saving({.sheet = source,
-                     .cut = CutSheet{document_->frames(), state().origin},
-                     .outputs = {{OutputId::strip, path}},
-                     .strip_format = *format,
-                     .timing = document_->timing()},
-        path, [this, path](const SheetJobReport&) {
-            Dialogs& dialogs = host_.dialogs();
-            QWidget* const owner = parentWidget();
-            on_preview_closing();
-            if (!dialogs.ask_yes_no(owner, QCoreApplication::translate("PreviewWindow", "完了"),
-                    QCoreApplication::translate("PreviewWindow", "保存しました。\nフォルダを開きますか？")))
-                return;
-            const QString folder = QFileInfo(path).absolutePath();
-            // Without a file manager the click would otherwise do nothing at all.
-            if (!dialogs.open_folder(folder))
-                dialogs.show_warning(owner, QCoreApplication::translate("PreviewWindow", "警告"),
-                    QCoreApplication::translate("PreviewWindow", "フォルダを開けませんでした:\n") + folder);
-        });
+    SheetJob job = document_->sheet_job();
+    job.outputs = {{OutputId::strip, path}};
+    job.strip_format = *format;
+    start_saving(std::move(job), path, [this, path](const SheetJobReport&) {
+        Dialogs& dialogs = host_.dialogs();
+        QWidget* const owner = parentWidget();
+        on_preview_closing();
+        if (!dialogs.ask_yes_no(owner, QCoreApplication::translate("PreviewWindow", "完了"),
+                QCoreApplication::translate("PreviewWindow", "保存しました。\nフォルダを開きますか？")))
+            return;
+        const QString folder = QFileInfo(path).absolutePath();
+        // Without a file manager the click would otherwise do nothing at all.
+        if (!dialogs.open_folder(folder))
+            dialogs.show_warning(owner, QCoreApplication::translate("PreviewWindow", "警告"),
+                QCoreApplication::translate("PreviewWindow", "フォルダを開けませんでした:\n") + folder);
+    });
 }
 
 void PreviewWindow::save_as()
@@ -125,13 +123,11 @@ void PreviewWindow::save_as()
     // The file chosen, and those that come with it beside it, written from
     // the frames shown; a strip a row takes the name chosen with "_rowN"
     // before its extension.
-    SheetJob job{.sheet = source,
-        .cut = CutSheet{document_->frames(), state().origin},
-        .strip_format = "png",
-        .layout = strip_layout,
-        .timing = document_->timing(),
-        .split_rows = offer.per_row,
-        .row_tags = offer.row_tags};
+    SheetJob job = document_->sheet_job();
+    job.strip_format = "png";
+    job.layout = strip_layout;
+    job.split_rows = offer.per_row;
+    job.row_tags = offer.row_tags;
     for (const auto& [id, file] : save_as_outputs(kind, path))
         job.outputs.push_back({id, file});
     if (const QString clash = find_output_clash(plans_of(job, rows)); !clash.isEmpty()) {

@@ -34,6 +34,11 @@ TransparencyMode StripDocument::effective_mode(TransparencyMode trans_mode, bool
     return trans_mode == TransparencyMode::color && !color_selected ? TransparencyMode::none : trans_mode;
 }
 
+SheetJob StripDocument::sheet_job() const
+{
+    return {.sheet = parameters_.original_path, .cut = CutSheet{frames_, state_.origin}, .timing = timing_};
+}
+
 TransparencySettings StripDocument::effective_settings() const
 {
     return {effective_mode(transparency_.trans_mode, transparency_.color_selected), transparency_.trans_color};

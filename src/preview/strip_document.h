@@ -2,6 +2,7 @@
 
 #include "conversion/transparency_settings.h"
 #include "converted_sheet.h"
+#include "export/sheet_job.h"
 #include "image/frame_timing.h"
 #include "image/spare_block.h"
 #include "preview_state.h"
@@ -51,6 +52,11 @@ public:
     const FrameList& frames() const { return frames_; }
     const TransparencyChoice& transparency() const { return transparency_; }
     const FrameTiming& timing() const { return timing_; }
+
+    // The job that writes what the document shows: its sheet, the frames
+    // shown with their origin, and their timing. Saving names the outputs,
+    // their format and layout.
+    SheetJob sheet_job() const;
 
     // What a conversion uses: "color" counts as "none" until a key colour
     // has been chosen.
