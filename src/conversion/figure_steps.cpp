@@ -174,4 +174,25 @@ FigureCentres figure_centres(const ContentMap& map, bool down, const Axis& acros
     return {true, pitch};
 }
 
+std::optional<FiguresAlong> figures_stepping(const ContentMap& map, bool down, const Axis& across, int least_pairs)
+{
+    if (std::optional<FiguresAlong> alike = figures_along(map, down, across, least_pairs))
+        return alike;
+    int count = -1;
+    int longest = 0;
+    for (int line = 0; line < across.count; ++line)
+        if (const std::vector<std::pair<int, int>> stretches = line_stretches(map, down, across, line);
+            !stretches.empty()) {
+            if (count >= 0 && count != static_cast<int>(stretches.size()))
+                return std::nullopt;
+            count = static_cast<int>(stretches.size());
+            for (const auto& [first, last] : stretches)
+                longest = std::max(longest, last - first + 1);
+        }
+    const std::optional<int> pitch = figure_centres(map, down, across, count).pitch;
+    if (!pitch || *pitch <= longest)
+        return std::nullopt;
+    return FiguresAlong{count, *pitch, longest};
+}
+
 } // namespace sprite

@@ -54,4 +54,9 @@ struct FigureCentres {
 };
 FigureCentres figure_centres(const ContentMap& map, bool down, const Axis& across, int count);
 
+// Figures along an axis whose ends step alike (figures_along) or, failing
+// that (figures that walk or bob), whose middles step evenly, a figure's
+// length apart at least: their count and step.
+std::optional<FiguresAlong> figures_stepping(const ContentMap& map, bool down, const Axis& across, int least_pairs);
+
 } // namespace sprite

@@ -319,7 +319,7 @@ QRect content_bounds(const ContentMap& map)
 }
 
 // Cells of their own size around figures parted by clear stretches across
-// and down, whose ends step alike: first along the axis where a single
+// and down, whose ends (or middles) step alike: first along the axis where a single
 // line of the whole sheet shows rigid figures, then along the other with
 // a line for each figure found. The judgement places them.
 std::optional<GridCount> grid_from_figures(const ContentMap& map)
@@ -327,11 +327,11 @@ std::optional<GridCount> grid_from_figures(const ContentMap& map)
     const QRect bounds = content_bounds(map);
     for (const bool down_first : {false, true}) {
         const Axis whole{0, down_first ? map.width : map.height, 0, 1};
-        const std::optional<FiguresAlong> first = figures_along(map, down_first, whole, kLeastFigurePairs);
+        const std::optional<FiguresAlong> first = figures_stepping(map, down_first, whole, kLeastFigurePairs);
         if (!first)
             continue;
         const Axis lines{down_first ? bounds.top() : bounds.left(), first->pitch, 0, first->count};
-        const std::optional<FiguresAlong> second = figures_along(map, !down_first, lines, kLeastFigurePairs);
+        const std::optional<FiguresAlong> second = figures_stepping(map, !down_first, lines, kLeastFigurePairs);
         if (!second)
             continue;
         const FiguresAlong& across = down_first ? *second : *first;
