@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace sprite::test {
@@ -24,12 +25,15 @@ public:
     bool save_button_existed_at_theme = false;
     bool trim = false;
     int trim_reads = 0;
-    std::atomic<int> file_reads{0}; // conversions that read the sheet's file
+    // Conversions that read the sheet's file; shared with the conversion,
+    // which may still run on a job's thread after a test let the host go.
+    std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
+    int file_reads() const { return reads->load(); }
     // The core's conversion, counting reads of the file; tests may slow it.
-    SheetConverter convert = [this](const ConversionParameters& parameters, const ProcessOptions& options,
+    SheetConverter convert = [reads = reads](const ConversionParameters& parameters, const ProcessOptions& options,
                                  const QImage& sheet, JobMonitor& monitor) {
         if (sheet.isNull())
-            ++file_reads;
+            ++*reads;
         return convert_sheet(parameters, options, sheet, monitor);
     };
 

@@ -47,7 +47,7 @@ void StripDocumentTest::init()
     JobMonitor monitor;
     ProcessResult result = convert_sheet(parameters, {}, QImage(), monitor);
     document_ = std::make_unique<StripDocument>(ConvertedSheet{std::move(result), parameters}, host());
-    fake_.file_reads = 0;
+    fake_.reads->store(0);
     fake_.trim_reads = 0;
 }
 

@@ -545,7 +545,7 @@ void TransparencyControlsTest::rekeying_reads_the_file_only_when_it_changed()
         widget<QRadioButton>(mode)->click();
         settle();
     }
-    QCOMPARE(host_->file_reads.load(), 0);
+    QCOMPARE(host_->file_reads(), 0);
     QCOMPARE(qAlpha(strip().pixel(0, 0)), 76); // red's luma
 
     // Replaced, with the same size and time: taken as the same file.
@@ -561,7 +561,7 @@ void TransparencyControlsTest::rekeying_reads_the_file_only_when_it_changed()
     QVERIFY(set_modified(modified));
     widget<QRadioButton>("rb_brightness")->click();
     QCOMPARE(qAlpha(strip().pixel(0, 0)), 255 - 76);
-    QCOMPARE(host_->file_reads.load(), 0);
+    QCOMPARE(host_->file_reads(), 0);
 
     // A new time says it changed: read once, then kept again.
     QVERIFY(set_modified(modified.addSecs(-60)));
@@ -570,7 +570,7 @@ void TransparencyControlsTest::rekeying_reads_the_file_only_when_it_changed()
     QCOMPARE(qAlpha(strip().pixel(0, 0)), 29); // blue's luma
     widget<QRadioButton>("rb_none")->click();
     QCOMPARE(strip().pixel(0, 0), qRgb(0, 0, 255));
-    QCOMPARE(host_->file_reads.load(), 1);
+    QCOMPARE(host_->file_reads(), 1);
 }
 
 void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
@@ -591,12 +591,12 @@ void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
     window_ = first;
     widget<QRadioButton>("rb_darkness")->click();
     settle();
-    QCOMPARE(host_->file_reads.load(), 1);
+    QCOMPARE(host_->file_reads(), 1);
     widget<QPushButton>("btn_eyedropper")->click();
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
     settle(); // the pick converts again, from the sheet kept
-    QCOMPARE(host_->file_reads.load(), 1);
+    QCOMPARE(host_->file_reads(), 1);
     QVERIFY(first->state().origin.has_sheet());
     QVERIFY(!second->state().origin.has_sheet());
     QVERIFY(budget.held() <= 200'000);
@@ -605,7 +605,7 @@ void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
     window_ = second;
     widget<QPushButton>("btn_eyedropper")->click();
     settle();
-    QCOMPARE(host_->file_reads.load(), 2);
+    QCOMPARE(host_->file_reads(), 2);
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(100, 20)));
     QCOMPARE(state().trans_color, (Rgb{10, 200, 30}));
     QVERIFY(!first->state().origin.has_sheet());
@@ -616,17 +616,17 @@ void TransparencyControlsTest::past_the_budget_the_oldest_sheet_is_let_go()
     window_ = first;
     widget<QPushButton>("btn_eyedropper")->click();
     settle();
-    QCOMPARE(host_->file_reads.load(), 3);
+    QCOMPARE(host_->file_reads(), 3);
     window_ = second;
     widget<QRadioButton>("rb_darkness")->click();
     settle(); // the second reads its sheet again: the first's goes
-    QCOMPARE(host_->file_reads.load(), 4);
+    QCOMPARE(host_->file_reads(), 4);
     window_ = first;
     QVERIFY(!first->state().origin.has_sheet());
     QVERIFY(state().is_eyedropper);
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(242, 5)));
     settle();
-    QCOMPARE(host_->file_reads.load(), 5);
+    QCOMPARE(host_->file_reads(), 5);
     QVERIFY(first->state().origin.has_sheet());
     QTest::mouseClick(widget<StripDisplay>("lbl_img"), Qt::LeftButton, {}, on_image(QPoint(242, 5)));
     QCOMPARE(state().trans_color, (Rgb{0, 0, 0}));
