@@ -318,11 +318,13 @@ QRect content_bounds(const ContentMap& map)
     return bounds;
 }
 
+} // namespace
+
 // Cells of their own size around figures parted by clear stretches across
 // and down, whose ends (or middles) step alike: first along the axis where a single
 // line of the whole sheet shows rigid figures, then along the other with
 // a line for each figure found. The judgement places them.
-std::optional<GridCount> grid_from_figures(const ContentMap& map)
+std::optional<GridCount> figure_cells(const ContentMap& map)
 {
     const QRect bounds = content_bounds(map);
     for (const bool down_first : {false, true}) {
@@ -346,8 +348,6 @@ std::optional<GridCount> grid_from_figures(const ContentMap& map)
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<GridCount> square_cells(const QImage& image, const ContentMap* map)
 {
@@ -395,7 +395,7 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
     }
     // Figures parted by clear stretches both ways, stepping alike.
     if (found)
-        if (std::optional<GridCount> grid = grid_from_figures(*found))
+        if (std::optional<GridCount> grid = figure_cells(*found))
             return grid;
     if (found)
         return square_cells(image, &*found);

@@ -22,4 +22,8 @@ std::optional<GridCount> candidate_grid(const QImage& image, const std::optional
 // a figure and no cut crosses one.
 std::optional<GridCount> square_cells(const QImage& image, const ContentMap* map);
 
+// Cells of their own size around figures parted by clear stretches across
+// and down, whose ends or middles step alike; none where they do not.
+std::optional<GridCount> figure_cells(const ContentMap& map);
+
 } // namespace sprite

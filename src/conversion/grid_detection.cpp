@@ -6,10 +6,30 @@
 #include "grid_candidates.h"
 #include "grid_confidence.h"
 
+#include <utility>
+
 namespace sprite {
 namespace {
 
 constexpr int kCorrections = 6; // better grids a judgement may name in turn
+
+// A better grid the judgement names (the frames' area alone where the
+// sheet's rest is empty; the pitch the figures' like edges tell), in turn:
+// the last one and its judgement.
+std::pair<GridCount, GridJudgement> corrected(
+    const QImage& image, const ContentMap* map, GridCount grid, GridJudgement judged)
+{
+    for (int step = 0; step < kCorrections && judged.better; ++step) {
+        grid = *judged.better;
+        judged = judge_grid(image, map, grid);
+    }
+    return {grid, judged};
+}
+
+bool sure(const GridJudgement& judged)
+{
+    return judged.doubt == GridDoubt::none && !judged.better;
+}
 
 } // namespace
 
@@ -24,27 +44,22 @@ GridFinding find_grid(const QImage& sheet)
     if (!candidate)
         return finding;
     const ContentMap* map = found ? &*found : nullptr;
-    GridJudgement judged = judge_grid(image, map, *candidate);
-    const GridJudgement first = judged;
+    const GridJudgement first = judge_grid(image, map, *candidate);
     const GridCount guess = *candidate;
-    // A better grid the judgement names (the frames' area alone where the
-    // sheet's rest is empty; the pitch the figures' like edges tell) is
-    // taken when it is sure itself.
-    for (int step = 0; step < kCorrections && judged.better; ++step) {
-        candidate = judged.better;
-        judged = judge_grid(image, map, *candidate);
-    }
-    // A strip of squares the candidate's judgement leaves unsure: square
-    // cells, where they are sure.
-    if (judged.doubt != GridDoubt::none || judged.better)
-        if (const std::optional<GridCount> square = square_cells(image, map); square && square != candidate)
-            if (const GridJudgement squared = judge_grid(image, map, *square);
-                squared.doubt == GridDoubt::none && !squared.better) {
-                candidate = square;
-                judged = squared;
+    // Corrections are taken when they are sure themselves.
+    auto [grid, judged] = corrected(image, map, *candidate, first);
+    // Where that leaves the candidate unsure: square cells of a strip of
+    // squares, or cells around the figures themselves (figures that walk,
+    // packed into a larger picture), where they end sure.
+    for (const std::optional<GridCount>& second : {square_cells(image, map), map ? figure_cells(*map) : std::nullopt})
+        if (!sure(judged) && second && second != candidate)
+            if (auto [again, again_judged] = corrected(image, map, *second, judge_grid(image, map, *second));
+                sure(again_judged)) {
+                grid = again;
+                judged = again_judged;
             }
-    if (judged.doubt == GridDoubt::none && !judged.better) {
-        finding.grid = candidate;
+    if (sure(judged)) {
+        finding.grid = grid;
         finding.confidence = judged.confidence;
         finding.doubt = GridDoubt::none;
         return finding;
