@@ -12,7 +12,6 @@
 #include "platform/window_geometry.h"
 #include "preview/converted_sheet.h"
 #include "preview/job_progress_bar.h"
-#include "preview/preview_window.h"
 #include "program_info.h"
 #include "root_window.h"
 #include "setting_views.h"
@@ -305,42 +304,11 @@ void SpriteToolApp::end_conversion()
     btn_preview_->setText(main_button_text());
 }
 
-void SpriteToolApp::open_preview_window(ConvertedSheet sheet)
-{
-    auto* window = new PreviewWindow(root, *this, std::move(sheet));
-    cascade(*window);
-    window->show();
-}
-
-void SpriteToolApp::cascade(QWidget& window)
-{
-    QList<QPoint> taken;
-    for (const PreviewWindow* other : root->findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly))
-        if (other != &window && other->isVisible())
-            taken.append(other->frameGeometry().topLeft());
-    if (taken.isEmpty())
-        return; // the first goes where it always went
-    // Where the window system would put a window without a stored position
-    // is not known before it shows; such a one is centred on the main
-    // window, then moved clear of the others.
-    QPoint wanted = window.pos();
-    if (!window.testAttribute(Qt::WA_Moved))
-        wanted = root->frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2);
-    window.move(cascaded_position(wanted, taken, title_bar_height(*root)));
-}
-
 SpriteToolApp::~SpriteToolApp()
 {
     dialogs_.set_styler({});
     delete job_; // its end would refer to this window
     destroy_previews(); // they refer to this host
-}
-
-void SpriteToolApp::destroy_previews()
-{
-    // Deleted outright: quitting would otherwise close them one by one,
-    // running their close actions. About windows have none and close with the program.
-    qDeleteAll(root->findChildren<PreviewWindow*>(Qt::FindDirectChildrenOnly));
 }
 
 Dialogs& SpriteToolApp::dialogs()
@@ -361,16 +329,6 @@ void SpriteToolApp::on_main_closing()
     delete job_; // told to stop; its end is not delivered
     destroy_previews();
     QApplication::quit();
-}
-
-QString SpriteToolApp::preview_geometry()
-{
-    return settings_.geometry("preview_geometry").value_or(QString());
-}
-
-void SpriteToolApp::record_preview_geometry(QWidget& window)
-{
-    settings_.store_geometry("preview_geometry", geometry_text(window));
 }
 
 void SpriteToolApp::apply_theme(QWidget& window)
@@ -394,16 +352,6 @@ void SpriteToolApp::show_about()
     auto* about = new AboutWindow(root, dialogs_);
     apply_theme(*about);
     about->show();
-}
-
-bool SpriteToolApp::trim_padding()
-{
-    return main_settings_.trim_padding();
-}
-
-const SheetConverter& SpriteToolApp::converter()
-{
-    return converter_;
 }
 
 } // namespace sprite
