@@ -36,12 +36,15 @@ bool bmp_cut_short(QIODevice& file)
     }
     if (width <= 0 || height <= 0 || bits == 0 || bits > 32)
         return false;
-    qint64 needed = 0;
-    if (compression == 0 || compression == 3 || compression == 6) // rows as they are
-        needed = (width * bits + 31) / 32 * 4 * height;
-    else if (compression == 1 || compression == 2) // run lengths: the size the header gives
-        needed = image_size;
-    return needed > 0 && file.size() < pixels_at + needed;
+    const qint64 room = file.size() - pixels_at;
+    if (compression == 0 || compression == 3 || compression == 6) { // rows as they are
+        // Compared row by row: a header's width times its height may pass any integer.
+        const qint64 row_bytes = (width * bits + 31) / 32 * 4;
+        return room < 0 || height > room / row_bytes;
+    }
+    if (compression == 1 || compression == 2) // run lengths: the size the header gives
+        return image_size > 0 && room < qint64{image_size};
+    return false;
 }
 
 // Walks a GIF's blocks to the end of its first image.
