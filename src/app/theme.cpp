@@ -158,18 +158,22 @@ QString css(const char* form, std::initializer_list<QColor> colours)
 // Buttons are drawn in their colours with the relief they were made with:
 // flat ones without a border, the others raised. A pressed or checked
 // (sunken) button shows an inset border; keyboard focus shows as the border
-// in the text colour.
+// in the text colour; a disabled one (Save as… while a save runs) keeps its
+// face, its text a fifth of the way back to it: dimmed, still 3 : 1 on a
+// plain button.
 void paint_button(QPushButton& button, QColor face, QColor text, QColor ring, QColor edge)
 {
     // The edge is the boundary colour, visible 3 : 1 against the window
     // whatever the face: one pixel round a flat button; a raised one's
     // thicker at the bottom and right, a sunken one's at the top and left.
     const QString raised = button.isFlat() ? QStringLiteral("1px") : QStringLiteral("1px 2px 2px 1px");
-    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border-style: solid; "
-                                        "border-color: %4; border-width: %5; padding: 3px 8px; }"
-                                        "QPushButton:focus { border-color: %3; }"
-                                        "QPushButton:pressed, QPushButton:checked { border-width: 2px 1px 1px 2px; }")
-                             .arg(face.name(), text.name(), ring.name(), edge.name(), raised));
+    button.setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border-style: solid; "
+                       "border-color: %4; border-width: %5; padding: 3px 8px; }"
+                       "QPushButton:focus { border-color: %3; }"
+                       "QPushButton:pressed, QPushButton:checked { border-width: 2px 1px 1px 2px; }"
+                       "QPushButton:disabled { color: %6; }")
+            .arg(face.name(), text.name(), ring.name(), edge.name(), raised, between(face, text, 4).name()));
 }
 
 bool marked(const QWidget& widget, const char* marker)

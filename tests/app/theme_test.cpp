@@ -361,6 +361,13 @@ void ThemeTest::preview_window_draws_the_palette()
     auto* fps = widget<QWidget>(preview, "sld_fps");
     QVERIFY(contrast(at(fps, fps->width() * 3 / 4, fps->height() / 2), p.bg) >= 3.0);
     QVERIFY(shows(widget<QLabel>(preview, "lbl_info"), p.fg));
+    // A disabled button looks it: its text dimmed, still readable on its face.
+    auto* save_as = widget<QPushButton>(preview, "btn_save_as");
+    QVERIFY(shows(save_as, p.btn_fg));
+    save_as->setEnabled(false);
+    QVERIFY(!shows(save_as, p.btn_fg));
+    QVERIFY(strongest_contrast(save_as, save_as->rect().adjusted(3, 3, -3, -3), p.btn_bg) >= 3.0);
+    save_as->setEnabled(true);
 
     // One press recolours the open preview too.
     widget<QPushButton>(root_.get(), "btn_theme")->click();
