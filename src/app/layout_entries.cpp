@@ -17,20 +17,20 @@ namespace sprite {
 void LayoutEntries::create_widgets(QHBoxLayout& row, MainSettings& settings)
 {
     pack(&row, text_label(QCoreApplication::translate("LayoutEntries", "オフセット (Offset):"), FONT_MAIN()));
-    entry_offset_x_ = number_entry(QStringLiteral("0"), "entry_offset_x", 2);
-    pack(&row, entry_offset_x_, 10, 0);
-    entry_offset_y_ = number_entry(QStringLiteral("0"), "entry_offset_y", 2);
-    pack(&row, entry_offset_y_, 5, 10);
+    QLineEdit* const entry_offset_x = number_entry(QStringLiteral("0"), "entry_offset_x", 2);
+    pack(&row, entry_offset_x, 10, 0);
+    QLineEdit* const entry_offset_y = number_entry(QStringLiteral("0"), "entry_offset_y", 2);
+    pack(&row, entry_offset_y, 5, 10);
     pack(&row, text_label(QCoreApplication::translate("LayoutEntries", "間隔 (Spacing):"), FONT_MAIN()), 20, 0);
-    entry_spacing_x_ = number_entry(QStringLiteral("0"), "entry_spacing_x", 2);
-    pack(&row, entry_spacing_x_, 10, 0);
-    entry_spacing_y_ = number_entry(QStringLiteral("0"), "entry_spacing_y", 2);
-    pack(&row, entry_spacing_y_, 5, 10);
+    QLineEdit* const entry_spacing_x = number_entry(QStringLiteral("0"), "entry_spacing_x", 2);
+    pack(&row, entry_spacing_x, 10, 0);
+    QLineEdit* const entry_spacing_y = number_entry(QStringLiteral("0"), "entry_spacing_y", 2);
+    pack(&row, entry_spacing_y, 5, 10);
     row.addStretch();
-    bind_number(*entry_offset_x_, settings, MainSettings::Number::offset_x);
-    bind_number(*entry_offset_y_, settings, MainSettings::Number::offset_y);
-    bind_number(*entry_spacing_x_, settings, MainSettings::Number::spacing_x);
-    bind_number(*entry_spacing_y_, settings, MainSettings::Number::spacing_y);
+    bind_number(*entry_offset_x, settings, MainSettings::Number::offset_x);
+    bind_number(*entry_offset_y, settings, MainSettings::Number::offset_y);
+    bind_number(*entry_spacing_x, settings, MainSettings::Number::spacing_x);
+    bind_number(*entry_spacing_y, settings, MainSettings::Number::spacing_y);
 }
 
 } // namespace sprite

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QPointer>
-
 class QHBoxLayout;
-class QLineEdit;
 
 namespace sprite {
 
@@ -15,12 +12,6 @@ class LayoutEntries {
 public:
     // Fills `row` with the labels and the four entries, views of `settings`.
     void create_widgets(QHBoxLayout& row, MainSettings& settings);
-
-private:
-    QPointer<QLineEdit> entry_offset_x_;
-    QPointer<QLineEdit> entry_offset_y_;
-    QPointer<QLineEdit> entry_spacing_x_;
-    QPointer<QLineEdit> entry_spacing_y_;
 };
 
 } // namespace sprite

@@ -9,33 +9,40 @@
 namespace sprite {
 namespace {
 
-// The entry follows `shown` whenever `changed` fires; typing sets it. The
-// entry is left alone where it already reads so, keeping its cursor.
-template <typename Signal> void bind_text(QLineEdit& entry, MainSettings& settings, Signal changed,
-    const std::function<QString()>& shown, const std::function<void(const QString&)>& set)
+// The entry shows `shown()` now and whenever `follow` is called; typing
+// sets it through `set`. The entry is left alone where it already reads so,
+// keeping its cursor.
+std::function<void()> bind_text(QLineEdit& entry, MainSettings& settings, std::function<QString()> shown,
+    const std::function<void(const QString&)>& set)
 {
     entry.setText(shown());
     QObject::connect(&entry, &QLineEdit::textChanged, &settings, set);
-    QObject::connect(&settings, changed, &entry, [&entry, shown] {
-        if (entry.text() != shown())
-            entry.setText(shown());
-    });
+    return [&entry, shown = std::move(shown)] {
+        if (const QString text = shown(); entry.text() != text)
+            entry.setText(text);
+    };
 }
 
 } // namespace
 
 void bind_path(QLineEdit& entry, MainSettings& settings)
 {
-    bind_text(
-        entry, settings, &MainSettings::sheet_path_changed, [&settings] { return settings.sheet_path(); },
-        [&settings](const QString& text) { settings.set_sheet_path(text); });
+    QObject::connect(&settings, &MainSettings::sheet_path_changed, &entry,
+        bind_text(
+            entry, settings, [&settings] { return settings.sheet_path(); },
+            [&settings](const QString& text) { settings.set_sheet_path(text); }));
 }
 
 void bind_number(QLineEdit& entry, MainSettings& settings, MainSettings::Number which)
 {
-    bind_text(
-        entry, settings, &MainSettings::number_changed, [&settings, which] { return settings.text(which); },
+    const std::function<void()> follow = bind_text(
+        entry, settings, [&settings, which] { return settings.text(which); },
         [&settings, which](const QString& text) { settings.set_text(which, text); });
+    // Its own number only: Detect sets six at once.
+    QObject::connect(&settings, &MainSettings::number_changed, &entry, [follow, which](MainSettings::Number changed) {
+        if (changed == which)
+            follow();
+    });
 }
 
 void bind_trim(QCheckBox& box, MainSettings& settings)

@@ -2,10 +2,12 @@
 
 #include "grid_detection.h"
 
+#include "axis_cuts.h"
 #include "content_map.h"
 #include "grid_candidates.h"
 #include "grid_confidence.h"
 
+#include <functional>
 #include <utility>
 
 namespace sprite {
@@ -45,26 +47,33 @@ GridFinding find_grid(const QImage& sheet)
         return finding;
     const ContentMap* map = found ? &*found : nullptr;
     const GridJudgement first = judge_grid(image, map, *candidate);
-    const GridCount guess = *candidate;
     // Corrections are taken when they are sure themselves.
     auto [grid, judged] = corrected(image, map, *candidate, first);
     // Where that leaves the candidate unsure: square cells of a strip of
     // squares, or cells around the figures themselves (figures that walk,
     // packed into a larger picture), where they end sure.
-    for (const std::optional<GridCount>& second : {square_cells(image, map), map ? figure_cells(*map) : std::nullopt})
-        if (!sure(judged) && second && second != candidate)
+    // Each is found only when needed: most sheets end sure at once.
+    const std::function<std::optional<GridCount>()> seconds[] = {
+        [&] { return square_cells(image, map); },
+        [&] { return map ? figure_cells(*map) : std::nullopt; },
+    };
+    for (const auto& find_second : seconds) {
+        if (sure(judged))
+            break;
+        if (const std::optional<GridCount> second = find_second(); second && second != candidate)
             if (auto [again, again_judged] = corrected(image, map, *second, judge_grid(image, map, *second));
                 sure(again_judged)) {
                 grid = again;
                 judged = again_judged;
             }
+    }
     if (sure(judged)) {
         finding.grid = grid;
         finding.confidence = judged.confidence;
         finding.doubt = GridDoubt::none;
         return finding;
     }
-    finding.guess = guess;
+    finding.guess = candidate;
     finding.confidence = first.confidence;
     finding.doubt = first.doubt == GridDoubt::none ? judged.doubt : first.doubt;
     if (finding.doubt == GridDoubt::pitch)

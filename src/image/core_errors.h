@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
